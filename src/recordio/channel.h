@@ -1,0 +1,41 @@
+// The channel between the record editing layer and whatever holds the records: a unit's
+// connection in a run, an in-memory record list in tests.
+#pragma once
+
+#include <string_view>
+
+#include "recordio/failures.h"
+
+namespace recordio {
+
+// Every operation returns false when the statement has ended (a failure was raised and caught,
+// or ignored while a report is written); the caller then stops at once and returns false.
+class RecordSink {
+public:
+    // Places characters at the end of the current record.
+    virtual bool put(std::string_view chars) = 0;
+    // Ends the current record and begins a new, empty one.
+    virtual bool end_record() = 0;
+    // Raises a failure of the statement; returns false, or does not return when it is reported.
+    virtual bool fail(Failure f) = 0;
+
+protected:
+    ~RecordSink() = default;
+};
+
+class RecordSource {
+public:
+    static constexpr int end_of_record = -1;
+    // Gives the next character of the current record and moves past it. At the record's end
+    // (a CR or LF) gives end_of_record and stays there.
+    virtual bool get(int& ch) = 0;
+    // Passes over the rest of the current record and its line end: the next get reads the
+    // first character of the next record.
+    virtual bool next_record() = 0;
+    virtual bool fail(Failure f) = 0;
+
+protected:
+    ~RecordSource() = default;
+};
+
+}  // namespace recordio
