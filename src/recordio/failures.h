@@ -31,6 +31,7 @@ enum class Failure : std::uint8_t {
     invalid_list_number,  // F6504
     zero_pivot,           // F6700
     not_finite,           // F6701
+    unit_out_of_range,    // F6702
 };
 
 struct FailureEntry {
@@ -61,6 +62,7 @@ inline constexpr FailureEntry failure_table[] = {
     {504, "invalid number in list-directed input"},
     {700, "singular matrix: a pivot of the elimination is zero"},
     {701, "result out of range: the matrix is singular or nearly singular"},
+    {702, "unit number out of range"},
 };
 
 constexpr int error_number(Failure f) { return 6000 + failure_table[static_cast<int>(f)].offset; }

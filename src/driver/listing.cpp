@@ -1,0 +1,74 @@
+// The header, echo and results records of a case, each one formatted write to IUOUT.
+#include "driver/listing.h"
+
+#include "driver/source-unit.h"
+#include "recordio/recordio.h"
+
+namespace driver {
+namespace {
+
+using recordio::item;
+using Extended = long double;
+
+constexpr auto& header_fmt = recordio::format<
+    "(' CALCULO DE LA REPARTICION DEL POTENCIAL EN',' UNA PLOVEK DE AISALADORES'/"
+    "'    CA - CAPACITANCIA DE UN AISLADOR (SOLO)'/"
+    "'               N - NUMERO DE AISLADORES'/"
+    "' ',2F10.5/"
+    "' ENTRE POTENCIAL CERO Y POTENCIAL 100% HAY N - 1',' PUNTOS EN TENSION'/"
+    "' CUYO POTENCIAL SE QUIERE DETERMINAR,',' CADA PUNTO, INTERMEDIO TIENE'/"
+    "' CAPACITANCIAS CA HACIA LOS PUNTOS ANTERIOR Y SIGUIENTE,',' CADA PUNTO'/"
+    "' ADEMAS TIENE CAPACITANCIAS A TIERRA Y',' AL CONDUCTOR'/"
+    "'    CT - CAPACITANCIAS A TIERRA'/"
+    "'              CC - AL CONDUCTOR')">;
+constexpr auto& echo_fmt = recordio::format<"(' ', 2F10.5)">;
+constexpr auto& heading_fmt = recordio::format<
+    "(' A CONTINUACION PARA CADA NODO DESDE EL 1 AL ',I2,' SE INDICA LA POSICION'/"
+    "' Y LA TENSION EN PU DEL NODO,',' LOS DOS NODOS SUCESIVOS Y LA TENSION'/"
+    "' ENTRE ELLOS')">;
+constexpr auto& row_fmt = recordio::format<"(' ', I10, F10.6, 5X, 2I5, F10.6)">;
+
+}  // namespace
+
+void write_header(Run& r) {
+    at(51);
+    recordio::write(r.IUOUT, header_fmt, {item(r.CA), item(r.N)});
+}
+
+void write_echo(Run& r) {
+    at(72);
+    recordio::write(r.IUOUT, echo_fmt, {item(r.CT[r.I - 1]), item(r.CC[r.I - 1])});
+}
+
+void write_results(Run& r) {
+    at(80);
+    recordio::write(r.IUOUT, heading_fmt, {item(r.NN + 1)});
+    for (r.I = 1; r.I <= r.NN; ++r.I) {
+        at(84);
+        const std::int32_t I = r.I;
+        at(85);
+        if (I > 1) {
+            at(86);
+            r.DIF = static_cast<float>(Extended{r.X[I - 1]} - Extended{r.X[I - 2]});
+            at(87);
+        } else {
+            at(88);
+            r.DIF = r.X[0];
+        }
+        at(89);
+        at(90);
+        recordio::write(r.IUOUT, row_fmt, {item(I), item(r.X[I - 1]), item(I - 1), item(I), item(r.DIF)});
+        at(91);
+    }
+    // The conductor end, at potential 1. Without inner nodes (NN = 0) the node below it is the
+    // earthed end, at potential 0.
+    at(92);
+    const float below = r.NN >= 1 ? r.X[r.NN - 1] : 0.0f;
+    r.DIF = static_cast<float>(1.0L - Extended{below});
+    at(93);
+    const float conductor = 1.0f;
+    recordio::write(r.IUOUT, row_fmt,
+                    {item(r.NN + 1), item(conductor), item(r.NN), item(r.NN + 1), item(r.DIF)});
+}
+
+}  // namespace driver

@@ -1,0 +1,74 @@
+// INVMAT: replaces the leading square block of a real array stored by columns by its inverse, in
+// place, by Gauss-Jordan elimination with row pivoting; extra columns come out multiplied by the
+// inverse.
+#include <cmath>
+#include <utility>
+
+#include "matrix/matrix.h"
+
+namespace matrix {
+
+namespace {
+
+float stored(Extended value) { return static_cast<float>(value); }
+
+}  // namespace
+
+void INVMAT(float* A_, const std::int32_t& NORD, const std::int32_t& NCOL,
+            const std::int32_t& LDIM, std::int32_t* IPERM_) {
+    const ColumnMajor<float> A(A_, LDIM, NCOL);
+    const Vector<std::int32_t> IPERM(IPERM_, NORD);
+    // Loop counters are 64-bit so that no loop bound of the 32-bit arguments can overflow them.
+    const std::int64_t nord = NORD;
+    const std::int64_t ncol = NCOL;
+    float T;  // pivot magnitude, pivot, multiplier: single precision between statements
+    std::int64_t L;
+
+    for (std::int64_t i = 1; i <= nord; ++i) IPERM(i) = static_cast<std::int32_t>(i);
+
+    for (std::int64_t I = 1; I <= nord; ++I) {
+        // Pivot search. Subtle: the test admits equality, so among candidates of equal largest
+        // magnitude the last row wins, and an all-zero column gives the pivot row NORD. L starts
+        // at I so that a column of NaN candidates (no test passes) gives no exchange.
+        T = 0.0f;
+        L = I;
+        for (std::int64_t J = I; J <= nord; ++J) {
+            if (std::fabs(A(J, I)) >= T) {
+                T = std::fabs(A(J, I));
+                L = J;
+            }
+        }
+        if (L != I) {
+            for (std::int64_t J = 1; J <= ncol; ++J) std::swap(A(I, J), A(L, J));
+            std::swap(IPERM(I), IPERM(L));
+        }
+
+        // Scaling of the pivot row; A(I, I) thereby holds 1 / T. No test of the pivot.
+        T = A(I, I);
+        A(I, I) = 1.0f;
+        for (std::int64_t J = 1; J <= ncol; ++J) A(I, J) = stored(Extended{A(I, J)} / Extended{T});
+
+        // Elimination of the other rows with the scaled pivot row. Subtle: the product is not
+        // rounded to single precision before the subtraction (it is exact in Extended).
+        for (std::int64_t J = 1; J <= nord; ++J) {
+            if (J == I) continue;
+            T = A(J, I);
+            A(J, I) = 0.0f;
+            for (std::int64_t K = 1; K <= ncol; ++K) {
+                A(J, K) = stored(Extended{A(J, K)} - Extended{A(I, K)} * Extended{T});
+            }
+        }
+    }
+
+    // Column unscrambling. Subtle: only IPERM(J) is rewritten, never IPERM(I), so IPERM ends
+    // as scratch. The search always finds J within I..NORD.
+    for (std::int64_t I = 1; I <= nord - 1; ++I) {
+        std::int64_t J = I;
+        while (IPERM(J) != I) ++J;
+        if (J == I) continue;
+        for (std::int64_t K = 1; K <= nord; ++K) std::swap(A(K, I), A(K, J));
+        IPERM(J) = IPERM(I);
+    }
+}
+
+}  // namespace matrix

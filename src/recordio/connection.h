@@ -1,0 +1,75 @@
+// A connection record: one unit's link to a file or a character device, with its buffer, and
+// the record transfer over it (file records with CR LF, device records with carriage control,
+// reading with the end-of-file rules, and the step back over the record just read).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recordio/platform.h"
+
+namespace recordio {
+
+class Statement;
+
+enum class Kind : std::uint8_t { file = 3, device = 8 };
+
+// Flag bits of a connection.
+enum Flag : std::uint8_t {
+    unwritten = 0x01,        // the buffer holds bytes not yet written
+    control_done = 0x02,     // carriage control of the current device record already sent
+    writing = 0x08,          // file: buffer in output use; device: a line end is pending
+    end_seen = 0x20,         // end of file seen
+    console_by_name = 0x40,  // opened by name on the console ("CON", "USER")
+};
+
+enum class AccessMode : std::uint8_t { read = 1, read_write = 2, write = 3 };
+
+inline constexpr int file_buffer_size = 1024;
+inline constexpr int device_buffer_size = 132;
+
+struct Connection {
+    std::string name;  // as opened, trimmed; a device's name without its extension
+    platform::Handle handle = -1;
+    Kind kind = Kind::file;
+    std::uint8_t flags = 0;
+    //   buffer:  [0 ........ position ........ last] ... size
+    //             read: bytes up to last are valid; position is the next to hand out
+    //             write: bytes before position wait to be written
+    unsigned char buffer[file_buffer_size] = {};
+    int position = 0;
+    int last = -1;
+    int size = file_buffer_size;
+    // Offset in the file just past the bytes last transferred, and the offset of buffer[0]
+    // while reading (the two differ by the bytes read, which need not all be in the buffer:
+    // a dropped end-of-file mark, or an LF added after a last line without one).
+    std::int64_t file_offset = 0;
+    std::int64_t origin = 0;
+    AccessMode access_mode = AccessMode::read_write;
+    std::int16_t last_status = 0;
+    bool console = false;  // one of the console's own records
+
+    bool is_device() const { return kind == Kind::device; }
+    // Where the console's carriage control and line ends go: always standard output.
+    platform::Handle output_handle() const { return console ? platform::standard_output : handle; }
+    // Whether a read takes typed lines from a terminal-like device (a full line or nothing).
+    bool reads_character_device() const;
+};
+
+// Record transfer. Every function returns false when the statement has ended (its failure was
+// raised through the statement); it does not return when the failure was reported.
+namespace transfer {
+
+bool write_bytes(Statement& s, Connection& c, const char* bytes, int n);
+bool end_write_record(Statement& s, Connection& c);
+bool begin_read(Statement& s, Connection& c);
+bool read_char(Statement& s, Connection& c, int& ch);
+bool end_read_record(Statement& s, Connection& c);
+bool backspace(Statement& s, Connection& c);
+// Writes what a file's buffer holds, or completes a device's pending line end.
+bool flush(Statement& s, Connection& c);
+// After a failure on a device: forget the end of file and the rest of the buffered line.
+void discard_input_line(Connection& c);
+
+}  // namespace transfer
+}  // namespace recordio

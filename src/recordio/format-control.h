@@ -1,0 +1,66 @@
+// The format interpreter: walks a compiled format one item at a time, handing back the data
+// descriptor for each waiting value and calling back for literals, column skips and record
+// breaks. It never sees a record itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "recordio/format-code.h"
+
+namespace recordio {
+
+// The current data descriptor: for F, d is the digits after the point; for I, the minimum digit
+// count (1 when the descriptor gives none); w is 0 when the descriptor gives no width.
+struct Descriptor {
+    FormatCode code = FormatCode::end;
+    std::int32_t repeat = 0;
+    std::int32_t w = 0;
+    std::int32_t d = 1;
+};
+
+// What a statement does with the items that are not data descriptors. Each returns false when
+// the statement has ended.
+class FormatActions {
+public:
+    virtual bool literal(std::string_view text) = 0;
+    virtual bool column_skip(std::int32_t n) = 0;
+    virtual bool record_break() = 0;
+
+protected:
+    ~FormatActions() = default;
+};
+
+// One statement's walk of its format, from the first item; never shared between statements.
+class FormatControl {
+public:
+    explicit FormatControl(FormatView fmt) : fmt_(fmt) {}
+
+    // Waiting mode: a value waits for its descriptor. Performs the items before the next data
+    // descriptor and sets `found` to it, or to null when the format has no data descriptor left
+    // to serve the value. Returns false when the statement has ended.
+    //
+    // Past the end of the format with values still waiting, the walk ends the record and
+    // resumes where the end item's back offset leads (the first item in every compiled
+    // format); a format that served no value since it last resumed stops instead.
+    bool next(FormatActions& actions, const Descriptor*& found);
+
+    // Final mode, after the last value: performs the literals, column skips and record breaks up
+    // to the next data descriptor or the end of the format. A repeat that still has values to
+    // serve stops it at once. Returns false when the statement has ended.
+    bool finish(FormatActions& actions);
+
+private:
+    enum class Stop { data, end, malformed };
+    // Performs the non-data items from the current position; stops at a data item (position on
+    // it, `item` holding it), at the end item, or at bytes that are not a well-formed item.
+    bool walk(FormatActions& actions, FormatItem& item, Stop& stop);
+
+    FormatView fmt_;
+    std::size_t position_ = 0;
+    Descriptor current_{};
+    bool served_ = false;  // a value was served since the start or the last resumption
+};
+
+}  // namespace recordio

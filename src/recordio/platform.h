@@ -1,0 +1,57 @@
+// The one seam between the record services and the host system: handles, byte transfer,
+// the device test and the process exit. Nothing above it sees a host header or an errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace recordio::platform {
+
+using Handle = int;
+
+inline constexpr Handle standard_input = 0;
+inline constexpr Handle standard_output = 1;
+inline constexpr Handle standard_error = 2;
+inline constexpr Handle auxiliary = 3;
+inline constexpr Handle printer = 4;
+
+enum class Access : std::uint8_t { read_write, read_only, write_only };
+
+// Why an operation failed, in the terms the failure reports use.
+enum class Reason : std::uint8_t {
+    none,
+    not_found,       // file or path not found
+    access_refused,  // access refused (also every open error the table does not name)
+    exists,          // the file exists and creation was asked for
+    invalid,         // the system rejected the request as invalid
+    no_handle,       // no free handle
+    no_space,        // no space left for a write
+    write_refused,   // a write refused (also every write error the table does not name)
+    read_refused,    // a read refused
+};
+
+// Opens a file by name, untranslated. With create_new the file must not exist and is created
+// writable. The handle of an opened file is never one of the five standard handles.
+Handle open(const char* name, bool create_new, Access access, Reason& why);
+bool exists(const char* name);
+bool close(Handle h);
+
+// Reads up to n bytes; 0 means the end of the data, -1 a failure (why tells).
+long read(Handle h, unsigned char* buffer, long n, Reason& why);
+// Writes all n bytes, going on after partial writes; false with why on failure.
+bool write(Handle h, const unsigned char* bytes, long n, Reason& why);
+// Moves to an absolute offset.
+bool seek(Handle h, std::int64_t offset);
+// Cuts a regular file at the offset; anything else (a device, a pipe) is left as it is.
+bool truncate(Handle h, std::int64_t offset, Reason& why);
+bool is_character_device(Handle h);
+// A terminal: input that can go on after an end of input was typed.
+bool is_terminal(Handle h);
+
+// Host names for the device names that are opened as files.
+const char* null_device_name();
+const char* auxiliary_device_name();
+
+[[noreturn]] void exit(int status);
+
+}  // namespace recordio::platform
