@@ -2,9 +2,13 @@
 // the conductor end closes the last row, and the equations are solved by INVMAT and PRDMAT.
 #include "driver/network.h"
 
+#include <cfenv>
 #include <cmath>
+#include <string_view>
 
+#include "driver/source-unit.h"
 #include "matrix/matrix.h"
+#include "recordio/report.h"
 
 namespace driver {
 
@@ -12,18 +16,43 @@ namespace {
 
 using matrix::Extended;
 
-// The driver's arrays with their declared bounds: A is NMAX x NMAX, the vectors have NMAX
-// elements. A bound that does not hold for the driver's storage ends the run.
+// A bound of the driver's storage that a call does not keep ends the run, as a subscript error.
 void require(bool holds) {
     if (!holds) matrix::subscript_out_of_range();
 }
 
+// The driver's arrays through checked views with their declared bounds: A is 24 x 24 stored by
+// columns, the vectors have 24 elements.
 matrix::ColumnMajor<float> nodal_matrix(Run& r) { return {r.A, NMAX_DIM, NMAX_DIM}; }
 matrix::ColumnMajor<const float> nodal_matrix(const Run& r) { return {r.A, NMAX_DIM, NMAX_DIM}; }
 
 template <typename Element>
 matrix::Vector<Element> vector(Element (&v)[NMAX_DIM]) {
     return {v, NMAX_DIM};
+}
+
+// The matrix routines make no test of their own: a zero pivot divides by zero, and nearly
+// singular data can leave values beyond single precision. Neither may reach the listing, so
+// the run ends with a report that names the routine.
+void report_out_of_range(std::string_view routine) {
+    recordio::report(recordio::Failure::not_finite, recordio::StatementKind::solve, routine);
+}
+
+// Capacitances near the largest real can overflow while the rows are assembled.
+void check_equations(const Run& r) {
+    const auto A = nodal_matrix(r);
+    for (std::int32_t i = 1; i <= r.NN; ++i) {
+        if (!std::isfinite(r.B[i - 1])) report_out_of_range("INVMAT");
+        for (std::int32_t j = 1; j <= r.NN; ++j)
+            if (!std::isfinite(A(i, j))) report_out_of_range("INVMAT");
+    }
+}
+
+void check_arithmetic(const Run& r, std::string_view routine) {
+    if (std::fetestexcept(FE_DIVBYZERO))
+        recordio::report(recordio::Failure::zero_pivot, recordio::StatementKind::solve, routine);
+    if (std::fetestexcept(FE_OVERFLOW | FE_INVALID) || !solution_is_finite(r))
+        report_out_of_range(routine);
 }
 
 }  // namespace
@@ -33,14 +62,19 @@ void assemble_row(Run& r) {
     const auto B = vector(r.B), CT = vector(r.CT), CC = vector(r.CC);
     const std::int32_t I = r.I;
 
+    at(68);
     if (I > 1) A(I, I - 1) = -r.CA;
+    at(69);
     if (I < r.NN) A(I, I + 1) = -r.CA;
+    at(70);
     A(I, I) = static_cast<float>(Extended{CT(I)} + Extended{CC(I)} + Extended{r.CA} * 2.0L);
+    at(71);
     B(I) = CC(I);
 }
 
 void add_closing_term(Run& r) {
     const auto B = vector(r.B);
+    at(75);
     B(r.NN) = static_cast<float>(Extended{r.CA} + Extended{B(r.NN)});
 }
 
@@ -48,10 +82,20 @@ void solve(Run& r) {
     // Subtle: INVMAT and PRDMAT see the storage through LDIM = NMAX; it must be the dimension of
     // the arrays, and NN must fit them, for their subscript checks to guard the driver's storage.
     require(r.NMAX == NMAX_DIM && r.NN <= NMAX_DIM);
+    at(76);
+    check_equations(r);
+    std::feclearexcept(FE_ALL_EXCEPT);
     matrix::INVMAT(r.A, r.NN, r.NN, r.NMAX, r.IPIV);
+    at(76);
+    check_arithmetic(r, "INVMAT");
+    at(77);
     r.NCOLB = 1;
+    at(78);
     r.IMODE = 0;
+    at(79);
     matrix::PRDMAT(r.IMODE, r.A, r.B, r.X, r.NN, r.NN, r.NCOLB, r.NMAX);
+    at(79);
+    check_arithmetic(r, "PRDMAT");
 }
 
 bool solution_is_finite(const Run& r) {

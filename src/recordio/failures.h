@@ -61,7 +61,7 @@ inline constexpr FailureEntry failure_table[] = {
     {503, "multiple repeat field"},
     {504, "invalid number in list-directed input"},
     {700, "singular matrix: a pivot of the elimination is zero"},
-    {701, "result out of range: the matrix is singular or nearly singular"},
+    {701, "value out of range: the nodal equations are nearly singular or too large"},
     {702, "unit number out of range"},
 };
 
