@@ -226,13 +226,16 @@ TEST(Network, SolveReadsOnlyTheLeadingBlock) {
     }
 }
 
-TEST(Network, SolutionIsFiniteReportsAZeroPivot) {
+TEST(NetworkDeathTest, SingularEquationsEndTheRunWithAReport) {
     // CA = 1, CT(1) = -2: A(1,1) = 0, and INVMAT divides by zero.
-    auto r = network(1.0f, {-2.0f}, {0.0f});
-    EXPECT_FALSE(driver::solution_is_finite(*r));
+    EXPECT_EXIT(network(1.0f, {-2.0f}, {0.0f}), ::testing::ExitedWithCode(1),
+                "PLOVEK\\(76\\) : run-time error F6700: SOLVE\\(INVMAT\\)");
     // Two nodes whose 2 x 2 block is singular: diagonal 1, off-diagonal -1.
-    auto s = network(1.0f, {-1.0f, -1.0f}, {0.0f, 0.0f});
-    EXPECT_FALSE(driver::solution_is_finite(*s));
+    EXPECT_EXIT(network(1.0f, {-1.0f, -1.0f}, {0.0f, 0.0f}), ::testing::ExitedWithCode(1),
+                "F6700: SOLVE\\(INVMAT\\)");
+    // A diagonal that overflows single precision while the rows are assembled.
+    EXPECT_EXIT(network(1.0f, {3e38f}, {3e38f}), ::testing::ExitedWithCode(1),
+                "F6701: SOLVE\\(INVMAT\\)");
     auto t = network(1.0f, {1.0f, 1.0f}, {0.0f, 0.0f});
     EXPECT_TRUE(driver::solution_is_finite(*t));
 }
