@@ -78,14 +78,16 @@ constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
         if (b == long_parameter) {
             if (fmt.size - pos < 4) return false;
             std::uint32_t u = 0;
-            for (int s = 0; s < 4; ++s) u |= static_cast<std::uint32_t>(fmt.bytes[pos++]) << (8 * s);
+            for (int s = 0; s < 4; ++s)
+                u |= static_cast<std::uint32_t>(fmt.bytes[pos++]) << (8 * s);
             value = static_cast<std::int32_t>(u);
         }
         item.parameters[k] = value;
     }
     switch (item.code) {
         case FormatCode::literal:
-            if (!item.has_repeat || item.parameter_count != 1 || item.parameters[0] < 0) return false;
+            if (!item.has_repeat || item.parameter_count != 1 || item.parameters[0] < 0)
+                return false;
             if (fmt.size - pos < static_cast<std::size_t>(item.parameters[0])) return false;
             item.text_offset = pos;
             pos += static_cast<std::size_t>(item.parameters[0]);
@@ -100,14 +102,13 @@ constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
             break;
         case FormatCode::end: {
             if (item.parameter_count != 0 || fmt.size - pos < 2) return false;
-            const std::size_t back = fmt.bytes[pos] | static_cast<std::size_t>(fmt.bytes[pos + 1]) << 8;
+            const std::size_t back = fmt.bytes[pos] | std::size_t{fmt.bytes[pos + 1]} << 8;
             if (back > pos) return false;
             item.resume = pos - back;
             pos += 2;
             break;
         }
-        default:
-            return false;
+        default: return false;
     }
     item.next = pos;
     return true;

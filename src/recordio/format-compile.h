@@ -92,7 +92,8 @@ public:
                 break;
             }
             if (c == ',') {
-                if (last == Last::open || last == Last::comma) return fault(FormatError::empty_item);
+                if (last == Last::open || last == Last::comma)
+                    return fault(FormatError::empty_item);
                 last = Last::comma;
                 ++pos_;
                 continue;
@@ -151,6 +152,7 @@ private:
         if (counted) {
             if (FormatError e = number(count); e != FormatError::none) return e;
             if (count == 0) return FormatError::zero_count;
+            if (at('(')) return FormatError::nested_group;
         }
         if (pos_ == text_.size()) return FormatError::unknown_descriptor;
         const char letter = text_[pos_++];
@@ -162,15 +164,10 @@ private:
                 return FormatError::none;
             case 'A':
             case 'I':
-            case 'F':
-                return data(letter, counted, count);
+            case 'F': return data(letter, counted, count);
             case '\'':
-            case '/':
-                --pos_;
-                return FormatError::count_not_allowed;
-            default:
-                --pos_;
-                return FormatError::unknown_descriptor;
+            case '/': --pos_; return FormatError::count_not_allowed;
+            default: --pos_; return FormatError::unknown_descriptor;
         }
     }
 
@@ -224,7 +221,8 @@ private:
             ++pos_;
             ++length;
         }
-        if (static_cast<std::size_t>(length) >= max_format_size) return FormatError::format_too_long;
+        if (static_cast<std::size_t>(length) >= max_format_size)
+            return FormatError::format_too_long;
         const std::size_t close = pos_;
         emit_.byte(code_byte(FormatCode::literal, true, 0));
         emit_.parameter(length);

@@ -24,12 +24,8 @@ bool FormatControl::walk(FormatActions& actions, FormatItem& item, Stop& stop) {
             case FormatCode::record_break:
                 if (!actions.record_break()) return false;
                 break;
-            case FormatCode::end:
-                stop = Stop::end;
-                return true;
-            default:
-                stop = Stop::data;
-                return true;
+            case FormatCode::end: stop = Stop::end; return true;
+            default: stop = Stop::data; return true;
         }
         position_ = item.next;
     }
