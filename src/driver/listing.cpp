@@ -1,6 +1,7 @@
 // The header, echo and results records of a case, each one formatted write to IUOUT.
 #include "driver/listing.h"
 
+#include "driver/listing-formats.h"
 #include "driver/source-unit.h"
 #include "recordio/recordio.h"
 
@@ -9,24 +10,6 @@ namespace {
 
 using recordio::item;
 using Extended = long double;
-
-constexpr auto& header_fmt = recordio::format<
-    "(' CALCULO DE LA REPARTICION DEL POTENCIAL EN',' UNA PLOVEK DE AISALADORES'/"
-    "'    CA - CAPACITANCIA DE UN AISLADOR (SOLO)'/"
-    "'               N - NUMERO DE AISLADORES'/"
-    "' ',2F10.5/"
-    "' ENTRE POTENCIAL CERO Y POTENCIAL 100% HAY N - 1',' PUNTOS EN TENSION'/"
-    "' CUYO POTENCIAL SE QUIERE DETERMINAR,',' CADA PUNTO, INTERMEDIO TIENE'/"
-    "' CAPACITANCIAS CA HACIA LOS PUNTOS ANTERIOR Y SIGUIENTE,',' CADA PUNTO'/"
-    "' ADEMAS TIENE CAPACITANCIAS A TIERRA Y',' AL CONDUCTOR'/"
-    "'    CT - CAPACITANCIAS A TIERRA'/"
-    "'              CC - AL CONDUCTOR')">;
-constexpr auto& echo_fmt = recordio::format<"(' ', 2F10.5)">;
-constexpr auto& heading_fmt = recordio::format<
-    "(' A CONTINUACION PARA CADA NODO DESDE EL 1 AL ',I2,' SE INDICA LA POSICION'/"
-    "' Y LA TENSION EN PU DEL NODO,',' LOS DOS NODOS SUCESIVOS Y LA TENSION'/"
-    "' ENTRE ELLOS')">;
-constexpr auto& row_fmt = recordio::format<"(' ', I10, F10.6, 5X, 2I5, F10.6)">;
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Tests of the formatted write: the I, F and A output editing, the placing of fields with
-// pending blanks, and the system's header, echo and listing records written whole.
+// pending blanks, and whole records of literals, skips and record breaks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,84 +202,6 @@ TEST(FormattedWrite, TheFinalPassWritesWhatFollowsTheLastValue) {
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
 }
 
-constexpr auto header_fmt = format<
-    "(' CALCULO DE LA REPARTICION DEL POTENCIAL EN',' UNA PLOVEK DE AISALADORES'/"
-    "'    CA - CAPACITANCIA DE UN AISLADOR (SOLO)'/"
-    "'               N - NUMERO DE AISLADORES'/"
-    "' ',2F10.5/"
-    "' ENTRE POTENCIAL CERO Y POTENCIAL 100% HAY N - 1',' PUNTOS EN TENSION'/"
-    "' CUYO POTENCIAL SE QUIERE DETERMINAR,',' CADA PUNTO, INTERMEDIO TIENE'/"
-    "' CAPACITANCIAS CA HACIA LOS PUNTOS ANTERIOR Y SIGUIENTE,',' CADA PUNTO'/"
-    "' ADEMAS TIENE CAPACITANCIAS A TIERRA Y',' AL CONDUCTOR'/"
-    "'    CT - CAPACITANCIAS A TIERRA'/"
-    "'              CC - AL CONDUCTOR')">;
-constexpr auto echo_fmt = format<"(' ', 2F10.5)">;
-constexpr auto heading_fmt = format<
-    "(' A CONTINUACION PARA CADA NODO DESDE EL 1 AL ',I2,' SE INDICA LA POSICION'/"
-    "' Y LA TENSION EN PU DEL NODO,',' LOS DOS NODOS SUCESIVOS Y LA TENSION'/"
-    "' ENTRE ELLOS')">;
-constexpr auto row_fmt = format<"(' ', I10, F10.6, 5X, 2I5, F10.6)">;
-
-TEST(FormattedWrite, ExplanatoryHeaderIsTenRecordsWithBothValuesInTheFourth) {
-    const float ca = 1.0f, n = 3.0f;
-    const Records expected = {
-        " CALCULO DE LA REPARTICION DEL POTENCIAL EN UNA PLOVEK DE AISALADORES",
-        "    CA - CAPACITANCIA DE UN AISLADOR (SOLO)",
-        "               N - NUMERO DE AISLADORES",
-        "    1.00000   3.00000",
-        " ENTRE POTENCIAL CERO Y POTENCIAL 100% HAY N - 1 PUNTOS EN TENSION",
-        " CUYO POTENCIAL SE QUIERE DETERMINAR, CADA PUNTO, INTERMEDIO TIENE",
-        " CAPACITANCIAS CA HACIA LOS PUNTOS ANTERIOR Y SIGUIENTE, CADA PUNTO",
-        " ADEMAS TIENE CAPACITANCIAS A TIERRA Y AL CONDUCTOR",
-        "    CT - CAPACITANCIAS A TIERRA",
-        "              CC - AL CONDUCTOR",
-    };
-    const Records got = records_of(header_fmt, {item(ca), item(n)});
-    EXPECT_EQ(got, expected);
-    ASSERT_EQ(got.size(), 10u);
-    EXPECT_EQ(got[0].size(), 69u);
-    EXPECT_EQ(got[3].size(), 21u);
-}
-
-// The case of three insulators: CA = 1, N = 3, earth capacitances 1 and 1, none to the
-// conductor, node potentials 0.125 and 0.375.
-TEST(FormattedWrite, WorkedCaseEchoAndListingRecords) {
-    MemorySink sink;
-    const float one = 1.0f, zero = 0.0f, three = 3.0f;
-    const Item header_values[] = {item(one), item(three)};
-    const Item echo_values[] = {item(one), item(zero)};
-    ASSERT_TRUE(recordio::write_formatted(sink, echo_fmt, header_values));
-    for (int node = 1; node <= 2; ++node)
-        ASSERT_TRUE(recordio::write_formatted(sink, echo_fmt, echo_values));
-
-    const float x[] = {0.125f, 0.375f};
-    const std::int32_t nn = 2, nodes = nn + 1;
-    const Item heading_values[] = {item(nodes)};
-    ASSERT_TRUE(recordio::write_formatted(sink, heading_fmt, heading_values));
-    for (std::int32_t i = 1; i <= nn + 1; ++i) {
-        const float potential = i <= nn ? x[i - 1] : 1.0f;
-        const float dif = i == 1 ? x[0] : (i <= nn ? x[i - 1] - x[i - 2] : 1.0f - x[nn - 1]);
-        const std::int32_t lower = i - 1;
-        const Item row_values[] = {item(i), item(potential), item(lower), item(i), item(dif)};
-        ASSERT_TRUE(recordio::write_formatted(sink, row_fmt, row_values));
-    }
-    const Records expected = {
-        "    1.00000   3.00000",
-        "    1.00000    .00000",
-        "    1.00000    .00000",
-        " A CONTINUACION PARA CADA NODO DESDE EL 1 AL  3 SE INDICA LA POSICION",
-        " Y LA TENSION EN PU DEL NODO, LOS DOS NODOS SUCESIVOS Y LA TENSION",
-        " ENTRE ELLOS",
-        "          1   .125000         0    1   .125000",
-        "          2   .375000         1    2   .250000",
-        "          3  1.000000         2    3   .625000",
-    };
-    EXPECT_EQ(sink.records, expected);
-    EXPECT_EQ(sink.current, "");
-    EXPECT_EQ(sink.records[3].size(), 69u);
-    EXPECT_EQ(sink.records[4].size(), 66u);
-}
-
 // A sink that ends the statement at its n-th call and notes any call made after that.
 class EndingSink final : public recordio::RecordSink {
 public:
@@ -304,6 +226,8 @@ private:
 };
 
 TEST(FormattedWrite, AnEndedStatementStopsAtOnceWhereverItEnds) {
+    constexpr auto& header_fmt =
+        format<"(' FIRST',' RECORD'/' ',2F10.5/' SKIP', 3X, 'PED'/'  '/' LAST')">;
     const float ca = 1.0f, n = 3.0f;
     const Item values[] = {item(ca), item(n)};
     EndingSink whole(1 << 30);
