@@ -153,9 +153,11 @@ bool open(Statement& s, std::int16_t unit, std::string_view name) {
     // A unit that is connected keeps its connection when the name is the same; otherwise it is
     // closed first. Units 5 and 6 start connected to the console.
     Slot* current = slot_of(unit);
-    std::string_view current_name = current                 ? current->connection->name
-                                    : unit == 5 || unit == 6 ? "CON"
-                                                             : "";
+    std::string_view current_name;
+    if (current)
+        current_name = current->connection->name;
+    else if (unit == 5 || unit == 6)
+        current_name = "CON";
     if (!current_name.empty()) {
         if (same_name(current_name, stored)) return true;
         if (!close(s, unit)) return false;
