@@ -1,8 +1,10 @@
 # Quick start: `make demo` runs a shipped case with the results on the screen; `make test` runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
-.PHONY: all build test test-sanitize test-valgrind demo clean
+.PHONY: all build test test-sanitize test-valgrind fuzz bench install demo clean
 
 all: build
 
@@ -24,8 +26,27 @@ test-valgrind: build
 	printf 'examples/cadena-9.dat\nNUL\n0\n' | valgrind -q --error-exitcode=1 --leak-check=full \
 		--errors-for-leak-kinds=definite ./$(BUILD)/plovek >/dev/null
 
+# Every fuzz harness of tests/fuzz for FUZZ_SECONDS, from its checked-in seed corpus.
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DPLOVEK_FUZZ=ON -DPLOVEK_SANITIZE=ON
+	cmake --build build-fuzz -j $(JOBS)
+	set -e; for source in tests/fuzz/*-fuzz.cpp; do \
+		name=$$(basename $$source .cpp); \
+		mkdir -p build-fuzz/corpus/$$name build-fuzz/crashes; \
+		./build-fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=build-fuzz/crashes/$$name- \
+			build-fuzz/corpus/$$name tests/fuzz/corpus/$$name; \
+	done
+
+bench:
+	bash bench/run
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
 demo: build
 	./$(BUILD)/plovek < examples/demo-answers.txt
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize build-fuzz build-bench
