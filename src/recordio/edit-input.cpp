@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "recordio/decimal.h"
+
 namespace recordio {
 
 bool skip_characters(RecordSource& source, std::int64_t n) {
@@ -40,38 +42,16 @@ bool read_text_field(RecordSource& source, char* text, std::int32_t length, std:
 }
 
 bool read_integer_field(RecordSource& source, std::int32_t& value, std::int32_t w) {
-    // The magnitude is kept only up to just past the 32-bit range, so it never overflows.
-    constexpr std::uint64_t beyond_range = std::uint64_t{1} << 31;
-    bool signed_field = false;
-    bool negative = false;
-    bool digits = false;
-    bool invalid = false;
-    bool overflow = false;
-    std::uint64_t magnitude = 0;
+    // Blanks and tabs are ignored; a comma ends the field early.
+    std::string kept;
     for (std::int32_t k = 0; k < w; ++k) {
         int ch = 0;
         if (!source.get(ch)) return false;
         if (ch == RecordSource::end_of_record || ch == ',') break;
         if (ch == ' ' || ch == '\t') continue;
-        if (ch == '+' || ch == '-') {
-            if (signed_field || digits) invalid = true;
-            signed_field = true;
-            negative = ch == '-';
-        } else if (ch >= '0' && ch <= '9') {
-            digits = true;
-            if (!overflow) {
-                magnitude = magnitude * 10 + static_cast<std::uint64_t>(ch - '0');
-                overflow = magnitude > beyond_range;
-            }
-        } else {
-            invalid = true;
-        }
+        kept += static_cast<char>(ch);
     }
-    if (invalid) return source.fail(Failure::invalid_integer);
-    if (overflow || magnitude > (negative ? beyond_range : beyond_range - 1))
-        return source.fail(Failure::integer_overflow);
-    const auto v = static_cast<std::int64_t>(magnitude);
-    value = static_cast<std::int32_t>(negative ? -v : v);
+    if (auto failure = convert_integer(kept, value)) return source.fail(*failure);
     return true;
 }
 
