@@ -97,6 +97,18 @@ bool send_device_piece(Statement& s, Connection& c) {
     return send(s, c.output_handle(), c.buffer + from, n);
 }
 
+// Subtle: a typed line longer than the buffer is rejected whole. Its rest is still with the
+// device (a read of a terminal gives at most one line), so it is read and dropped here, and the
+// next read takes a new line.
+void drop_rest_of_typed_line(const Connection& c) {
+    unsigned char rest[device_buffer_size];
+    for (;;) {
+        platform::Reason why{};
+        long r = platform::read(c.handle, rest, sizeof rest, why);
+        if (r <= 0 || std::memchr(rest, LF, static_cast<std::size_t>(r))) return;
+    }
+}
+
 // Fills the buffer from the host. A short read that is not the end of the data is followed by
 // further reads until the buffer is full or holds an LF, so that a line written in pieces by a
 // slow writer stays one record. The end of the data is a read of zero bytes.
@@ -131,8 +143,10 @@ bool fill(Statement& s, Connection& c) {
         return s.fail(Failure::end_of_file);
     }
     if (c.is_device() && n == c.size && c.reads_character_device() &&
-        !std::memchr(c.buffer, LF, static_cast<std::size_t>(n)))
+        !std::memchr(c.buffer, LF, static_cast<std::size_t>(n))) {
+        drop_rest_of_typed_line(c);
         return s.fail(Failure::terminal_overflow);
+    }
     if (ended && c.buffer[n - 1] != LF) c.buffer[n++] = LF;
     c.last = n - 1;
     return true;
