@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/listing-formats.h"
+#include "e2e/transcript.h"
 #include "recordio/formatted.h"
 #include "support/memory-channel.h"
 
@@ -16,43 +17,16 @@ using driver::echo_fmt, driver::header_fmt, driver::heading_fmt, driver::row_fmt
 using recordio::item;
 using recordio::Item;
 using testing_support::MemorySink;
-using Records = std::vector<std::string>;
-
-Records records_of(recordio::FormatView f, std::initializer_list<Item> items) {
-    MemorySink sink;
-    EXPECT_TRUE(recordio::write_formatted(sink, f, {items.begin(), items.size()}));
-    return sink.records;
-}
-
-TEST(ListingRecords, ExplanatoryHeaderIsTenRecordsWithBothValuesInTheFourth) {
-    const float ca = 1.0f, n = 3.0f;
-    const Records expected = {
-        " CALCULO DE LA REPARTICION DEL POTENCIAL EN UNA PLOVEK DE AISALADORES",
-        "    CA - CAPACITANCIA DE UN AISLADOR (SOLO)",
-        "               N - NUMERO DE AISLADORES",
-        "    1.00000   3.00000",
-        " ENTRE POTENCIAL CERO Y POTENCIAL 100% HAY N - 1 PUNTOS EN TENSION",
-        " CUYO POTENCIAL SE QUIERE DETERMINAR, CADA PUNTO, INTERMEDIO TIENE",
-        " CAPACITANCIAS CA HACIA LOS PUNTOS ANTERIOR Y SIGUIENTE, CADA PUNTO",
-        " ADEMAS TIENE CAPACITANCIAS A TIERRA Y AL CONDUCTOR",
-        "    CT - CAPACITANCIAS A TIERRA",
-        "              CC - AL CONDUCTOR",
-    };
-    const Records got = records_of(header_fmt, {item(ca), item(n)});
-    EXPECT_EQ(got, expected);
-    ASSERT_EQ(got.size(), 10u);
-    EXPECT_EQ(got[0].size(), 69u);
-    EXPECT_EQ(got[3].size(), 21u);
-}
 
 // The case of three insulators: CA = 1, N = 3, earth capacitances 1 and 1, none to the
-// conductor, node potentials 0.125 and 0.375.
-TEST(ListingRecords, WorkedCaseEchoAndListingRecords) {
+// conductor, node potentials 0.125 and 0.375. Its header, echo and listing records are the
+// whole results file of the worked case.
+TEST(ListingRecords, WorkedCaseGivesTheWholeResultsFile) {
     MemorySink sink;
     const float one = 1.0f, zero = 0.0f, three = 3.0f;
     const Item header_values[] = {item(one), item(three)};
     const Item echo_values[] = {item(one), item(zero)};
-    ASSERT_TRUE(recordio::write_formatted(sink, echo_fmt, header_values));
+    ASSERT_TRUE(recordio::write_formatted(sink, header_fmt, header_values));
     for (int node = 1; node <= 2; ++node)
         ASSERT_TRUE(recordio::write_formatted(sink, echo_fmt, echo_values));
 
@@ -67,21 +41,13 @@ TEST(ListingRecords, WorkedCaseEchoAndListingRecords) {
         const Item row_values[] = {item(i), item(potential), item(lower), item(i), item(dif)};
         ASSERT_TRUE(recordio::write_formatted(sink, row_fmt, row_values));
     }
-    const Records expected = {
-        "    1.00000   3.00000",
-        "    1.00000    .00000",
-        "    1.00000    .00000",
-        " A CONTINUACION PARA CADA NODO DESDE EL 1 AL  3 SE INDICA LA POSICION",
-        " Y LA TENSION EN PU DEL NODO, LOS DOS NODOS SUCESIVOS Y LA TENSION",
-        " ENTRE ELLOS",
-        "          1   .125000         0    1   .125000",
-        "          2   .375000         1    2   .250000",
-        "          3  1.000000         2    3   .625000",
-    };
-    EXPECT_EQ(sink.records, expected);
     EXPECT_EQ(sink.current, "");
-    EXPECT_EQ(sink.records[3].size(), 69u);
-    EXPECT_EQ(sink.records[4].size(), 66u);
+    EXPECT_EQ(e2e::records(sink.records), e2e::worked_results);
+    ASSERT_EQ(sink.records.size(), 18u);
+    EXPECT_EQ(sink.records[0].size(), 69u);  // the header's two literals side by side
+    EXPECT_EQ(sink.records[3].size(), 21u);
+    EXPECT_EQ(sink.records[12].size(), 69u);  // the listing heading: 45 + 2 + 22
+    EXPECT_EQ(sink.records[13].size(), 66u);
 }
 
 }  // namespace
