@@ -1,0 +1,63 @@
+// The string efficiency, the most and the least stressed insulator, and the summary that shows
+// them.
+#include "informe/analysis.h"
+
+#include "informe/printed.h"
+
+namespace informe {
+namespace {
+
+std::string insulator_line(std::string_view label, const Insulator& ins, std::optional<float> kv) {
+    std::string line = printed("%-28s%d (nodos %d-%d)  %s pu = %.2f %%", std::string(label).c_str(),
+                               ins.number, ins.lower, ins.upper, ins.voltage.text.c_str(),
+                               100.0 * ins.voltage.value);
+    if (kv) line += printed(" = %.3f kV", double(ins.voltage.value * *kv));
+    return line + "\n";
+}
+
+}  // namespace
+
+Analysis analyse(const Results& results) {
+    Analysis a;
+    a.n = static_cast<int>(results.insulators.size());
+    for (int i = 1; i < a.n; ++i) {
+        const float v = results.insulators[i].voltage.value;
+        if (v > results.insulators[a.most].voltage.value) a.most = i;
+        if (v < results.insulators[a.least].voltage.value) a.least = i;
+    }
+    const float largest = results.insulators[a.most].voltage.value;
+    for (const Insulator& ins : results.insulators) a.most_count += ins.voltage.value == largest;
+    a.uniform = 1.0f / static_cast<float>(a.n);
+    a.efficiency = 1.0f / (static_cast<float>(a.n) * largest);
+    return a;
+}
+
+std::string summary_text(const Results& results, const Analysis& a, std::string_view file_name,
+                         std::optional<float> kv) {
+    const Insulator& most = results.insulators[a.most];
+    std::string s = "Resultados de plovek: " + std::string(file_name) + "\n";
+    s += printed("%-28s%d  (N = %s, CA = %s)\n", "Aisladores de la cadena:", a.n,
+                 results.N.text.c_str(), results.CA.text.c_str());
+    if (kv) s += printed("%-28s%.3f kV\n", "Tension fase-tierra:", double(*kv));
+    s += printed("%-28s1/%d = %.6f pu = %.2f %%\n", "Reparto uniforme:", a.n, double(a.uniform),
+                 100.0 * a.uniform);
+    s += insulator_line("Aislador mas solicitado:", most, kv);
+    if (a.most_count > 1) {
+        s += printed("%-28s(la misma tension en %d aisladores)\n", "", a.most_count);
+    }
+    s += insulator_line("Aislador menos solicitado:", results.insulators[a.least], kv);
+    s += printed("%-28s%.2f %%  = 1 / (%d x %s)\n", "Eficiencia de la cadena:",
+                 100.0 * a.efficiency, a.n, most.voltage.text.c_str());
+    if (kv) {
+        s += "\n aislador  nodos     tension pu        %         kV\n";
+        for (const Insulator& ins : results.insulators) {
+            s += printed("%9d  %5s %14s %9.2f %10.3f\n", ins.number,
+                         (std::to_string(ins.lower) + "-" + std::to_string(ins.upper)).c_str(),
+                         ins.voltage.text.c_str(), 100.0 * ins.voltage.value,
+                         double(ins.voltage.value * *kv));
+        }
+    }
+    return s;
+}
+
+}  // namespace informe

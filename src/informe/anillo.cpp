@@ -1,0 +1,69 @@
+// The grading-ring data file: the case of a results file again, with every inner node given
+// the capacitance to the conductor that divides the voltage evenly along the string.
+#include "informe/analysis.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "informe/printed.h"
+
+namespace informe {
+namespace {
+
+// The shortest text that plovek reads back as the same single-precision value.
+std::string shortest(float x) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+    return std::string(buffer, end);
+}
+
+// A file name in a comment line: control characters would break the line.
+std::string in_comment(std::string_view name) {
+    std::string s(name);
+    for (char& c : s) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return s;
+}
+
+// N as the results print it, unless those digits would not give NN again (a printed whole
+// number whose N lay just below it, or an N printed as zero): then NN + 1 itself.
+std::string N_for(const Results& results) {
+    const long double printed_N = std::strtold(results.N.text.c_str(), nullptr);
+    if (std::trunc(printed_N - 1.0L) == results.NN) return results.N.text;
+    return std::to_string(results.NN + 1);
+}
+
+}  // namespace
+
+float grading_CC(float CT, int k, int n) {
+    return static_cast<float>(double(CT) * double(k) / double(n - k));
+}
+
+std::string ring_data(const Results& results, std::string_view source) {
+    const int n = results.NN + 1;
+    std::string s;
+    s += printed("* Anillo de guarda para la cadena de %d aisladores de los resultados\n", n);
+    s += "* " + in_comment(source) + "\n";
+    s += "* CA, N y las CT(k) son las de esos resultados; cada nudo interior\n";
+    s += printed("* k = 1..%d recibe en CC(k) toda su capacitancia al conductor,\n", results.NN);
+    s += printed("*     CC(k) = CT(k) k / (n - k),  con n = %d,\n", n);
+    s += "* con la que el conductor aporta por CC(k) la corriente que CT(k) lleva a\n";
+    s += "* tierra: el nudo k queda al potencial k/n y cada aislador lleva\n";
+    s += printed("* 1/n = %.6f pu, sea cual sea CA.\n", 1.0 / n);
+    s += "*         CA           N\n";
+    s += printed("%12s %11s\n", results.CA.text.c_str(), N_for(results).c_str());
+    if (results.NN == 0) {
+        s += "* Sin nudos interiores: el unico aislador lleva toda la tension.\n";
+        return s;
+    }
+    s += "*      CT(k)       CC(k)\n";
+    for (int k = 1; k <= results.NN; ++k) {
+        const Fixed& CT = results.nodes[k - 1].CT;
+        s += printed("%12s %11s\n", CT.text.c_str(), shortest(grading_CC(CT.value, k, n)).c_str());
+    }
+    return s;
+}
+
+}  // namespace informe
