@@ -21,10 +21,13 @@ test-sanitize:
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# One complete case under valgrind; any error it finds fails.
-test-valgrind: build
+# One complete case under valgrind; any error it finds fails. The memory checker needs the
+# program linked with the shared libraries (it is otherwise linked statically).
+test-valgrind:
+	cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEK_STATIC=OFF
+	cmake --build build-valgrind -j $(JOBS) --target plovek
 	printf 'examples/cadena-9.dat\nNUL\n0\n' | valgrind -q --error-exitcode=1 --leak-check=full \
-		--errors-for-leak-kinds=definite ./$(BUILD)/plovek >/dev/null
+		--errors-for-leak-kinds=definite ./build-valgrind/plovek >/dev/null
 
 # Every fuzz harness of tests/fuzz for FUZZ_SECONDS, from its checked-in seed corpus.
 fuzz:
@@ -49,4 +52,4 @@ demo: build
 	./$(BUILD)/plovek < examples/demo-answers.txt
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz build-bench
+	rm -rf $(BUILD) build-sanitize build-fuzz build-bench build-valgrind

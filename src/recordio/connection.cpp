@@ -29,17 +29,21 @@ bool send(Statement& s, platform::Handle h, const unsigned char* bytes, int n) {
     return s.fail(write_failure(why));
 }
 
-// A file's buffered bytes go to the file.
+// A file's buffered bytes go to the file, and a cut that waits for them is made after them.
 bool write_file_buffer(Statement& s, Connection& c) {
-    if (!(c.flags & unwritten)) return true;
     platform::Reason why{};
-    int n = c.position;
-    c.flags &= ~unwritten;
-    c.position = 0;
-    c.last = -1;
-    if (!platform::write(c.handle, c.buffer, n, why)) return s.fail(write_failure(why));
-    c.file_offset += n;
-    c.origin = c.file_offset;
+    if (c.flags & unwritten) {
+        int n = c.position;
+        c.flags &= ~unwritten;
+        c.position = 0;
+        c.last = -1;
+        if (!platform::write(c.handle, c.buffer, n, why)) return s.fail(write_failure(why));
+        c.file_offset += n;
+        c.origin = c.file_offset;
+    }
+    if (!(c.flags & cut_pending)) return true;
+    c.flags &= ~cut_pending;
+    if (!platform::truncate(c.handle, c.file_offset, why)) return s.fail(write_failure(why));
     return true;
 }
 
@@ -51,15 +55,20 @@ std::int64_t logical_position(const Connection& c) {
 
 // A file turns to output use: the first write after opening or after reading cuts the file at
 // the logical position, so a rewritten file ends with the last record written.
+// Subtle: the cut waits until the first bytes of the output go to the file and is made just
+// after them, which leaves the same file. The host makes a file that is cut to nothing and then
+// written go to disk at its close, a wait longer than the whole computation of a case. A file
+// open for reading only is cut at once, so that its write fails here.
 bool begin_file_output(Statement& s, Connection& c) {
     std::int64_t p = logical_position(c);
     if (p != c.file_offset && !platform::seek(c.handle, p)) return s.fail(Failure::write_refused);
     platform::Reason why{};
-    if (!platform::truncate(c.handle, p, why)) return s.fail(write_failure(why));
+    if (c.access_mode == AccessMode::read && !platform::truncate(c.handle, p, why))
+        return s.fail(write_failure(why));
     c.file_offset = c.origin = p;
     c.position = 0;
     c.last = -1;
-    c.flags |= writing;
+    c.flags |= writing | cut_pending;
     return true;
 }
 

@@ -21,6 +21,7 @@ enum Flag : std::uint8_t {
     writing = 0x08,          // file: buffer in output use; device: a line end is pending
     end_seen = 0x20,         // end of file seen
     console_by_name = 0x40,  // opened by name on the console ("CON", "USER")
+    cut_pending = 0x80,      // file: the cut of a rewrite waits for the first bytes written
 };
 
 enum class AccessMode : std::uint8_t { read = 1, read_write = 2, write = 3 };
