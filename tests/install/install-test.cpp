@@ -80,7 +80,7 @@ TEST_F(Install, TreeHoldsTheProgramTheExamplesAndTheManual) {
     EXPECT_GT(count, 0);
 
     ASSERT_TRUE(fs::is_regular_file(manual()));
-    EXPECT_EQ(read_file(manual()), read_file(fs::path(PLOVEK_SOURCE_DIR) / "doc" / "plovek.1"));
+    EXPECT_EQ(read_file(manual()), read_file(fs::path(PLOVEK_SOURCE_DIR) / "docs" / "plovek.1"));
 }
 
 TEST_F(Install, ManualRendersWithoutWarnings) {
