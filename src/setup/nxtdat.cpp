@@ -1,14 +1,10 @@
 // NXTDAT: the data-line filter that passes over comment lines of the input data file.
 #include "recordio/recordio.h"
+#include "setup/formats.h"
 #include "setup/setup.h"
 #include "setup/source-unit.h"
 
 namespace setup {
-namespace {
-
-constexpr auto& first_character_fmt = recordio::format<"(1A1)">;
-
-}  // namespace
 
 void NXTDAT(const std::int32_t& IU, std::int32_t& IFLAG) {
     IFLAG = 1;

@@ -1,27 +1,11 @@
 // OPNRUN: the start-up dialog on the console and the opening of the two units.
 #include "recordio/recordio.h"
+#include "setup/formats.h"
 #include "setup/setup.h"
 #include "setup/source-unit.h"
 
 namespace setup {
 namespace {
-
-constexpr auto& banner_fmt = recordio::format<
-    "(////' SE EJECUTA EL PROGRAMA:'/' ',A36,' ',A36/"
-    "' -------------------------------------------------------------'/"
-    "' INDICAR EL ARCHIVO DE DATOS DE ENTRADA EVIDENCIANDO EL'/"
-    "' CAMINO Y EL DISKETTE SI NECESARIO,'/' EJEMPLO => A:ENTRADA.DAT'/' =>')">;
-constexpr auto& results_prompt_fmt = recordio::format<
-    "(/' INDICAR EL ARCHIVO DE SALIDA CAMINO Y DISKETTE'/"
-    "' EJEMPLO => A:SALIDA.TXT, O LA IMPRESORA => PRN, O LA'/"
-    "' PANTALLA => CON, O ARCHIVO NULO => NUL'/' =>')">;
-constexpr auto& menu_fmt = recordio::format<
-    "(/' Fija el tipo de informe:'/"
-    "'    0 tabla con valores separados por punto y coma'/"
-    "'    1 texto encabezado solo en la primera hoja'/"
-    "'    2 texto encabezado en todas las hojas'/' =>')">;
-constexpr auto& name_fmt = recordio::format<"(A36)">;
-constexpr auto& style_fmt = recordio::format<"(I1)">;
 
 const Name default_results_name("XX.TXT");
 
