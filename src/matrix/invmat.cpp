@@ -26,6 +26,12 @@ void INVMAT(float* A_, const std::int32_t& NORD, const std::int32_t& NCOL,
 
     for (std::int64_t i = 1; i <= nord; ++i) IPERM(i) = static_cast<std::int32_t>(i);
 
+    // What the loops below reach, checked once: the row operations cover columns 1..NCOL of rows
+    // 1..NORD; the pivot search, the pivots, the multipliers and the unscrambling columns 1..NORD
+    // of the same rows.
+    const auto rows = A.range(1, nord, 1, ncol);
+    const auto columns = A.range(1, nord, 1, nord);
+
     for (std::int64_t I = 1; I <= nord; ++I) {
         // Pivot search. Subtle: the test admits equality, so among candidates of equal largest
         // magnitude the last row wins, and an all-zero column gives the pivot row NORD. L starts
@@ -33,29 +39,32 @@ void INVMAT(float* A_, const std::int32_t& NORD, const std::int32_t& NCOL,
         T = 0.0f;
         L = I;
         for (std::int64_t J = I; J <= nord; ++J) {
-            if (std::fabs(A(J, I)) >= T) {
-                T = std::fabs(A(J, I));
+            if (std::fabs(columns(J, I)) >= T) {
+                T = std::fabs(columns(J, I));
                 L = J;
             }
         }
         if (L != I) {
-            for (std::int64_t J = 1; J <= ncol; ++J) std::swap(A(I, J), A(L, J));
+            for (std::int64_t J = 1; J <= ncol; ++J) std::swap(rows(I, J), rows(L, J));
             std::swap(IPERM(I), IPERM(L));
         }
 
         // Scaling of the pivot row; A(I, I) thereby holds 1 / T. No test of the pivot.
-        T = A(I, I);
-        A(I, I) = 1.0f;
-        for (std::int64_t J = 1; J <= ncol; ++J) A(I, J) = stored(Extended{A(I, J)} / Extended{T});
+        T = columns(I, I);
+        columns(I, I) = 1.0f;
+        for (std::int64_t J = 1; J <= ncol; ++J)
+            rows(I, J) = stored(Extended{rows(I, J)} / Extended{T});
 
         // Elimination of the other rows with the scaled pivot row. Subtle: the product is not
         // rounded to single precision before the subtraction (it is exact in Extended).
         for (std::int64_t J = 1; J <= nord; ++J) {
             if (J == I) continue;
-            T = A(J, I);
-            A(J, I) = 0.0f;
+            T = columns(J, I);
+            columns(J, I) = 0.0f;
+            // Unrolled: this loop is nearly all the work of an inversion.
+#pragma GCC unroll 4
             for (std::int64_t K = 1; K <= ncol; ++K) {
-                A(J, K) = stored(Extended{A(J, K)} - Extended{A(I, K)} * Extended{T});
+                rows(J, K) = stored(Extended{rows(J, K)} - Extended{rows(I, K)} * Extended{T});
             }
         }
     }
@@ -66,7 +75,7 @@ void INVMAT(float* A_, const std::int32_t& NORD, const std::int32_t& NCOL,
         std::int64_t J = I;
         while (IPERM(J) != I) ++J;
         if (J == I) continue;
-        for (std::int64_t K = 1; K <= nord; ++K) std::swap(A(K, I), A(K, J));
+        for (std::int64_t K = 1; K <= nord; ++K) std::swap(columns(K, I), columns(K, J));
         IPERM(J) = IPERM(I);
     }
 }

@@ -8,10 +8,12 @@ void PRDMAT(const std::int32_t& MODE, const float* A_, const float* B_, float* C
             const std::int32_t& NA, const std::int32_t& NB, const std::int32_t& NC,
             const std::int32_t& LDIM) {
     if (MODE != 0) return;  // only the plain product (mode 0) is defined
-    const ColumnMajor<const float> A(A_, LDIM, unbounded_columns);
-    const ColumnMajor<const float> B(B_, LDIM, unbounded_columns);
-    const ColumnMajor<float> C(C_, LDIM, unbounded_columns);
     const std::int64_t na = NA, nb = NB, nc = NC;
+    if (na <= 0 || nc <= 0) return;  // no element of C to compute: A and B are not read
+    // What the loops reach, checked once: A(1..NA, 1..NB), B(1..NB, 1..NC), C(1..NA, 1..NC).
+    const auto A = ColumnMajor<const float>(A_, LDIM, unbounded_columns).range(1, na, 1, nb);
+    const auto B = ColumnMajor<const float>(B_, LDIM, unbounded_columns).range(1, nb, 1, nc);
+    const auto C = ColumnMajor<float>(C_, LDIM, unbounded_columns).range(1, na, 1, nc);
 
     for (std::int64_t I = 1; I <= na; ++I) {
         for (std::int64_t J = 1; J <= nc; ++J) {

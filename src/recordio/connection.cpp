@@ -184,18 +184,17 @@ void begin_device_record(Connection& c) {
 }  // namespace
 
 bool write_bytes(Statement& s, Connection& c, const char* bytes, int n) {
-    if (c.is_device()) {
+    const bool device = c.is_device();
+    if (device) {
         begin_device_record(c);
-        for (int i = 0; i < n; ++i) {
-            if (c.position == c.size && !send_device_piece(s, c)) return false;
-            c.buffer[c.position++] = static_cast<unsigned char>(bytes[i]);
-            c.flags |= unwritten;
-        }
-        return true;
+    } else if (!(c.flags & writing) && !begin_file_output(s, c)) {
+        return false;
     }
-    if (!(c.flags & writing) && !begin_file_output(s, c)) return false;
+    // A full buffer is sent when another byte comes: a device's as the piece of its record, a
+    // file's to the file.
     while (n > 0) {
-        if (c.position == c.size && !write_file_buffer(s, c)) return false;
+        if (c.position == c.size && !(device ? send_device_piece(s, c) : write_file_buffer(s, c)))
+            return false;
         int room = c.size - c.position;
         int k = n < room ? n : room;
         std::memcpy(c.buffer + c.position, bytes, static_cast<std::size_t>(k));
@@ -271,7 +270,13 @@ bool end_read_record(Statement& s, Connection& c) {
     } else {
         for (;;) {
             if (c.position > c.last && !fill(s, c)) return false;
-            if (c.buffer[c.position++] == LF) break;
+            const void* lf = std::memchr(c.buffer + c.position, LF,
+                                         static_cast<std::size_t>(c.last - c.position + 1));
+            if (lf) {
+                c.position = static_cast<int>(static_cast<const unsigned char*>(lf) - c.buffer) + 1;
+                break;
+            }
+            c.position = c.last + 1;
         }
     }
     if (c.is_device()) c.flags &= ~writing;
@@ -294,29 +299,30 @@ bool backspace(Statement& s, Connection& c) {
         c.flags &= ~writing;
     }
     // Search back for the LF that ends the record before the one just read, starting with the
-    // byte before that record's own LF.
+    // byte before that record's own LF: through the buffered bytes, then through blocks read from
+    // the file below them.
     std::int64_t target = 0;
     unsigned char block[file_buffer_size];
-    std::int64_t block_from = 0, block_to = 0;  // the bytes [block_from, block_to) in block
     bool moved = false;
-    for (std::int64_t i = logical_position(c) - 2; i >= 0; --i) {
-        unsigned char b;
+    for (std::int64_t i = logical_position(c) - 2; i >= 0;) {
+        // The bytes from..i, searched from i down.
+        std::int64_t from;
+        const unsigned char* bytes;
         if (c.last >= 0 && i >= c.origin && i <= c.origin + c.last) {
-            b = c.buffer[i - c.origin];
+            from = c.origin;
+            bytes = c.buffer;
         } else {
-            if (i < block_from || i >= block_to) {
-                block_to = i + 1;
-                block_from = block_to > file_buffer_size ? block_to - file_buffer_size : 0;
-                moved = true;
-                if (!read_file_block(c, block_from, block, static_cast<int>(block_to - block_from)))
-                    return s.fail(Failure::read_refused);
-            }
-            b = block[i - block_from];
+            from = i + 1 > file_buffer_size ? i + 1 - file_buffer_size : 0;
+            moved = true;
+            if (!read_file_block(c, from, block, static_cast<int>(i + 1 - from)))
+                return s.fail(Failure::read_refused);
+            bytes = block;
         }
-        if (b == LF) {
-            target = i + 1;
+        if (const void* lf = memrchr(bytes, LF, static_cast<std::size_t>(i + 1 - from))) {
+            target = from + (static_cast<const unsigned char*>(lf) - bytes) + 1;
             break;
         }
+        i = from - 1;
     }
     if (c.last >= 0 && target >= c.origin && target <= c.origin + c.last) {
         c.position = static_cast<int>(target - c.origin);

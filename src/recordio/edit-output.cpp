@@ -1,6 +1,8 @@
 // Output editing of integers, reals and texts, and the placing of fields in a record.
 #include "recordio/edit-output.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,39 +25,99 @@ std::size_t edit_integer(char* out, std::int32_t v, int m) {
 
 namespace {
 
-// v as 0.d1d2...d16 x 10^exponent with d1 not zero, from the exact double value of v rounded to
-// 16 significant digits (to nearest, ties to even). Zero is all zeros with exponent 0.
-struct Expansion {
-    char digits[16];
-    int exponent;
-};
+constexpr int significant_digits = 16;
+constexpr int significant_limit = 7;
 
-Expansion expand(float v) {
-    Expansion x{};
-    std::memset(x.digits, '0', sizeof x.digits);
-    if (v == 0.0f) return x;
-    // "d.ddddddddddddddde+XX": the digits stand at 0 and 2..16, the exponent's sign at 18. The
-    // text is that of printf's "%.15e" at a fifth of its cost (a run edits a hundred values).
+// 10^k for k = 0..31 in 128 bits, and for k = 0..19 in 64 bits.
+using Wide = unsigned __int128;
+constexpr auto wide_powers_of_ten = [] {
+    std::array<Wide, 32> powers{};
+    Wide p = 1;
+    for (Wide& power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+constexpr std::uint64_t power_of_ten(int k) {
+    return static_cast<std::uint64_t>(wide_powers_of_ten[k]);
+}
+
+// The digits by the standard library's conversion: the text "d.ddddddddddddddde+XX" (the same
+// as printf's "%.15e") has the digits at 0 and 2..16 and the exponent's sign at 18.
+DecimalDigits converted_digits(float v) {
     char text[32];
     const char* end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(v)),
-                                    std::chars_format::scientific, 15)
+                                    std::chars_format::scientific, significant_digits - 1)
                           .ptr;
-    x.digits[0] = text[0];
-    std::memcpy(x.digits + 1, text + 2, 15);
+    DecimalDigits x{static_cast<std::uint64_t>(text[0] - '0'), 0};
+    for (int i = 2; i <= significant_digits; ++i) x.digits = 10 * x.digits + (text[i] - '0');
     int e = 0;
     std::from_chars(text + 19, end, e);
     x.exponent = (text[18] == '-' ? -e : e) + 1;
     return x;
 }
 
-constexpr int significant_limit = 7;
+// The same digits by exact integer arithmetic, for the magnitudes from 10^-16 up to 10^16, where
+// it fits 128 bits; false outside them (and for subnormals).
+//
+// A normal float is |v| = m 2^q with m a 24-bit integer, so |v| 10^k = m 10^k 2^q: an exact
+// product and shift, with the bits shifted out deciding the rounding to nearest, ties to even.
+// The exponent E (10^(E-1) <= |v| < 10^E) is first guessed from the binary exponent b:
+// floor(b log10 2) + 1 is never too large and at most one too small, since |v| < 2^(b+1). With
+// k = 16 - E the rounded D lies in 10^15..10^16; a guess one too small gives D above 10^16 and is
+// taken again one larger; D = 10^16 itself is 0.1 x 10^(E+1) whichever of the two E was.
+bool exact_digits(float v, DecimalDigits& x) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const int biased = static_cast<int>(bits >> 23 & 0xFF);
+    if (biased == 0 || biased == 0xFF) return false;
+    const std::uint64_t m = (bits & 0x7FFFFF) | 0x800000;
+    const int q = biased - 150;
+    const int b = q + 23;
+    // floor(b log10 2): 1233 / 4096 is near enough to log10 2 for every b of a float, -149..127.
+    int exponent = ((b * 1233) >> 12) + 1;
+    const std::uint64_t limit = power_of_ten(significant_digits);
+    for (;;) {
+        const int k = significant_digits - exponent;
+        if (k < 0 || k > 31) return false;
+        const Wide scaled = m * wide_powers_of_ten[k];
+        std::uint64_t digits;
+        if (q >= 0) {
+            digits = static_cast<std::uint64_t>(scaled << q);
+        } else {
+            const int shift = -q;
+            if (shift >= 128) return false;
+            const Wide rest = scaled & ((Wide{1} << shift) - 1);
+            const Wide half = Wide{1} << (shift - 1);
+            digits = static_cast<std::uint64_t>(scaled >> shift);
+            if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
+        }
+        if (digits > limit) {
+            ++exponent;
+            continue;
+        }
+        if (digits == limit) {
+            digits = limit / 10;
+            ++exponent;
+        }
+        x = {digits, exponent};
+        return true;
+    }
+}
 
 }  // namespace
+
+DecimalDigits decimal_digits(float v) {
+    if (v == 0.0f) return {0, 0};
+    DecimalDigits x;
+    if (exact_digits(v, x)) return x;
+    return converted_digits(v);
+}
 
 std::size_t edit_real_f(char* out, float v, int d) {
     if (!std::isfinite(v)) return 0;
     d = std::max(d, 0);
-    Expansion x = expand(v);
+    const DecimalDigits x = decimal_digits(v);
     int exponent = x.exponent;
     char* p = out;
     // Below 10^-(d+1) in magnitude: the unsigned zero form, with no digit kept.
@@ -65,53 +127,64 @@ std::size_t edit_real_f(char* out, float v, int d) {
         std::memset(p, '0', static_cast<std::size_t>(d));
         return static_cast<std::size_t>(p + d - out);
     }
+    // The n leading digits are kept, rounded half up by the digit after them.
     int n = std::min(d + exponent, significant_limit);
-    char kept[significant_limit];
-    std::memcpy(kept, x.digits, static_cast<std::size_t>(n));
-    if (x.digits[n] >= '5') {
-        int k = n - 1;
-        while (k >= 0 && kept[k] == '9') kept[k--] = '0';
-        if (k >= 0) {
-            ++kept[k];
-        } else {
+    auto kept = static_cast<std::uint32_t>(x.digits / power_of_ten(significant_digits - n));
+    if (x.digits / power_of_ten(significant_digits - n - 1) % 10 >= 5) {
+        ++kept;
+        if (kept == power_of_ten(n)) {
             // A carry out of the first digit, or n = 0 with a first digit of 5 or more.
-            kept[0] = '1';
             n = std::max(n, 1);
+            kept = static_cast<std::uint32_t>(power_of_ten(n - 1));
             ++exponent;
         }
     }
-    bool rounds_to_zero = true;
-    for (int k = 0; k < n; ++k) rounds_to_zero = rounds_to_zero && kept[k] == '0';
-    auto digit_at = [&](int i) { return i >= 0 && i < n ? kept[i] : '0'; };
 
     if (std::signbit(v) && v != 0.0f) *p++ = '-';
-    if (exponent > 0) {
-        for (int i = 0; i < exponent; ++i) *p++ = digit_at(i);
-    } else if (d == 0 && rounds_to_zero) {
-        *p++ = '0';
-    }
-    *p++ = '.';
-    for (int j = 0; j < d; ++j) *p++ = digit_at(exponent + j);
-    return static_cast<std::size_t>(p - out);
+    // The digits shown: the integer part and the d decimals, with the point between them, all
+    // zeros but the kept digits. Below 1 the integer part has no digit, except the single 0 shown
+    // when d = 0 (nothing is kept then: n = d + exponent = 0).
+    const int integer_digits = exponent > 0 ? exponent : (d == 0 ? 1 : 0);
+    const int length = integer_digits + 1 + d;
+    std::memset(p, '0', static_cast<std::size_t>(length));
+    p[integer_digits] = '.';
+    // Kept digit i (from the first) is shown digit first + i; the first `before_point` of them
+    // are in the integer part, the others after the point.
+    const int first = integer_digits - exponent;
+    const int before_point = std::clamp(exponent, 0, n);
+    for (int i = n - 1; i >= before_point; --i, kept /= 10)
+        p[first + i + 1] = static_cast<char>('0' + kept % 10);
+    for (int i = before_point - 1; i >= 0; --i, kept /= 10)
+        p[first + i] = static_cast<char>('0' + kept % 10);
+    return static_cast<std::size_t>(p + length - out);
 }
 
 bool FieldWriter::put_repeated(char c, std::int64_t n) {
-    static constexpr std::size_t chunk = 64;
-    char fill[chunk];
-    std::memset(fill, c, chunk);
+    char fill[piece_capacity];
+    std::memset(fill, c, static_cast<std::size_t>(std::min<std::int64_t>(n, piece_capacity)));
     while (n > 0) {
-        const auto k = static_cast<std::size_t>(std::min<std::int64_t>(n, chunk));
+        const auto k = static_cast<std::size_t>(std::min<std::int64_t>(n, piece_capacity));
         if (!sink_.put(std::string_view(fill, k))) return false;
         n -= static_cast<std::int64_t>(k);
     }
     return true;
 }
 
+bool FieldWriter::put_after_blanks(std::int64_t blanks, std::string_view chars) {
+    if (blanks + static_cast<std::int64_t>(chars.size()) > std::int64_t{piece_capacity})
+        return put_repeated(' ', blanks) && sink_.put(chars);
+    char piece[piece_capacity];
+    const auto n = static_cast<std::size_t>(blanks);
+    std::memset(piece, ' ', n);
+    std::memcpy(piece + n, chars.data(), chars.size());
+    return sink_.put({piece, n + chars.size()});
+}
+
 bool FieldWriter::place(std::string_view chars) {
     if (chars.empty()) return true;
     const std::int64_t blanks = pending_;
     pending_ = 0;
-    return put_repeated(' ', blanks) && sink_.put(chars);
+    return put_after_blanks(blanks, chars);
 }
 
 bool FieldWriter::end_record() {
@@ -154,7 +227,7 @@ bool FieldWriter::text_field(std::string_view text, std::int32_t w) {
     pending_ += static_cast<std::int64_t>(width - text.size());
     const std::int64_t blanks = pending_;
     pending_ = 0;
-    return put_repeated(' ', blanks) && (text.empty() || sink_.put(text));
+    return text.empty() ? put_repeated(' ', blanks) : put_after_blanks(blanks, text);
 }
 
 }  // namespace recordio

@@ -29,6 +29,15 @@ inline constexpr std::size_t numeric_text_capacity =
 // characters, and returns the length.
 std::size_t edit_integer(char* out, std::int32_t v, int m);
 
+// The digits that F editing starts from: |v| as 0.D x 10^exponent, where D is the exact value of
+// |v| rounded to 16 significant digits, to nearest with ties to even (10^15 <= D < 10^16). Zero
+// is D = 0 with exponent 0. v must be finite.
+struct DecimalDigits {
+    std::uint64_t digits;
+    int exponent;
+};
+DecimalDigits decimal_digits(float v);
+
 // The text of v with d digits after the point (d < 0 counts as 0), of at most 7 significant
 // digits, rounded half away from zero, with no digit before the point when the rounded magnitude
 // is below 1 and d > 0. Writes to out, which holds real_f_text_capacity(d) characters, and
@@ -62,7 +71,11 @@ public:
     bool text_field(std::string_view text, std::int32_t w);
 
 private:
+    // Pieces of a record go to the sink in calls of at most this many characters when they are
+    // blanks, and a field goes in one call with the blanks before it when they fit together.
+    static constexpr int piece_capacity = 64;
     bool put_repeated(char c, std::int64_t n);
+    bool put_after_blanks(std::int64_t blanks, std::string_view chars);
 
     RecordSink& sink_;
     std::int64_t pending_ = 0;

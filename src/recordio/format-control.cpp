@@ -3,31 +3,28 @@
 
 namespace recordio {
 
-bool FormatControl::walk(FormatActions& actions, FormatItem& item, Stop& stop) {
+FormatControl::Stop FormatControl::walk(FormatActions& actions) {
     for (;;) {
-        if (!decode_item(fmt_, position_, item)) {
-            stop = Stop::malformed;
-            return true;
-        }
-        switch (item.code) {
+        if (!decode_item(fmt_, position_, item_)) return Stop::malformed;
+        switch (item_.code) {
             case FormatCode::literal: {
                 const std::string_view text(
-                    reinterpret_cast<const char*>(fmt_.bytes + item.text_offset),
-                    static_cast<std::size_t>(item.parameters[0]));
-                if (!actions.literal(text)) return false;
+                    reinterpret_cast<const char*>(fmt_.bytes + item_.text_offset),
+                    static_cast<std::size_t>(item_.parameters[0]));
+                if (!actions.literal(text)) return Stop::ended;
                 break;
             }
             case FormatCode::column_skip:
-                if (!actions.column_skip(item.parameter_count > 0 ? item.parameters[0] : 0))
-                    return false;
+                if (!actions.column_skip(item_.parameter_count > 0 ? item_.parameters[0] : 0))
+                    return Stop::ended;
                 break;
             case FormatCode::record_break:
-                if (!actions.record_break()) return false;
+                if (!actions.record_break()) return Stop::ended;
                 break;
-            case FormatCode::end: stop = Stop::end; return true;
-            default: stop = Stop::data; return true;
+            case FormatCode::end: return Stop::end;
+            default: return Stop::data;
         }
-        position_ = item.next;
+        position_ = item_.next;
     }
 }
 
@@ -38,24 +35,24 @@ bool FormatControl::next(FormatActions& actions, const Descriptor*& found) {
         return true;
     }
     for (;;) {
-        FormatItem item;
-        Stop stop{};
-        if (!walk(actions, item, stop)) return false;
-        if (stop == Stop::malformed) return true;
-        if (stop == Stop::end) {
-            if (!served_) return true;
-            served_ = false;
-            if (!actions.record_break()) return false;
-            position_ = item.resume;
-            continue;
+        switch (walk(actions)) {
+            case Stop::ended: return false;
+            case Stop::malformed: return true;
+            case Stop::end:
+                if (!served_) return true;
+                served_ = false;
+                if (!actions.record_break()) return false;
+                position_ = item_.resume;
+                continue;
+            case Stop::data: break;
         }
         // Subtle: repeat, w and d are reset before the parameters fill them, in stored order.
-        current_ = Descriptor{item.code, 0, 0, 1};
+        current_ = Descriptor{item_.code, 0, 0, 1};
         int k = 0;
-        if (item.has_repeat) current_.repeat = item.parameters[k++];
-        if (k < item.parameter_count) current_.w = item.parameters[k++];
-        if (k < item.parameter_count) current_.d = item.parameters[k++];
-        position_ = item.next;
+        if (item_.has_repeat) current_.repeat = item_.parameters[k++];
+        if (k < item_.parameter_count) current_.w = item_.parameters[k++];
+        if (k < item_.parameter_count) current_.d = item_.parameters[k++];
+        position_ = item_.next;
         served_ = true;
         found = &current_;
         return true;
@@ -64,9 +61,7 @@ bool FormatControl::next(FormatActions& actions, const Descriptor*& found) {
 
 bool FormatControl::finish(FormatActions& actions) {
     if (current_.repeat > 0 && --current_.repeat > 0) return true;
-    FormatItem item;
-    Stop stop{};
-    return walk(actions, item, stop);
+    return walk(actions) != Stop::ended;
 }
 
 }  // namespace recordio

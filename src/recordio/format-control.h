@@ -52,13 +52,15 @@ public:
     bool finish(FormatActions& actions);
 
 private:
-    enum class Stop { data, end, malformed };
+    enum class Stop { data, end, malformed, ended };
     // Performs the non-data items from the current position; stops at a data item (position on
-    // it, `item` holding it), at the end item, or at bytes that are not a well-formed item.
-    bool walk(FormatActions& actions, FormatItem& item, Stop& stop);
+    // it, item_ holding it), at the end item (item_ holding it), at bytes that are not a
+    // well-formed item, or when the statement has ended.
+    Stop walk(FormatActions& actions);
 
     FormatView fmt_;
     std::size_t position_ = 0;
+    FormatItem item_{};  // the item last decoded
     Descriptor current_{};
     bool served_ = false;  // a value was served since the start or the last resumption
 };
