@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace recordio::platform {
@@ -34,6 +35,18 @@ Reason reason_of(int number, Reason fallback) {
     return fallback;
 }
 
+// A write to a pipe whose reader has gone, or past the limit of a file's size, fails with an
+// error like any other refused write, so that it is reported; the host would otherwise end the
+// process with a signal and no report.
+void refuse_writes_instead_of_signals() {
+    static const bool ignored = [] {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    static_cast<void>(ignored);
+}
+
 // The handles of opened files start above the standard five, so that a device name can never
 // reach a file that the program itself opened when descriptors 3 and 4 were not inherited.
 constexpr int first_file_handle = 5;
@@ -53,11 +66,24 @@ Handle open(const char* name, bool create_new, Access access, Reason& why) {
         why = reason_of(errno, Reason::access_refused);
         return -1;
     }
+    // A directory holds no records: it is refused as the host refuses to open it for writing.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        why = Reason::access_refused;
+        return -1;
+    }
     if (fd >= first_file_handle) return fd;
     int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, first_file_handle);
-    int saved = errno;
     ::close(fd);
-    if (moved < 0) why = reason_of(saved, Reason::access_refused);
+    if (moved < 0) {
+        // No handle above the standard ones is free (EMFILE, or EINVAL when the limit of open
+        // handles is at most first_file_handle). A file that this opening created is removed
+        // again, so that the failed opening leaves nothing behind and the next attempt of the
+        // access-mode fallback meets the same reason.
+        if (create_new) ::unlink(name);
+        why = Reason::no_handle;
+    }
     return moved;
 }
 
@@ -79,6 +105,7 @@ long read(Handle h, unsigned char* buffer, long n, Reason& why) {
 }
 
 bool write(Handle h, const unsigned char* bytes, long n, Reason& why) {
+    refuse_writes_instead_of_signals();
     while (n > 0) {
         ssize_t r = ::write(h, bytes, static_cast<std::size_t>(n));
         if (r < 0) {

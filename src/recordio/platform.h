@@ -31,14 +31,17 @@ enum class Reason : std::uint8_t {
 };
 
 // Opens a file by name, untranslated. With create_new the file must not exist and is created
-// writable. The handle of an opened file is never one of the five standard handles.
+// writable. A directory is not opened (access_refused). The handle of an opened file is never
+// one of the five standard handles; when none above them is free the reason is no_handle, and a
+// file created by the attempt is removed again.
 Handle open(const char* name, bool create_new, Access access, Reason& why);
 bool exists(const char* name);
 bool close(Handle h);
 
 // Reads up to n bytes; 0 means the end of the data, -1 a failure (why tells).
 long read(Handle h, unsigned char* buffer, long n, Reason& why);
-// Writes all n bytes, going on after partial writes; false with why on failure.
+// Writes all n bytes, going on after partial writes; false with why on failure. A pipe without
+// a reader and the limit of a file's size are failures of the write, never a signal.
 bool write(Handle h, const unsigned char* bytes, long n, Reason& why);
 // Moves to an absolute offset.
 bool seek(Handle h, std::int64_t offset);

@@ -1,9 +1,14 @@
 // Runs the real plovek executable as a child process in a temporary directory: answers on a
-// pipe (optionally in pieces with pauses), standard output and error captured as exact bytes.
+// pipe or a terminal (optionally in pieces with pauses), standard output and error captured as
+// exact bytes, and the child's descriptors and limits set as a test asks.
 #pragma once
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -65,16 +70,65 @@ struct ChildOptions {
     // or empty to leave them closed.
     std::string auxiliary, printer;
     std::string executable = PLOVEK_EXE;
+    // Standard input from a pseudo-terminal (its echo off) instead of a pipe: the pieces are
+    // typed at it, and it stays open until the child has ended.
+    bool terminal = false;
+    // Standard descriptors (0, 1, 2) that the child starts with closed.
+    std::vector<int> closed;
+    // Limits of the child when above 0: open descriptors, and the size of a file in bytes.
+    long open_files = 0, file_size = 0;
+    // Runs in the child just before the program starts, for a setting the fields above lack.
+    void (*prepare)() = nullptr;
+    // A child still running after this long is killed; its status is then -1.
+    std::chrono::seconds time_limit{20};
 };
+
+// A pseudo-terminal without echo: ends[0] the child's side, ends[1] the typing side. False
+// when the host has none.
+inline bool open_terminal(int ends[2]) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return false;
+    const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    int slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+    termios mode;
+    if (slave < 0 || tcgetattr(slave, &mode) != 0) {
+        if (slave >= 0) ::close(slave);
+        ::close(master);
+        return false;
+    }
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(slave, TCSANOW, &mode);
+    ends[0] = slave;
+    ends[1] = master;
+    return true;
+}
+
+inline bool terminal_available() {
+    int ends[2];
+    if (!open_terminal(ends)) return false;
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return true;
+}
+
+// The child starts as a user's program would: default signal actions, and no privilege to
+// write a file that its permissions make read-only (the tests may run with such privileges).
+inline void become_ordinary_process() {
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+}
 
 inline ChildResult run_child(const TempDir& dir, const ChildOptions& options) {
     int in[2];
-    if (pipe(in) != 0) std::abort();
+    if (options.terminal ? !open_terminal(in) : pipe(in) != 0) std::abort();
     const std::string out_name = dir.file(".stdout"), err_name = dir.file(".stderr");
     pid_t pid = fork();
     if (pid < 0) std::abort();
     if (pid == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(126);
+        become_ordinary_process();
         dup2(in[0], 0);
         close(in[0]);
         close(in[1]);
@@ -93,6 +147,15 @@ inline ChildResult run_child(const TempDir& dir, const ChildOptions& options) {
         };
         attach(options.auxiliary, 3);
         attach(options.printer, 4);
+        if (options.prepare) options.prepare();
+        auto limit = [](int resource, long value) {
+            if (value <= 0) return;
+            rlimit r{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+            setrlimit(resource, &r);
+        };
+        limit(RLIMIT_NOFILE, options.open_files);
+        limit(RLIMIT_FSIZE, options.file_size);
+        for (int fd : options.closed) close(fd);
         execl(options.executable.c_str(), options.executable.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -103,9 +166,20 @@ inline ChildResult run_child(const TempDir& dir, const ChildOptions& options) {
         const std::string& piece = options.input[i];
         if (!piece.empty() && ::write(in[1], piece.data(), piece.size()) < 0) break;
     }
-    close(in[1]);
+    // A terminal stays open while the child runs: its closing would be a hang-up, not an end of
+    // input.
+    if (!options.terminal) close(in[1]);
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (options.terminal) close(in[1]);
     ChildResult r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     r.out = dir.read(".stdout");
