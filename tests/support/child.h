@@ -70,6 +70,8 @@ struct ChildOptions {
     // or empty to leave them closed.
     std::string auxiliary, printer;
     std::string executable = PLOVEK_EXE;
+    // Its command-line arguments after its name.
+    std::vector<std::string> arguments;
     // Standard input from a pseudo-terminal (its echo off) instead of a pipe: the pieces are
     // typed at it, and it stays open until the child has ended.
     bool terminal = false;
@@ -156,7 +158,10 @@ inline ChildResult run_child(const TempDir& dir, const ChildOptions& options) {
         limit(RLIMIT_NOFILE, options.open_files);
         limit(RLIMIT_FSIZE, options.file_size);
         for (int fd : options.closed) close(fd);
-        execl(options.executable.c_str(), options.executable.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(options.executable.c_str())};
+        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(options.executable.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);

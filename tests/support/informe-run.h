@@ -2,11 +2,6 @@
 // a temporary directory, and the one model of the string that the tests check both against.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,41 +15,11 @@ namespace testing_support {
 // Runs `executable` with `args` in `dir`, `input` on its standard input.
 inline ChildResult run_program(const TempDir& dir, const std::string& executable,
                                const std::vector<std::string>& args, const std::string& input = "") {
-    int in[2];
-    if (pipe(in) != 0) std::abort();
-    const std::string out_name = dir.file(".stdout"), err_name = dir.file(".stderr");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) std::abort();
-    if (pid == 0) {
-        if (chdir(dir.path().c_str()) != 0) _exit(126);
-        dup2(in[0], 0);
-        close(in[0]);
-        close(in[1]);
-        int out = open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (int fd = 3; fd < 64; ++fd) close(fd);
-        execv(executable.c_str(), argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    signal(SIGPIPE, SIG_IGN);
-    // The child may end before it reads its input; its status tells the rest.
-    const ssize_t written = ::write(in[1], input.data(), input.size());
-    static_cast<void>(written);
-    close(in[1]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    ChildResult r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    r.out = dir.read(".stdout");
-    r.err = dir.read(".stderr");
-    return r;
+    ChildOptions options;
+    options.executable = executable;
+    options.arguments = args;
+    options.input = {input};
+    return run_child(dir, options);
 }
 
 inline ChildResult run_informe(const TempDir& dir, const std::vector<std::string>& args,
