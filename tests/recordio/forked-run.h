@@ -52,29 +52,8 @@ inline void note(std::string_view text) {
     [[maybe_unused]] auto n = ::write(notes_handle, text.data(), text.size());
 }
 
-// A pseudo-terminal: the parent writes to ends[1], the child reads from ends[0]. False when the
-// host has none.
-inline bool open_terminal(int ends[2]) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0) return false;
-    const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
-    int slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
-    if (slave < 0) {
-        ::close(master);
-        return false;
-    }
-    ends[0] = slave;
-    ends[1] = master;
-    return true;
-}
-
-inline bool terminal_available() {
-    int ends[2];
-    if (!open_terminal(ends)) return false;
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return true;
-}
+using testing_support::open_terminal;
+using testing_support::terminal_available;
 
 // Runs body in the child. When body returns, the run ends as after its last statement
 // (every unit is closed) with exit status 0. A child that hangs is stopped after 20 seconds.
