@@ -60,7 +60,9 @@ protected:
     fs::path prefix() const { return dir.path() / "prefix"; }
     fs::path program() const { return prefix() / "bin" / "plovek"; }
     fs::path docs() const { return prefix() / "share" / "doc" / "plovek"; }
-    fs::path manual() const { return prefix() / "share" / "man" / "man1" / "plovek.1"; }
+    fs::path manual(const std::string& page = "plovek.1") const {
+        return prefix() / "share" / "man" / "man1" / page;
+    }
 
     TempDir dir;
 };
@@ -79,14 +81,19 @@ TEST_F(Install, TreeHoldsTheProgramTheExamplesAndTheManual) {
     }
     EXPECT_GT(count, 0);
 
-    ASSERT_TRUE(fs::is_regular_file(manual()));
-    EXPECT_EQ(read_file(manual()), read_file(fs::path(PLOVEK_SOURCE_DIR) / "docs" / "plovek.1"));
+    EXPECT_TRUE(fs::is_regular_file(prefix() / "bin" / "plovek-informe"));
+    for (const char* page : {"plovek.1", "plovek-informe.1"}) {
+        ASSERT_TRUE(fs::is_regular_file(manual(page))) << "[" << page << "]";
+        EXPECT_EQ(read_file(manual(page)), read_file(fs::path(PLOVEK_SOURCE_DIR) / "docs" / page));
+    }
 }
 
-TEST_F(Install, ManualRendersWithoutWarnings) {
-    CommandResult r = run_command(dir, "groff -man -Tutf8 -ww -z " + shell_word(manual()));
-    EXPECT_EQ(r.status, 0) << "[" << r.err << "]";
-    EXPECT_EQ(r.err, "");
+TEST_F(Install, ManualsRenderWithoutWarnings) {
+    for (const char* page : {"plovek.1", "plovek-informe.1"}) {
+        CommandResult r = run_command(dir, "groff -man -Tutf8 -ww -z " + shell_word(manual(page)));
+        EXPECT_EQ(r.status, 0) << "[" << page << ": " << r.err << "]";
+        EXPECT_EQ(r.err, "") << "[" << page << "]";
+    }
 }
 
 // The prompts and menu of the dialog, each line as the screen shows it, are in the manual: a
