@@ -2,6 +2,8 @@
 // run-time error reports, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 #include "e2e/transcript.h"
@@ -23,6 +25,9 @@ struct RunCase {
     std::string results_name;            // file to check after the run ("" for none)
     std::optional<std::string> results;  // its exact bytes; nullopt: it must not exist
 };
+
+// A row is shown by its name in the test listing.
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 std::string answers(const std::string& fnin, const std::string& fnout, const std::string& style = "0") {
     return fnin + "\n" + fnout + "\n" + style + "\n";

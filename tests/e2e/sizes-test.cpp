@@ -1,6 +1,8 @@
 // Whole runs over the sizes of a case: N as a real, its defaults, and the largest string.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ struct SizeCase {
     std::string shown;        // record 4 of the header
     int nn;                   // inner nodes: node records read, NN + 1 rows listed
 };
+
+// A row is shown by its name in the test listing.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 const SizeCase size_cases[] = {
     {"largest_accepted", "1.0 25.9", "    1.00000  25.90000", 24},
