@@ -38,14 +38,21 @@ void report_out_of_range(std::string_view routine) {
     recordio::report(recordio::Failure::not_finite, recordio::StatementKind::solve, routine);
 }
 
-// Capacitances near the largest real can overflow while the rows are assembled.
-void check_equations(const Run& r) {
+// Whether the leading NN x NN block of A and the elements 1..NN of v are all finite.
+bool block_and_vector_are_finite(const Run& r, const float (&v)[NMAX_DIM]) {
+    if (r.NN < 1 || r.NN > NMAX_DIM) return false;
     const auto A = nodal_matrix(r);
     for (std::int32_t i = 1; i <= r.NN; ++i) {
-        if (!std::isfinite(r.B[i - 1])) report_out_of_range("INVMAT");
+        if (!std::isfinite(v[i - 1])) return false;
         for (std::int32_t j = 1; j <= r.NN; ++j)
-            if (!std::isfinite(A(i, j))) report_out_of_range("INVMAT");
+            if (!std::isfinite(A(i, j))) return false;
     }
+    return true;
+}
+
+// Capacitances near the largest real can overflow while the rows are assembled.
+void check_equations(const Run& r) {
+    if (!block_and_vector_are_finite(r, r.B)) report_out_of_range("INVMAT");
 }
 
 void check_arithmetic(const Run& r, std::string_view routine) {
@@ -98,16 +105,6 @@ void solve(Run& r) {
     check_arithmetic(r, "PRDMAT");
 }
 
-bool solution_is_finite(const Run& r) {
-    if (r.NN < 1 || r.NN > NMAX_DIM) return false;
-    const auto A = nodal_matrix(r);
-    for (std::int32_t i = 1; i <= r.NN; ++i) {
-        if (!std::isfinite(r.X[i - 1])) return false;
-        for (std::int32_t j = 1; j <= r.NN; ++j) {
-            if (!std::isfinite(A(i, j))) return false;
-        }
-    }
-    return true;
-}
+bool solution_is_finite(const Run& r) { return block_and_vector_are_finite(r, r.X); }
 
 }  // namespace driver
