@@ -2,8 +2,9 @@
 // the conductor end closes the last row, and the equations are solved by INVMAT and PRDMAT.
 #include "driver/network.h"
 
+#include <bit>
 #include <cfenv>
-#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "driver/source-unit.h"
@@ -38,16 +39,24 @@ void report_out_of_range(std::string_view routine) {
     recordio::report(recordio::Failure::not_finite, recordio::StatementKind::solve, routine);
 }
 
-// Whether the leading NN x NN block of A and the elements 1..NN of v are all finite.
+// Whether the leading NN x NN block of A and the elements 1..NN of v are all finite. Every
+// element is looked at (no early exit), so that the loops run straight down the columns.
 bool block_and_vector_are_finite(const Run& r, const float (&v)[NMAX_DIM]) {
     if (r.NN < 1 || r.NN > NMAX_DIM) return false;
-    const auto A = nodal_matrix(r);
-    for (std::int32_t i = 1; i <= r.NN; ++i) {
-        if (!std::isfinite(v[i - 1])) return false;
-        for (std::int32_t j = 1; j <= r.NN; ++j)
-            if (!std::isfinite(A(i, j))) return false;
+    const auto A = nodal_matrix(r).range(1, r.NN, 1, r.NN);
+    // A float is finite unless its exponent bits are all ones; adding one to such a field
+    // carries into the sign bit, so the sign bit of the or of all the sums tells.
+    constexpr std::uint32_t exponent_bits = 0x7F800000, exponent_one = 0x00800000;
+    auto carry = [](float x) {
+        return (std::bit_cast<std::uint32_t>(x) & exponent_bits) + exponent_one;
+    };
+    std::uint32_t carries = 0;
+    for (std::int32_t j = 1; j <= r.NN; ++j) {
+        const float* column = &A(1, j);
+        for (std::int32_t i = 0; i < r.NN; ++i) carries |= carry(column[i]);
+        carries |= carry(v[j - 1]);
     }
-    return true;
+    return (carries & 0x80000000) == 0;
 }
 
 // Capacitances near the largest real can overflow while the rows are assembled.

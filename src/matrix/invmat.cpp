@@ -21,7 +21,7 @@ void INVMAT(float* A_, const std::int32_t& NORD, const std::int32_t& NCOL,
     // Loop counters are 64-bit so that no loop bound of the 32-bit arguments can overflow them.
     const std::int64_t nord = NORD;
     const std::int64_t ncol = NCOL;
-    float T;  // pivot magnitude, pivot, multiplier: single precision between statements
+    float T;  // pivot magnitude, pivot: single precision between statements
     std::int64_t L;
 
     for (std::int64_t i = 1; i <= nord; ++i) IPERM(i) = static_cast<std::int32_t>(i);
@@ -55,18 +55,30 @@ void INVMAT(float* A_, const std::int32_t& NORD, const std::int32_t& NCOL,
         for (std::int64_t J = 1; J <= ncol; ++J)
             rows(I, J) = stored(Extended{rows(I, J)} / Extended{T});
 
-        // Elimination of the other rows with the scaled pivot row. Subtle: the product is not
-        // rounded to single precision before the subtraction (it is exact in Extended).
-        for (std::int64_t J = 1; J <= nord; ++J) {
-            if (J == I) continue;
-            T = columns(J, I);
-            columns(J, I) = 0.0f;
+        // Elimination of the other rows with the scaled pivot row, A(J, K) -= A(I, K) * A(J, I)
+        // for every row J but I, taken column by column so that the inner loop runs down a
+        // stored column. Subtle: the product is not rounded to single precision before the
+        // subtraction (it is exact in Extended). Column I keeps the multipliers until the other
+        // columns are done, with A(I, I) set to -0 meanwhile: row I then takes part in the inner
+        // loop unchanged, as b - b * (-0) is b for every finite b, zeros keeping their sign.
+        const float pivot_column_value = columns(I, I);
+        columns(I, I) = -0.0f;
+        float* const multipliers = &columns(1, I);
+        for (std::int64_t K = 1; K <= ncol; ++K) {
+            if (K == I) continue;
+            float* const column = &rows(1, K);
+            const Extended b = rows(I, K);
             // Unrolled: this loop is nearly all the work of an inversion.
-#pragma GCC unroll 4
-            for (std::int64_t K = 1; K <= ncol; ++K) {
-                rows(J, K) = stored(Extended{rows(J, K)} - Extended{rows(I, K)} * Extended{T});
-            }
+#pragma GCC unroll 8
+            for (std::int64_t J = 0; J < nord; ++J)
+                column[J] = stored(Extended{column[J]} - b * Extended{multipliers[J]});
         }
+        // Column I last: each multiplier T gives 0 - A(I, I) * T, as in the other columns with
+        // the element cleared first.
+        const Extended b = pivot_column_value;
+        for (std::int64_t J = 0; J < nord; ++J)
+            multipliers[J] = stored(0.0L - b * Extended{multipliers[J]});
+        columns(I, I) = pivot_column_value;
     }
 
     // Column unscrambling. Subtle: only IPERM(J) is rewritten, never IPERM(I), so IPERM ends

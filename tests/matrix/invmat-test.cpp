@@ -274,6 +274,91 @@ TEST(Invmat, OrderEqualToLeadingDimensionUsesTheWholeStorage) {
     EXPECT_LT(residual_ratio(a, ainv, n, n), 30.0);
 }
 
+// INVMAT as its statements read, row by row, with no checked view and no reordering: the model
+// that the routine must match bit for bit.
+void invmat_model(float* a, int nord, int ncol, int ldim, std::int32_t* iperm) {
+    auto A = [&](int r, int c) -> float& { return a[(r - 1) + ldim * (c - 1)]; };
+    for (int i = 1; i <= nord; ++i) iperm[i - 1] = i;
+    for (int I = 1; I <= nord; ++I) {
+        float T = 0.0f;
+        int L = I;
+        for (int J = I; J <= nord; ++J) {
+            if (std::fabs(A(J, I)) >= T) {
+                T = std::fabs(A(J, I));
+                L = J;
+            }
+        }
+        if (L != I) {
+            for (int J = 1; J <= ncol; ++J) std::swap(A(I, J), A(L, J));
+            std::swap(iperm[I - 1], iperm[L - 1]);
+        }
+        T = A(I, I);
+        A(I, I) = 1.0f;
+        for (int J = 1; J <= ncol; ++J)
+            A(I, J) = static_cast<float>(static_cast<long double>(A(I, J)) / T);
+        for (int J = 1; J <= nord; ++J) {
+            if (J == I) continue;
+            T = A(J, I);
+            A(J, I) = 0.0f;
+            for (int K = 1; K <= ncol; ++K)
+                A(J, K) = static_cast<float>(static_cast<long double>(A(J, K)) -
+                                             static_cast<long double>(A(I, K)) * T);
+        }
+    }
+    for (int I = 1; I <= nord - 1; ++I) {
+        int J = I;
+        while (iperm[J - 1] != I) ++J;
+        if (J == I) continue;
+        for (int K = 1; K <= nord; ++K) std::swap(A(K, I), A(K, J));
+        iperm[J - 1] = iperm[I - 1];
+    }
+}
+
+// Matrices with exact zeros, signed zeros, ties of magnitude and extra columns, where the order of
+// the updates or the sign of a zero would show in the bits.
+TEST(Invmat, SameBitsAsTheStatementsInTheirOrder) {
+    for (int n = 1; n <= 26; ++n) {
+        for (int extra : {0, 3}) {
+          for (bool blocks : {false, true}) {
+            const int ldim = n + 2, ncol = n + extra;
+            SCOPED_TRACE("order [" + std::to_string(n) + "] extra columns [" +
+                         std::to_string(extra) + "] blocks [" + std::to_string(blocks) + "]");
+            Lcg lcg{static_cast<std::uint64_t>(77 * n + 7 * extra + blocks)};
+            std::vector<float> a(static_cast<std::size_t>(ldim) * ncol);
+            for (float& x : a) {
+                const float r = lcg.next();
+                // A quarter zeros of either sign, some values repeated in magnitude.
+                x = r < -0.75f ? std::copysign(0.0f, r + 0.875f)
+                               : (r < -0.5f ? std::copysign(0.5f, r + 0.625f) : r);
+            }
+            // Large elements on the other diagonal keep the matrix regular and make the pivot
+            // search exchange rows.
+            for (int c = 0; c < n; ++c) a[(n - 1 - c) + ldim * c] += std::copysign(3.0f, lcg.next());
+            // Zeros that the elimination never fills in: the two blocks of rows and columns
+            // 1..n/2 and n/2+1..n are made independent (the other diagonal stays within them
+            // once the rows are taken in reverse).
+            if (blocks) {
+                for (int c = 0; c < n; ++c)
+                    for (int r = 0; r < n; ++r)
+                        if ((n - 1 - r < n / 2) != (c < n / 2))
+                            a[r + ldim * c] = std::copysign(0.0f, lcg.next());
+            }
+            std::vector<float> expected = a;
+            std::vector<std::int32_t> iperm(n), expected_iperm(n);
+            invmat_model(expected.data(), n, ncol, ldim, expected_iperm.data());
+            ASSERT_TRUE(std::all_of(expected.begin(), expected.end(),
+                                    [](float x) { return std::isfinite(x); }));
+            INVMAT(a.data(), n, ncol, ldim, iperm.data());
+            for (std::size_t k = 0; k < a.size(); ++k)
+                ASSERT_TRUE(same_bits(a[k], expected[k]))
+                    << "element [" << k << "] got [" << a[k] << "] expected [" << expected[k]
+                    << "]";
+            EXPECT_EQ(iperm, expected_iperm);
+          }
+        }
+    }
+}
+
 // The elimination update A(J,K) - A(I,K) x T is evaluated with a 64-bit significand and rounded
 // once. With u = 1 + 2^-20, t = 1 - 2^-23 and v = 1 + 2^-20 - 2^-23 (all exact floats), the
 // exact product u t = 1 + 2^-20 - 2^-23 - 2^-43 rounds in single precision to v itself. For the
