@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -318,8 +319,7 @@ void invmat_model(float* a, int nord, int ncol, int ldim, std::int32_t* iperm) {
 // the updates or the sign of a zero would show in the bits.
 TEST(Invmat, SameBitsAsTheStatementsInTheirOrder) {
     for (int n = 1; n <= 26; ++n) {
-        for (int extra : {0, 3}) {
-          for (bool blocks : {false, true}) {
+        for (const auto& [extra, blocks] : {std::pair{0, false}, {0, true}, {3, false}, {3, true}}) {
             const int ldim = n + 2, ncol = n + extra;
             SCOPED_TRACE("order [" + std::to_string(n) + "] extra columns [" +
                          std::to_string(extra) + "] blocks [" + std::to_string(blocks) + "]");
@@ -333,7 +333,8 @@ TEST(Invmat, SameBitsAsTheStatementsInTheirOrder) {
             }
             // Large elements on the other diagonal keep the matrix regular and make the pivot
             // search exchange rows.
-            for (int c = 0; c < n; ++c) a[(n - 1 - c) + ldim * c] += std::copysign(3.0f, lcg.next());
+            for (int c = 0; c < n; ++c)
+                a[(n - 1 - c) + ldim * c] += std::copysign(3.0f, lcg.next());
             // Zeros that the elimination never fills in: the two blocks of rows and columns
             // 1..n/2 and n/2+1..n are made independent (the other diagonal stays within them
             // once the rows are taken in reverse).
@@ -354,7 +355,6 @@ TEST(Invmat, SameBitsAsTheStatementsInTheirOrder) {
                     << "element [" << k << "] got [" << a[k] << "] expected [" << expected[k]
                     << "]";
             EXPECT_EQ(iperm, expected_iperm);
-          }
         }
     }
 }
