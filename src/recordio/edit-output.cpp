@@ -159,25 +159,35 @@ std::size_t edit_real_f(char* out, float v, int d) {
     return static_cast<std::size_t>(p + length - out);
 }
 
+bool FieldWriter::flush() {
+    if (used_ == 0) return true;
+    const auto n = static_cast<std::size_t>(used_);
+    used_ = 0;
+    return sink_.put({gathered_, n});
+}
+
 bool FieldWriter::put_repeated(char c, std::int64_t n) {
-    char fill[piece_capacity];
-    std::memset(fill, c, static_cast<std::size_t>(std::min<std::int64_t>(n, piece_capacity)));
     while (n > 0) {
-        const auto k = static_cast<std::size_t>(std::min<std::int64_t>(n, piece_capacity));
-        if (!sink_.put(std::string_view(fill, k))) return false;
-        n -= static_cast<std::int64_t>(k);
+        if (used_ == capacity && !flush()) return false;
+        const int k = static_cast<int>(std::min<std::int64_t>(n, capacity - used_));
+        std::memset(gathered_ + used_, c, static_cast<std::size_t>(k));
+        used_ += k;
+        n -= k;
     }
     return true;
 }
 
 bool FieldWriter::put_after_blanks(std::int64_t blanks, std::string_view chars) {
-    if (blanks + static_cast<std::int64_t>(chars.size()) > std::int64_t{piece_capacity})
-        return put_repeated(' ', blanks) && sink_.put(chars);
-    char piece[piece_capacity];
-    const auto n = static_cast<std::size_t>(blanks);
-    std::memset(piece, ' ', n);
-    std::memcpy(piece + n, chars.data(), chars.size());
-    return sink_.put({piece, n + chars.size()});
+    const std::int64_t n = blanks + static_cast<std::int64_t>(chars.size());
+    if (n > capacity - used_) {
+        if (!flush()) return false;
+        if (n > capacity) return put_repeated(' ', blanks) && flush() && sink_.put(chars);
+    }
+    char* p = gathered_ + used_;
+    std::memset(p, ' ', static_cast<std::size_t>(blanks));
+    std::memcpy(p + blanks, chars.data(), chars.size());
+    used_ += static_cast<int>(n);
+    return true;
 }
 
 bool FieldWriter::place(std::string_view chars) {
@@ -189,7 +199,7 @@ bool FieldWriter::place(std::string_view chars) {
 
 bool FieldWriter::end_record() {
     pending_ = 0;
-    return sink_.end_record();
+    return flush() && sink_.end_record();
 }
 
 bool FieldWriter::place_asterisks(std::int32_t w) {

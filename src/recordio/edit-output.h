@@ -48,6 +48,8 @@ std::size_t edit_real_f(char* out, float v, int d);
 // The record that one write statement is building, seen through its sink, with the blanks that
 // column skips and right-justification have asked for but not yet written. Pending blanks are
 // written just before the next characters placed in the record and dropped when it ends first.
+// The characters are gathered here and go to the sink in one piece when the record ends, when
+// the gathering room is full, or on flush.
 class FieldWriter {
 public:
     explicit FieldWriter(RecordSink& sink) : sink_(sink) {}
@@ -58,6 +60,8 @@ public:
     bool place(std::string_view chars);
     // Ends the record; its pending blanks are dropped.
     bool end_record();
+    // Hands the characters gathered so far to the sink; the record goes on.
+    bool flush();
 
     // A numeric field of width w: the text right-justified (the blanks before it pending), or w
     // asterisks when the text is longer than w.
@@ -71,14 +75,15 @@ public:
     bool text_field(std::string_view text, std::int32_t w);
 
 private:
-    // Pieces of a record go to the sink in calls of at most this many characters when they are
-    // blanks, and a field goes in one call with the blanks before it when they fit together.
-    static constexpr int piece_capacity = 64;
+    // Room for the records of this system whole; a longer one goes to the sink in pieces.
+    static constexpr int capacity = 256;
     bool put_repeated(char c, std::int64_t n);
     bool put_after_blanks(std::int64_t blanks, std::string_view chars);
 
     RecordSink& sink_;
     std::int64_t pending_ = 0;
+    int used_ = 0;
+    char gathered_[capacity];
 };
 
 }  // namespace recordio

@@ -69,6 +69,7 @@ TEST(EditOutput, RealFieldsRoundToSevenDigitsAndShowNoZeroBeforeThePoint) {
         MemorySink sink;
         FieldWriter fields(sink);
         EXPECT_TRUE(fields.real_f_field(c.value, c.w, c.d));
+        ASSERT_TRUE(fields.flush());
         EXPECT_EQ(sink.current, c.field) << "[" << c.field << "]";
     }
 }
@@ -97,6 +98,7 @@ TEST(EditOutput, IntegerFieldsAreRightJustifiedOrAsterisks) {
         MemorySink sink;
         FieldWriter fields(sink);
         EXPECT_TRUE(fields.integer_field(c.value, c.w, c.m));
+        ASSERT_TRUE(fields.flush());
         EXPECT_EQ(sink.current, c.field) << "[" << c.field << "]";
     }
 }
@@ -138,6 +140,7 @@ TEST(EditOutput, TextFieldsPadOnTheLeftOrKeepTheLeftmostCharacters) {
         MemorySink sink;
         FieldWriter fields(sink);
         EXPECT_TRUE(fields.text_field(c.text, c.w));
+        ASSERT_TRUE(fields.flush());
         EXPECT_EQ(sink.current, c.field) << "[" << c.field << "]";
     }
 }
@@ -173,6 +176,11 @@ TEST(FormattedWrite, PendingBlanksAreWrittenOnlyBeforeFollowingCharacters) {
         {records_of(format<"('|', I5.0)">, {item(i0)}), {"|"}},
         {records_of(format<"(I5.0, '|')">, {item(i0)}), {"     |"}},
         {records_of(format<"(I5.0, '|')">, {item(i2)}), {"    2|"}},
+        // Records longer than the writer gathers at once come out whole, in order.
+        {records_of(format<"('[', 250X, I3, 2X, A, 300X, ']')">, {item(i7), item("XYZ")}),
+         {"[" + std::string(252, ' ') + "7  XYZ" + std::string(300, ' ') + "]"}},
+        {records_of(format<"(' ', F600.700, '|', F900.1)">, {item(x), item(dif)}),
+         {" " + std::string(600, '*') + "|" + std::string(898, ' ') + ".1"}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << "[" << c.expected[0] << "]";
 }
