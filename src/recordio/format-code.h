@@ -37,6 +37,7 @@ inline constexpr std::uint8_t long_parameter = 127;
 // Largest repeat count, width, digit count or skip this system compiles or interprets. It bounds
 // the conversion buffer of a numeric field; a literal's length is bounded only by the format.
 inline constexpr std::int32_t max_parameter = 1024;
+static_assert(long_parameter - 1 <= max_parameter, "one-byte parameters are always in range");
 // A back offset is 16 bits, so no compiled format is longer than this.
 inline constexpr std::size_t max_format_size = 0xFFFF + 2;
 
@@ -67,20 +68,22 @@ struct FormatItem {
 constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
     if (pos >= fmt.size) return false;
     const std::uint8_t head = fmt.bytes[pos++];
-    item = FormatItem{};
+    // Only the fields that this item's code uses are set; the others keep older values.
     item.code = static_cast<FormatCode>(head & code_mask);
     item.has_repeat = (head & repeat_bit) != 0;
     item.parameter_count = (item.has_repeat ? 1 : 0) + (head >> further_shift);
+    // A one-byte parameter is 0..126, within every bound below: only long ones need a check.
+    bool long_seen = false;
     for (int k = 0; k < item.parameter_count; ++k) {
         if (pos >= fmt.size) return false;
-        std::uint8_t b = fmt.bytes[pos++];
-        std::int32_t value = b;
-        if (b == long_parameter) {
+        std::int32_t value = fmt.bytes[pos++];
+        if (value == long_parameter) {
             if (fmt.size - pos < 4) return false;
             std::uint32_t u = 0;
             for (int s = 0; s < 4; ++s)
                 u |= static_cast<std::uint32_t>(fmt.bytes[pos++]) << (8 * s);
             value = static_cast<std::int32_t>(u);
+            long_seen = true;
         }
         item.parameters[k] = value;
     }
@@ -97,8 +100,10 @@ constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
         case FormatCode::f:
         case FormatCode::column_skip:
         case FormatCode::record_break:
-            for (int k = 0; k < item.parameter_count; ++k)
-                if (item.parameters[k] < 0 || item.parameters[k] > max_parameter) return false;
+            if (long_seen) {
+                for (int k = 0; k < item.parameter_count; ++k)
+                    if (item.parameters[k] < 0 || item.parameters[k] > max_parameter) return false;
+            }
             break;
         case FormatCode::end: {
             if (item.parameter_count != 0 || fmt.size - pos < 2) return false;
