@@ -43,6 +43,14 @@ constexpr std::uint64_t power_of_ten(int k) {
     return static_cast<std::uint64_t>(wide_powers_of_ten[k]);
 }
 
+// "00", "01", .., "99".
+constexpr auto digit_pairs = [] {
+    std::array<std::array<char, 2>, 100> pairs{};
+    for (int k = 0; k < 100; ++k)
+        pairs[k] = {static_cast<char>('0' + k / 10), static_cast<char>('0' + k % 10)};
+    return pairs;
+}();
+
 // The digits by the standard library's conversion: the text "d.ddddddddddddddde+XX" (the same
 // as printf's "%.15e") has the digits at 0 and 2..16 and the exponent's sign at 18.
 DecimalDigits converted_digits(float v) {
@@ -127,10 +135,12 @@ std::size_t edit_real_f(char* out, float v, int d) {
         std::memset(p, '0', static_cast<std::size_t>(d));
         return static_cast<std::size_t>(p + d - out);
     }
-    // The n leading digits are kept, rounded half up by the digit after them.
+    // The n leading digits are kept, rounded half up by the digit after them: up when the
+    // digits after the kept ones are at least half a unit of the last kept digit.
     int n = std::min(d + exponent, significant_limit);
-    auto kept = static_cast<std::uint32_t>(x.digits / power_of_ten(significant_digits - n));
-    if (x.digits / power_of_ten(significant_digits - n - 1) % 10 >= 5) {
+    const std::uint64_t unit = power_of_ten(significant_digits - n);
+    auto kept = static_cast<std::uint32_t>(x.digits / unit);
+    if (x.digits % unit >= unit / 2) {
         ++kept;
         if (kept == power_of_ten(n)) {
             // A carry out of the first digit, or n = 0 with a first digit of 5 or more.
@@ -146,16 +156,20 @@ std::size_t edit_real_f(char* out, float v, int d) {
     // when d = 0 (nothing is kept then: n = d + exponent = 0).
     const int integer_digits = exponent > 0 ? exponent : (d == 0 ? 1 : 0);
     const int length = integer_digits + 1 + d;
-    std::memset(p, '0', static_cast<std::size_t>(length));
-    p[integer_digits] = '.';
     // Kept digit i (from the first) is shown digit first + i; the first `before_point` of them
-    // are in the integer part, the others after the point.
+    // are in the integer part, the others after the point. Digits go two at a time, from the
+    // last.
     const int first = integer_digits - exponent;
     const int before_point = std::clamp(exponent, 0, n);
-    for (int i = n - 1; i >= before_point; --i, kept /= 10)
-        p[first + i + 1] = static_cast<char>('0' + kept % 10);
-    for (int i = before_point - 1; i >= 0; --i, kept /= 10)
-        p[first + i] = static_cast<char>('0' + kept % 10);
+    char digits[significant_limit + 1];
+    for (int i = n; i >= 2; i -= 2, kept /= 100)
+        std::memcpy(digits + i - 2, digit_pairs[kept % 100].data(), 2);
+    if (n % 2 == 1) digits[0] = static_cast<char>('0' + kept);
+    std::memset(p, '0', static_cast<std::size_t>(length));
+    std::memcpy(p + first, digits, static_cast<std::size_t>(before_point));
+    p[integer_digits] = '.';
+    std::memcpy(p + first + before_point + 1, digits + before_point,
+                static_cast<std::size_t>(n - before_point));
     return static_cast<std::size_t>(p + length - out);
 }
 
