@@ -183,7 +183,7 @@ void begin_device_record(Connection& c) {
 
 }  // namespace
 
-bool write_bytes(Statement& s, Connection& c, const char* bytes, int n) {
+bool write_bytes_through(Statement& s, Connection& c, const char* bytes, int n) {
     const bool device = c.is_device();
     if (device) {
         begin_device_record(c);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "recordio/platform.h"
@@ -61,7 +62,8 @@ struct Connection {
 // raised through the statement); it does not return when the failure was reported.
 namespace transfer {
 
-bool write_bytes(Statement& s, Connection& c, const char* bytes, int n);
+// The whole of write_bytes, for the cases that its inline part leaves to it.
+bool write_bytes_through(Statement& s, Connection& c, const char* bytes, int n);
 bool end_write_record(Statement& s, Connection& c);
 bool begin_read(Statement& s, Connection& c);
 bool read_char(Statement& s, Connection& c, int& ch);
@@ -71,6 +73,18 @@ bool backspace(Statement& s, Connection& c);
 bool flush(Statement& s, Connection& c);
 // After a failure on a device: forget the end of file and the rest of the buffered line.
 void discard_input_line(Connection& c);
+
+// The common case of a write, inline: bytes that fit the buffer of a record already begun (a
+// file already in output use, a device record that holds bytes or had its carriage control).
+inline bool write_bytes(Statement& s, Connection& c, const char* bytes, int n) {
+    const bool begun = c.is_device() ? (c.flags & (unwritten | control_done)) != 0
+                                     : (c.flags & writing) != 0;
+    if (!begun || n <= 0 || n > c.size - c.position) return write_bytes_through(s, c, bytes, n);
+    std::memcpy(c.buffer + c.position, bytes, static_cast<std::size_t>(n));
+    c.position += n;
+    c.flags |= unwritten;
+    return true;
+}
 
 }  // namespace transfer
 }  // namespace recordio
