@@ -198,7 +198,9 @@ bool FieldWriter::put_after_blanks(std::int64_t blanks, std::string_view chars) 
         if (n > capacity) return put_repeated(' ', blanks) && flush() && sink_.put(chars);
     }
     char* p = gathered_ + used_;
-    std::memset(p, ' ', static_cast<std::size_t>(blanks));
+    // Blanks go eight at a time; the last eight may reach into the slack past the capacity,
+    // where the characters that follow overwrite them or nothing is ever sent.
+    for (std::int64_t k = 0; k < blanks; k += 8) std::memcpy(p + k, "        ", 8);
     std::memcpy(p + blanks, chars.data(), chars.size());
     used_ += static_cast<int>(n);
     return true;

@@ -77,13 +77,14 @@ public:
 private:
     // Room for the records of this system whole; a longer one goes to the sink in pieces.
     static constexpr int capacity = 256;
+    static constexpr int slack = 8;
     bool put_repeated(char c, std::int64_t n);
     bool put_after_blanks(std::int64_t blanks, std::string_view chars);
 
     RecordSink& sink_;
     std::int64_t pending_ = 0;
     int used_ = 0;
-    char gathered_[capacity];
+    char gathered_[capacity + slack];
 };
 
 }  // namespace recordio
