@@ -14,10 +14,16 @@
 
 namespace recordio {
 
+struct FormatItem;
+
 // A compiled format seen without its length in the type: every compiled format converts to it.
 struct FormatView {
     const std::uint8_t* bytes;
     std::size_t size;
+    // The items as decoded when the format was compiled, in their order, with `next` and
+    // `resume` giving indices into this array instead of positions in the bytes. Null for bytes
+    // from elsewhere, which are decoded, and checked, as they are walked.
+    const FormatItem* items = nullptr;
 };
 
 enum class FormatCode : std::uint8_t {

@@ -5,17 +5,22 @@ namespace recordio {
 
 FormatControl::Stop FormatControl::walk(FormatActions& actions) {
     for (;;) {
-        if (!decode_item(fmt_, position_, item_)) return Stop::malformed;
-        switch (item_.code) {
+        if (fmt_.items) {
+            item_ = &fmt_.items[position_];
+        } else {
+            if (!decode_item(fmt_, position_, decoded_)) return Stop::malformed;
+            item_ = &decoded_;
+        }
+        switch (item_->code) {
             case FormatCode::literal: {
                 const std::string_view text(
-                    reinterpret_cast<const char*>(fmt_.bytes + item_.text_offset),
-                    static_cast<std::size_t>(item_.parameters[0]));
+                    reinterpret_cast<const char*>(fmt_.bytes + item_->text_offset),
+                    static_cast<std::size_t>(item_->parameters[0]));
                 if (!actions.literal(text)) return Stop::ended;
                 break;
             }
             case FormatCode::column_skip:
-                if (!actions.column_skip(item_.parameter_count > 0 ? item_.parameters[0] : 0))
+                if (!actions.column_skip(item_->parameter_count > 0 ? item_->parameters[0] : 0))
                     return Stop::ended;
                 break;
             case FormatCode::record_break:
@@ -24,7 +29,7 @@ FormatControl::Stop FormatControl::walk(FormatActions& actions) {
             case FormatCode::end: return Stop::end;
             default: return Stop::data;
         }
-        position_ = item_.next;
+        position_ = item_->next;
     }
 }
 
@@ -42,17 +47,17 @@ bool FormatControl::next(FormatActions& actions, const Descriptor*& found) {
                 if (!served_) return true;
                 served_ = false;
                 if (!actions.record_break()) return false;
-                position_ = item_.resume;
+                position_ = item_->resume;
                 continue;
             case Stop::data: break;
         }
         // Subtle: repeat, w and d are reset before the parameters fill them, in stored order.
-        current_ = Descriptor{item_.code, 0, 0, 1};
+        current_ = Descriptor{item_->code, 0, 0, 1};
         int k = 0;
-        if (item_.has_repeat) current_.repeat = item_.parameters[k++];
-        if (k < item_.parameter_count) current_.w = item_.parameters[k++];
-        if (k < item_.parameter_count) current_.d = item_.parameters[k++];
-        position_ = item_.next;
+        if (item_->has_repeat) current_.repeat = item_->parameters[k++];
+        if (k < item_->parameter_count) current_.w = item_->parameters[k++];
+        if (k < item_->parameter_count) current_.d = item_->parameters[k++];
+        position_ = item_->next;
         served_ = true;
         found = &current_;
         return true;

@@ -36,6 +36,8 @@ protected:
 class FormatControl {
 public:
     explicit FormatControl(FormatView fmt) : fmt_(fmt) {}
+    FormatControl(const FormatControl&) = delete;
+    FormatControl& operator=(const FormatControl&) = delete;
 
     // Waiting mode: a value waits for its descriptor. Performs the items before the next data
     // descriptor and sets `found` to it, or to null when the format has no data descriptor left
@@ -53,14 +55,17 @@ public:
 
 private:
     enum class Stop { data, end, malformed, ended };
-    // Performs the non-data items from the current position; stops at a data item (position on
+    // Performs the non-data items from the current position (a position in the bytes, or an
+    // index into the format's items when it has them); stops at a data item (position on
     // it, item_ holding it), at the end item (item_ holding it), at bytes that are not a
     // well-formed item, or when the statement has ended.
     Stop walk(FormatActions& actions);
 
     FormatView fmt_;
     std::size_t position_ = 0;
-    FormatItem item_{};  // the item last decoded
+    // The item last reached: one of the format's items, or decoded_ when it has none.
+    const FormatItem* item_ = nullptr;
+    FormatItem decoded_{};
     Descriptor current_{};
     bool served_ = false;  // a value was served since the start or the last resumption
 };

@@ -18,8 +18,8 @@ using recordio::CompiledFormat;
 using recordio::format;
 using recordio::FormatError;
 
-template <std::size_t N, std::size_t M>
-constexpr bool bytes_are(const CompiledFormat<N>& f, const std::uint8_t (&expected)[M]) {
+template <std::size_t N, std::size_t Items, std::size_t M>
+constexpr bool bytes_are(const CompiledFormat<N, Items>& f, const std::uint8_t (&expected)[M]) {
     if (N != M) return false;
     for (std::size_t k = 0; k < N; ++k)
         if (f.bytes[k] != expected[k]) return false;

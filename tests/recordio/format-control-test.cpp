@@ -69,9 +69,16 @@ std::string walk(FormatView fmt, int values, Log& log) {
     return log.words;
 }
 
+// A compiled format is walked by the items decoded when it was compiled; each walk is made a
+// second time over its bytes alone, decoded as they go, which must give the same words.
 std::string walk(FormatView fmt, int values) {
     Log log;
-    return walk(fmt, values, log);
+    std::string words = walk(fmt, values, log);
+    if (fmt.items) {
+        Log bytes_log;
+        EXPECT_EQ(walk(FormatView{fmt.bytes, fmt.size}, values, bytes_log), words);
+    }
+    return words;
 }
 
 TEST(FormatControl, WalksItemsInOrderAndStopsAtTheNextDataDescriptor) {
@@ -89,6 +96,8 @@ TEST(FormatControl, WalksItemsInOrderAndStopsAtTheNextDataDescriptor) {
         {format<"(//' X'/' ',A36,2X/' =>')">, 1, "/ / ' X' / ' ' A36 | 2X / ' =>'"},
         {format<"(' PROMPT'/' =>')">, 0, "| ' PROMPT' / ' =>'"},
         {format<"()">, 0, "|"},
+        // Parameters above 126 are stored in five bytes.
+        {format<"(' ', I127, F300.200, 200X, A150)">, 3, "' ' I127.1 F300.200 200X A150 |"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(walk(c.fmt, c.values), c.expected) << "[" << c.expected << "]";
