@@ -157,19 +157,21 @@ std::size_t edit_real_f(char* out, float v, int d) {
     const int integer_digits = exponent > 0 ? exponent : (d == 0 ? 1 : 0);
     const int length = integer_digits + 1 + d;
     // Kept digit i (from the first) is shown digit first + i; the first `before_point` of them
-    // are in the integer part, the others after the point. Digits go two at a time, from the
-    // last.
+    // are in the integer part, the others after the point.
     const int first = integer_digits - exponent;
     const int before_point = std::clamp(exponent, 0, n);
-    char digits[significant_limit + 1];
+    // The kept digits, then zeros: the integer part takes digits 0..before_point-1 of this, the
+    // decimals the rest. Everything is written eight characters at a time; the last eight may
+    // reach past the text into the room that real_f_text_capacity leaves for them.
+    char digits[16];
+    std::memcpy(digits, "0000000000000000", 16);
     for (int i = n; i >= 2; i -= 2, kept /= 100)
         std::memcpy(digits + i - 2, digit_pairs[kept % 100].data(), 2);
     if (n % 2 == 1) digits[0] = static_cast<char>('0' + kept);
-    std::memset(p, '0', static_cast<std::size_t>(length));
-    std::memcpy(p + first, digits, static_cast<std::size_t>(before_point));
+    for (int i = 0; i < length; i += 8) std::memcpy(p + i, "00000000", 8);
+    if (before_point > 0) std::memcpy(p + first, digits, 8);
     p[integer_digits] = '.';
-    std::memcpy(p + first + before_point + 1, digits + before_point,
-                static_cast<std::size_t>(n - before_point));
+    if (before_point < n) std::memcpy(p + first + before_point + 1, digits + before_point, 8);
     return static_cast<std::size_t>(p + length - out);
 }
 

@@ -17,7 +17,8 @@ constexpr std::size_t integer_text_capacity(int m) {
     return 1 + static_cast<std::size_t>(std::max(m, 10));
 }
 constexpr std::size_t real_f_text_capacity(int d) {
-    return 42 + static_cast<std::size_t>(std::max(d, 0));
+    // A sign, 39 integer digits at most, the point, d decimals, and 8 characters of slack.
+    return 49 + static_cast<std::size_t>(std::max(d, 0));
 }
 // A conversion buffer of this size holds any numeric text of a descriptor of this system.
 inline constexpr std::size_t numeric_text_capacity =
