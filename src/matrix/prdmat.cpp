@@ -15,12 +15,20 @@ void PRDMAT(const std::int32_t& MODE, const float* A_, const float* B_, float* C
     const auto B = ColumnMajor<const float>(B_, LDIM, unbounded_columns).range(1, nb, 1, nc);
     const auto C = ColumnMajor<float>(C_, LDIM, unbounded_columns).range(1, na, 1, nc);
 
-    for (std::int64_t I = 1; I <= na; ++I) {
-        for (std::int64_t J = 1; J <= nc; ++J) {
-            C(I, J) = 0.0f;
-            for (std::int64_t K = 1; K <= nb; ++K) {
-                const float T = static_cast<float>(Extended{A(I, K)} * Extended{B(K, J)});
-                C(I, J) = static_cast<float>(Extended{T} + Extended{C(I, J)});
+    // Each element's products and partial sums are taken in ascending K, column by column of C
+    // so that the inner loop runs down stored columns. A product or sum of two floats rounded
+    // to a 64-bit significand and then to single precision is the correctly rounded
+    // single-precision result (64 >= 2 x 24 + 2), so the single-precision operations below give
+    // the bits that the statements in extended precision give.
+    for (std::int64_t J = 1; J <= nc; ++J) {
+        float* const column = &C(1, J);
+        for (std::int64_t I = 0; I < na; ++I) column[I] = 0.0f;
+        for (std::int64_t K = 1; K <= nb; ++K) {
+            const float* const a = &A(1, K);
+            const float b = B(K, J);
+            for (std::int64_t I = 0; I < na; ++I) {
+                const float T = a[I] * b;
+                column[I] = T + column[I];
             }
         }
     }

@@ -110,6 +110,47 @@ TEST(Prdmat, OrderEqualToLeadingDimensionMatchesTheAscendingSums) {
     for (int k = n; k < n + 4; ++k) EXPECT_TRUE(std::isnan(c[k]));
 }
 
+// The statements as they read: each product and partial sum in extended precision, rounded to
+// single precision on store. Values spread over the whole exponent range give subnormal
+// products, cancellations and overflows; every C element must have the same bits.
+TEST(Prdmat, SameBitsAsTheStatementsInExtendedPrecision) {
+    std::uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state >> 32);
+    };
+    // A random sign and significand with a biased exponent from `low` to `low + span - 1`.
+    auto random_float = [&](std::uint32_t low, std::uint32_t span) {
+        const std::uint32_t bits = (next() & 0x807FFFFF) | ((low + next() % span) << 23);
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        return x;
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        const int na = 1 + trial % 9, nb = 1 + trial % 7, nc = 1 + trial % 3, ldim = 9;
+        std::vector<float> a(ldim * nb), b(ldim * nc), c(ldim * nc, sentinel);
+        // Half of the trials keep the magnitudes near 1, where sums cancel rather than overflow.
+        const std::uint32_t low = trial % 2 ? 0 : 124, span = trial % 2 ? 255 : 6;
+        for (float& x : a) x = random_float(low, span);
+        for (float& x : b) x = random_float(low, span);
+        PRDMAT(0, a.data(), b.data(), c.data(), na, nb, nc, ldim);
+        for (int j = 0; j < nc; ++j) {
+            for (int i = 0; i < na; ++i) {
+                float sum = 0.0f;
+                for (int k = 0; k < nb; ++k) {
+                    const float t = static_cast<float>(static_cast<long double>(a[i + ldim * k]) *
+                                                       b[k + ldim * j]);
+                    sum = static_cast<float>(static_cast<long double>(t) + sum);
+                }
+                const float got = c[i + ldim * j];
+                EXPECT_TRUE(same_bits(got, sum) || (std::isnan(got) && std::isnan(sum)))
+                    << "trial [" << trial << "] C(" << i + 1 << ", " << j + 1 << ") [" << got
+                    << "] [" << sum << "]";
+            }
+        }
+    }
+}
+
 TEST(Prdmat, ModeOtherThanZeroLeavesCUntouched) {
     const std::vector<float> a = {1, 3, 2, 4}, b = {5, 6};
     std::vector<float> c = {-1, -2};
