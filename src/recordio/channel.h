@@ -23,12 +23,26 @@ protected:
     ~RecordSink() = default;
 };
 
+// Reading goes through a window: the characters that the source holds at hand from the next
+// one on, which get hands out one by one without a call of the source. When the window is used
+// up the source refills it; it counts the characters taken from the window as read from then,
+// or from the next record break or failure.
 class RecordSource {
 public:
     static constexpr int end_of_record = -1;
     // Gives the next character of the current record and moves past it. At the record's end
     // (a CR or LF) gives end_of_record and stays there.
-    virtual bool get(int& ch) = 0;
+    bool get(int& ch) {
+        if (next_ == end_ && !refill()) return false;
+        const unsigned char c = static_cast<unsigned char>(*next_);
+        if (c == '\r' || c == '\n') {
+            ch = end_of_record;
+            return true;
+        }
+        ++next_;
+        ch = c;
+        return true;
+    }
     // Passes over the rest of the current record and its line end: the next get reads the
     // first character of the next record.
     virtual bool next_record() = 0;
@@ -36,6 +50,12 @@ public:
 
 protected:
     ~RecordSource() = default;
+    // Moves past the characters taken from the window and sets a new one of at least one
+    // character. Returns false when the statement has ended.
+    virtual bool refill() = 0;
+    // The window: next_ is the next character to give, end_ is just past the last.
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
 };
 
 }  // namespace recordio

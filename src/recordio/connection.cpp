@@ -248,19 +248,13 @@ static bool is_end_of_file_line(const Connection& c) {
     return next == LF || (next == CR && p + 2 <= c.last && c.buffer[p + 2] == LF);
 }
 
-bool read_char(Statement& s, Connection& c, int& ch) {
+bool read_chars(Statement& s, Connection& c, int& n) {
     if (c.position > c.last && !fill(s, c)) return false;
     if (c.is_device() && is_end_of_file_line(c)) {
         c.flags |= end_seen;
         return s.fail(Failure::end_of_file);
     }
-    unsigned char b = c.buffer[c.position];
-    if (b == CR || b == LF) {
-        ch = -1;
-        return true;
-    }
-    ++c.position;
-    ch = b;
+    n = c.last + 1 - c.position;
     return true;
 }
 

@@ -64,7 +64,9 @@ namespace transfer {
 bool write_bytes(Statement& s, Connection& c, const char* bytes, int n);
 bool end_write_record(Statement& s, Connection& c);
 bool begin_read(Statement& s, Connection& c);
-bool read_char(Statement& s, Connection& c, int& ch);
+// Readies the bytes that the buffer holds from c.position on: n of them, at least one. The
+// reader moves c.position past those it takes, never past a CR or LF.
+bool read_chars(Statement& s, Connection& c, int& n);
 bool end_read_record(Statement& s, Connection& c);
 bool backspace(Statement& s, Connection& c);
 // Writes what a file's buffer holds, or completes a device's pending line end.
