@@ -43,6 +43,20 @@ public:
         ch = c;
         return true;
     }
+    // Takes the characters of the current record that follow for as long as keep(ch) holds,
+    // handing each to take(ch): stops before the first one it does not keep, at the record's
+    // end, or at the end of the window (get goes on from there in every case).
+    template <typename Keep, typename Take>
+    void take_while(Keep keep, Take take) {
+        const char* next = next_;
+        const char* const end = end_;
+        for (; next != end; ++next) {
+            const unsigned char c = static_cast<unsigned char>(*next);
+            if (c == '\r' || c == '\n' || !keep(c)) break;
+            take(c);
+        }
+        next_ = next;
+    }
     // Passes over the rest of the current record and its line end: the next get reads the
     // first character of the next record.
     virtual bool next_record() = 0;
