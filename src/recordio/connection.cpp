@@ -248,13 +248,12 @@ static bool is_end_of_file_line(const Connection& c) {
     return next == LF || (next == CR && p + 2 <= c.last && c.buffer[p + 2] == LF);
 }
 
-bool read_chars(Statement& s, Connection& c, int& n) {
+bool ready_to_read(Statement& s, Connection& c) {
     if (c.position > c.last && !fill(s, c)) return false;
     if (c.is_device() && is_end_of_file_line(c)) {
         c.flags |= end_seen;
         return s.fail(Failure::end_of_file);
     }
-    n = c.last + 1 - c.position;
     return true;
 }
 
