@@ -222,20 +222,15 @@ bool end_write_record(Statement& s, Connection& c) {
     return write_bytes(s, c, reinterpret_cast<const char*>(crlf), 2);
 }
 
-bool begin_read(Statement& s, Connection& c) {
+bool end_output_use(Statement& s, Connection& c) {
     if (c.is_device()) {
-        if (c.flags & writing) {
-            c.flags &= ~writing;
-            c.position = 0;
-            c.last = -1;
-            if (!send(s, c.output_handle(), crlf, 2)) return false;
-        }
-        return true;
-    }
-    if (c.flags & writing) {
-        if (!write_file_buffer(s, c)) return false;
         c.flags &= ~writing;
+        c.position = 0;
+        c.last = -1;
+        return send(s, c.output_handle(), crlf, 2);
     }
+    if (!write_file_buffer(s, c)) return false;
+    c.flags &= ~writing;
     return true;
 }
 

@@ -63,7 +63,12 @@ namespace transfer {
 
 bool write_bytes(Statement& s, Connection& c, const char* bytes, int n);
 bool end_write_record(Statement& s, Connection& c);
-bool begin_read(Statement& s, Connection& c);
+// Ends the output use of a connection that a read takes up: a device sends its pending line
+// end and begins an empty buffer, a file writes what its buffer holds.
+bool end_output_use(Statement& s, Connection& c);
+inline bool begin_read(Statement& s, Connection& c) {
+    return !(c.flags & writing) || end_output_use(s, c);
+}
 // Makes the buffer hold the next bytes to read, filling it when none are left; on a device, a
 // line that marks the end of file fails here.
 bool ready_to_read(Statement& s, Connection& c);
