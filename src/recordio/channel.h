@@ -23,10 +23,10 @@ protected:
     ~RecordSink() = default;
 };
 
-// Reading goes through a window: the characters that the source holds at hand from the next
-// one on, which get hands out one by one without a call of the source. When the window is used
-// up the source refills it; it counts the characters taken from the window as read from then,
-// or from the next record break or failure.
+// Reading goes through a window: characters that the source holds at hand, from the next one
+// on, which get hands out without a call of the source. The source moves past the characters
+// taken from the window when it refills the window, passes to the next record or raises a
+// failure.
 class RecordSource {
 public:
     static constexpr int end_of_record = -1;

@@ -23,6 +23,7 @@ public:
     Statement(StatementKind kind, Connection* connection, Options options = {},
               std::string_view name = {})
         : kind_(kind), options_(options), connection_(connection), name_(name) {}
+    // The characters that the statement took from its window count as read.
     ~Statement() { close_window(); }
 
     bool put(std::string_view chars) override;
