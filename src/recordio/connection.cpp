@@ -222,20 +222,15 @@ bool end_write_record(Statement& s, Connection& c) {
     return write_bytes(s, c, reinterpret_cast<const char*>(crlf), 2);
 }
 
-bool begin_read(Statement& s, Connection& c) {
+bool end_output_use(Statement& s, Connection& c) {
     if (c.is_device()) {
-        if (c.flags & writing) {
-            c.flags &= ~writing;
-            c.position = 0;
-            c.last = -1;
-            if (!send(s, c.output_handle(), crlf, 2)) return false;
-        }
-        return true;
-    }
-    if (c.flags & writing) {
-        if (!write_file_buffer(s, c)) return false;
         c.flags &= ~writing;
+        c.position = 0;
+        c.last = -1;
+        return send(s, c.output_handle(), crlf, 2);
     }
+    if (!write_file_buffer(s, c)) return false;
+    c.flags &= ~writing;
     return true;
 }
 
@@ -248,19 +243,12 @@ static bool is_end_of_file_line(const Connection& c) {
     return next == LF || (next == CR && p + 2 <= c.last && c.buffer[p + 2] == LF);
 }
 
-bool read_char(Statement& s, Connection& c, int& ch) {
+bool ready_to_read(Statement& s, Connection& c) {
     if (c.position > c.last && !fill(s, c)) return false;
     if (c.is_device() && is_end_of_file_line(c)) {
         c.flags |= end_seen;
         return s.fail(Failure::end_of_file);
     }
-    unsigned char b = c.buffer[c.position];
-    if (b == CR || b == LF) {
-        ch = -1;
-        return true;
-    }
-    ++c.position;
-    ch = b;
     return true;
 }
 

@@ -65,8 +65,23 @@ namespace transfer {
 // The whole of write_bytes, for the cases that its inline part leaves to it.
 bool write_bytes_through(Statement& s, Connection& c, const char* bytes, int n);
 bool end_write_record(Statement& s, Connection& c);
-bool begin_read(Statement& s, Connection& c);
-bool read_char(Statement& s, Connection& c, int& ch);
+// Ends the output use of a connection that a read takes up: a device sends its pending line
+// end and begins an empty buffer, a file writes what its buffer holds.
+bool end_output_use(Statement& s, Connection& c);
+inline bool begin_read(Statement& s, Connection& c) {
+    return !(c.flags & writing) || end_output_use(s, c);
+}
+// Makes the buffer hold the next bytes to read, filling it when none are left; on a device, a
+// line that marks the end of file fails here.
+bool ready_to_read(Statement& s, Connection& c);
+// The bytes that the buffer holds from c.position on, readied first: n of them, at least one.
+// The reader moves c.position past those it takes, never past a CR or LF. A file whose buffer
+// still holds bytes needs no readying: that common case is inline.
+inline bool read_chars(Statement& s, Connection& c, int& n) {
+    if ((c.position > c.last || c.is_device()) && !ready_to_read(s, c)) return false;
+    n = c.last + 1 - c.position;
+    return true;
+}
 bool end_read_record(Statement& s, Connection& c);
 bool backspace(Statement& s, Connection& c);
 // Writes what a file's buffer holds, or completes a device's pending line end.

@@ -2,7 +2,8 @@
 #include "recordio/edit-input.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <memory>
 #include <string>
 
 #include "recordio/decimal.h"
@@ -21,7 +22,16 @@ bool skip_characters(RecordSource& source, std::int64_t n) {
 bool read_text_field(RecordSource& source, char* text, std::int32_t length, std::int32_t w) {
     length = std::max(length, 0);
     const std::int32_t width = w <= 0 ? length : w;
-    std::string field(static_cast<std::size_t>(length), ' ');
+    const std::int32_t stored = std::min(width, length);
+    // The characters are gathered apart and the variable changed only when all have been read:
+    // in place for a field of the usual widths, in an allocated text for a wider one.
+    std::array<char, 256> in_place;
+    std::unique_ptr<char[]> allocated;
+    char* field = in_place.data();
+    if (static_cast<std::size_t>(stored) > in_place.size()) {
+        allocated = std::make_unique<char[]>(static_cast<std::size_t>(stored));
+        field = allocated.get();
+    }
     int ch = 0;
     bool ended = false;
     for (std::int32_t k = 0; k < width - length; ++k) {
@@ -31,13 +41,14 @@ bool read_text_field(RecordSource& source, char* text, std::int32_t length, std:
             break;
         }
     }
-    const std::int32_t stored = std::min(width, length);
-    for (std::int32_t k = 0; k < stored && !ended; ++k) {
+    std::int32_t got = 0;
+    while (got < stored && !ended) {
         if (!source.get(ch)) return false;
         if (ch == RecordSource::end_of_record) break;
-        field[static_cast<std::size_t>(k)] = static_cast<char>(ch);
+        field[got++] = static_cast<char>(ch);
     }
-    if (length > 0) std::memcpy(text, field.data(), field.size());
+    std::copy_n(field, got, text);
+    std::fill_n(text + got, length - got, ' ');
     return true;
 }
 

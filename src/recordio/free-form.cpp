@@ -22,6 +22,21 @@ constexpr int real_width = 15;
 enum class Scan : std::uint8_t { plain, parenthesized, quoted };
 
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// The characters that belong to a plain value wherever they stand: all but those that separate,
+// delimit or repeat values.
+constexpr std::array<bool, 256> plain_value_characters = [] {
+    std::array<bool, 256> table{};
+    table.fill(true);
+    for (unsigned char c : std::string_view(" \t,/()'*")) table[c] = false;
+    return table;
+}();
+// Whether what get gave is a character of a plain value (a record's end is not).
+constexpr bool is_plain_value_character(int c) {
+    return c != RecordSource::end_of_record &&
+           plain_value_characters[static_cast<unsigned char>(c)];
+}
 
 // The text of the current value. Characters past the buffer's end are counted out but not kept,
 // so a value of any length is read to its end without overrunning the buffer.
@@ -110,6 +125,13 @@ private:
         for (;;) {
             int c = 0;
             if (!source_.get(c)) return false;
+            // Most characters are those of a plain value: the rest of their run is taken at once.
+            if (scan_ == Scan::plain && is_plain_value_character(c)) {
+                auto add = [this](int ch) { value_.add(ch); };
+                add(c);
+                source_.take_while(is_plain_value_character, add);
+                continue;
+            }
             if (c == RecordSource::end_of_record) {
                 if (!source_.next_record()) return false;
                 if (scan_ == Scan::plain && (count_given_ || !value_.empty())) {
@@ -137,7 +159,11 @@ private:
             switch (c) {
             case ' ':
             case '\t':
-                if (scan_ == Scan::parenthesized || (value_.empty() && !count_given_)) continue;
+                if (scan_ == Scan::parenthesized || (value_.empty() && !count_given_)) {
+                    // Passed over with the blanks and tabs that follow.
+                    source_.take_while(is_blank, [](int) {});
+                    continue;
+                }
                 return end_value(' ');
             case ',':
                 if (scan_ == Scan::parenthesized) break;

@@ -13,10 +13,31 @@ bool Statement::put(std::string_view chars) {
     return transfer::write_bytes(*this, *connection_, chars.data(), static_cast<int>(chars.size()));
 }
 bool Statement::end_record() { return transfer::end_write_record(*this, *connection_); }
-bool Statement::get(int& ch) { return transfer::read_char(*this, *connection_, ch); }
-bool Statement::next_record() { return transfer::end_read_record(*this, *connection_); }
+
+// The window lies in the connection's buffer, from its position on.
+void Statement::close_window() {
+    if (!next_) return;
+    const char* buffer = reinterpret_cast<const char*>(connection_->buffer);
+    connection_->position = static_cast<int>(next_ - buffer);
+    next_ = end_ = nullptr;
+}
+
+bool Statement::refill() {
+    close_window();
+    int n = 0;
+    if (!transfer::read_chars(*this, *connection_, n)) return false;
+    next_ = reinterpret_cast<const char*>(connection_->buffer + connection_->position);
+    end_ = next_ + n;
+    return true;
+}
+
+bool Statement::next_record() {
+    close_window();
+    return transfer::end_read_record(*this, *connection_);
+}
 
 bool Statement::fail(Failure f) {
+    close_window();
     if (reporting()) return false;
     int number = error_number(f);
     if (connection_) {
@@ -53,7 +74,7 @@ template <typename Transfer>
 std::int16_t run(StatementKind kind, std::int32_t unit, Direction d, Options options,
                  Transfer transfer) {
     Statement s(kind, nullptr, options);
-    std::int16_t u;
+    std::int16_t u = 0;
     if (unit_number(s, unit, u)) {
         s.set_connection(&units::lookup(u, d));
         transfer(s);
@@ -99,13 +120,13 @@ void backspace(std::int32_t unit) {
 void open(std::int32_t unit, std::string_view name) {
     std::string_view prepared = trimmed(name);
     Statement s(StatementKind::open, nullptr, {}, prepared);
-    std::int16_t u;
+    std::int16_t u = 0;
     if (unit_number(s, unit, u)) units::open(s, u, prepared);
 }
 
 void close(std::int32_t unit) {
     Statement s(StatementKind::close, nullptr);
-    std::int16_t u;
+    std::int16_t u = 0;
     if (!unit_number(s, unit, u)) return;
     Connection* c = units::connected(u);
     s.set_connection(c ? c : &units::lookup(u, Direction::write));

@@ -23,10 +23,11 @@ public:
     Statement(StatementKind kind, Connection* connection, Options options = {},
               std::string_view name = {})
         : kind_(kind), options_(options), connection_(connection), name_(name) {}
+    // The characters that the statement took from its window count as read.
+    ~Statement() { close_window(); }
 
     bool put(std::string_view chars) override;
     bool end_record() override;
-    bool get(int& ch) override;
     bool next_record() override;
     // Raises a failure: ignored while a report is written, caught by an option (the statement
     // ends with its status), or reported, which ends the run. Returns false when it returns.
@@ -38,6 +39,10 @@ public:
     void set_connection(Connection* c) { connection_ = c; }
 
 private:
+    bool refill() override;
+    // The connection moves past the characters taken from the window, which closes.
+    void close_window();
+
     StatementKind kind_;
     Options options_;
     Connection* connection_;

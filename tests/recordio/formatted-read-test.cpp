@@ -194,4 +194,32 @@ TEST(FormattedRead, EndOfFileInsideAFieldLeavesTheVariableAsItWas) {
     EXPECT_EQ(name.view(), "OLD ");
 }
 
+// A field wider than the usual ones is gathered apart too: the variable takes a whole record,
+// and stays as it was when the input ends inside the field.
+TEST(FormattedRead, WideTextFieldChangesTheVariableOnlyWhenReadWhole) {
+    const std::string line(300, 'w');
+    struct Case {
+        std::string data;
+        bool read;
+        std::string got;  // a variable of 400 characters
+    };
+    const Case plain[] = {
+        {line + "\n", true, line + std::string(100, ' ')},
+        {line.substr(0, 280), false, std::string(400, 'o')},
+    };
+    const Case a300[] = {
+        {line + "x\n", true, line + std::string(100, ' ')},
+        {line.substr(0, 280), false, std::string(400, 'o')},
+    };
+    auto check = [](recordio::FormatView fmt, const Case& c) {
+        MemorySource source(c.data);
+        std::string text(400, 'o');
+        const Item items[] = {{recordio::ItemClass::character, text.data(), 1, 400}};
+        EXPECT_EQ(recordio::read_formatted(source, fmt, items), c.read) << c.data.size();
+        EXPECT_EQ(text, c.got) << c.data.size();
+    };
+    for (const Case& c : plain) check(format<"(A)">, c);
+    for (const Case& c : a300) check(format<"(A300)">, c);
+}
+
 }  // namespace

@@ -143,6 +143,28 @@ TEST(FileRecords, ReadAfterWritesFindsTheEnd) {
     EXPECT_EQ(visible(dir.read("data.txt")), visible(" A\r\n B\r\n"));
 }
 
+// Free-form values whose blanks, digits, comma or line end meet the end of the first block of
+// the file: the values are read whole wherever the block ends, and the next read begins with
+// the next record.
+TEST(FileRecords, FreeFormValuesAcrossTheEndOfABlock) {
+    const std::string record = "1.25, 2.5\r\n";
+    for (std::size_t blanks = 1024 - record.size() - 2; blanks <= 1030; ++blanks) {
+        SCOPED_TRACE(std::to_string(blanks) + " blanks");
+        TempDir dir;
+        dir.write("data.txt", std::string(blanks, ' ') + record + "3 4\r\n");
+        recordio::open(7, dir.file("data.txt"));
+        float first[2] = {0.0f, 0.0f};
+        float second[2] = {0.0f, 0.0f};
+        recordio::read_list(7, {recordio::item(first[0]), recordio::item(first[1])});
+        recordio::read_list(7, {recordio::item(second[0]), recordio::item(second[1])});
+        recordio::close(7);
+        EXPECT_EQ(first[0], 1.25f);
+        EXPECT_EQ(first[1], 2.5f);
+        EXPECT_EQ(second[0], 3.0f);
+        EXPECT_EQ(second[1], 4.0f);
+    }
+}
+
 struct BackspaceCase {
     const char* what;
     std::string bytes;

@@ -37,32 +37,40 @@ public:
     explicit MemorySource(std::string text) : data(std::move(text)) {}
 
     std::string data;
+    // Where the next read begins once a read has ended (the characters a read takes from its
+    // window count from its next record break, failure or refill on).
     std::size_t pos = 0;
     std::optional<recordio::Failure> failure;
 
-    bool get(int& ch) override {
-        if (pos >= data.size()) return fail(recordio::Failure::end_of_file);
-        char c = data[pos];
-        if (c == '\r' || c == '\n') {
-            ch = end_of_record;
-            return true;
-        }
-        ++pos;
-        ch = static_cast<unsigned char>(c);
-        return true;
-    }
     bool next_record() override {
+        close_window();
         if (pos >= data.size()) return fail(recordio::Failure::end_of_file);
         std::size_t lf = data.find('\n', pos);
         pos = lf == std::string::npos ? data.size() : lf + 1;
         return true;
     }
     bool fail(recordio::Failure f) override {
+        close_window();
         failure = f;
         return false;
     }
     // What is left unread, for checks of where the next read would begin.
-    std::string rest() const { return data.substr(pos); }
+    std::string rest() const { return data.substr(next_ ? next_ - data.data() : pos); }
+
+private:
+    // The window holds the rest of the text.
+    bool refill() override {
+        close_window();
+        if (pos >= data.size()) return fail(recordio::Failure::end_of_file);
+        next_ = data.data() + pos;
+        end_ = data.data() + data.size();
+        return true;
+    }
+    void close_window() {
+        if (!next_) return;
+        pos = static_cast<std::size_t>(next_ - data.data());
+        next_ = end_ = nullptr;
+    }
 };
 
 }  // namespace testing_support
