@@ -193,7 +193,7 @@ bool FieldWriter::put_repeated(char c, std::int64_t n) {
     return true;
 }
 
-bool FieldWriter::put_after_blanks(std::int64_t blanks, std::string_view chars) {
+inline bool FieldWriter::put_after_blanks(std::int64_t blanks, std::string_view chars) {
     const std::int64_t n = blanks + static_cast<std::int64_t>(chars.size());
     if (n > capacity - used_) {
         if (!flush()) return false;
