@@ -3,7 +3,7 @@
 
 namespace recordio {
 
-FormatControl::Stop FormatControl::walk(FormatActions& actions) {
+inline FormatControl::Stop FormatControl::walk(FormatActions& actions) {
     for (;;) {
         if (fmt_.items) {
             item_ = &fmt_.items[position_];
