@@ -115,17 +115,24 @@ bool exact_digits(float v, DecimalDigits& x) {
 
 }  // namespace
 
-DecimalDigits decimal_digits(float v) {
+namespace {
+
+// decimal_digits, inline in F editing.
+inline DecimalDigits digits_of(float v) {
     if (v == 0.0f) return {0, 0};
     DecimalDigits x;
     if (exact_digits(v, x)) return x;
     return converted_digits(v);
 }
 
+}  // namespace
+
+DecimalDigits decimal_digits(float v) { return digits_of(v); }
+
 std::size_t edit_real_f(char* out, float v, int d) {
     if (!std::isfinite(v)) return 0;
     d = std::max(d, 0);
-    const DecimalDigits x = decimal_digits(v);
+    const DecimalDigits x = digits_of(v);
     int exponent = x.exponent;
     char* p = out;
     // Below 10^-(d+1) in magnitude: the unsigned zero form, with no digit kept.
