@@ -9,7 +9,10 @@
 
 namespace recordio {
 
-std::size_t edit_integer(char* out, std::int32_t v, int m) {
+namespace {
+
+// edit_integer and edit_real_f, inline in the field writers.
+inline std::size_t integer_text(char* out, std::int32_t v, int m) {
     char* p = out;
     const std::uint32_t magnitude =
         v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
@@ -22,6 +25,10 @@ std::size_t edit_integer(char* out, std::int32_t v, int m) {
     std::memcpy(p, digits, static_cast<std::size_t>(count));
     return static_cast<std::size_t>(p + count - out);
 }
+
+}  // namespace
+
+std::size_t edit_integer(char* out, std::int32_t v, int m) { return integer_text(out, v, m); }
 
 namespace {
 
@@ -129,7 +136,9 @@ inline DecimalDigits digits_of(float v) {
 
 DecimalDigits decimal_digits(float v) { return digits_of(v); }
 
-std::size_t edit_real_f(char* out, float v, int d) {
+namespace {
+
+inline std::size_t real_f_text(char* out, float v, int d) {
     if (!std::isfinite(v)) return 0;
     d = std::max(d, 0);
     const DecimalDigits x = digits_of(v);
@@ -181,6 +190,10 @@ std::size_t edit_real_f(char* out, float v, int d) {
     if (before_point < n) std::memcpy(p + first + before_point + 1, digits + before_point, 8);
     return static_cast<std::size_t>(p + length - out);
 }
+
+}  // namespace
+
+std::size_t edit_real_f(char* out, float v, int d) { return real_f_text(out, v, d); }
 
 bool FieldWriter::flush() {
     if (used_ == 0) return true;
@@ -244,13 +257,13 @@ bool FieldWriter::place_numeric(std::string_view text, std::int32_t w) {
 bool FieldWriter::integer_field(std::int32_t v, std::int32_t w, std::int32_t m) {
     if (m > max_parameter) return place_asterisks(w);
     char text[numeric_text_capacity];
-    return place_numeric({text, edit_integer(text, v, m)}, w);
+    return place_numeric({text, integer_text(text, v, m)}, w);
 }
 
 bool FieldWriter::real_f_field(float v, std::int32_t w, std::int32_t d) {
     if (d > max_parameter) return place_asterisks(w);
     char text[numeric_text_capacity];
-    const std::size_t length = edit_real_f(text, v, d);
+    const std::size_t length = real_f_text(text, v, d);
     if (length == 0) return place_asterisks(w);
     return place_numeric({text, length}, w);
 }
