@@ -4,33 +4,39 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build test test-sanitize test-valgrind fuzz bench install demo clean
+.PHONY: all build test test-sanitize test-valgrind fuzz bench install demo clean setup-build setup-test
 
 all: build
 
-build:
+# The guarded set-up step: installs what a need lacks when run as root, else prints the command.
+setup-build:
+	bash tools/setup build
+setup-test:
+	bash tools/setup build test
+
+build: setup-build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: setup-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again, every target built with the address and undefined-behaviour sanitizers.
-test-sanitize:
+test-sanitize: setup-test
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEK_SANITIZE=ON
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # One complete case under valgrind; any error it finds fails. The memory checker needs the
 # program linked with the shared libraries (it is otherwise linked statically).
-test-valgrind:
+test-valgrind: setup-test
 	cmake -S . -B build-valgrind -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOVEK_STATIC=OFF
 	cmake --build build-valgrind -j $(JOBS) --target plovek
 	printf 'examples/cadena-9.dat\nNUL\n0\n' | valgrind -q --error-exitcode=1 --leak-check=full \
 		--errors-for-leak-kinds=definite ./build-valgrind/plovek >/dev/null
 
 # Every fuzz harness of tests/fuzz for FUZZ_SECONDS, from its checked-in seed corpus.
-fuzz:
+fuzz: setup-test
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 		-DPLOVEK_FUZZ=ON -DPLOVEK_SANITIZE=ON
 	cmake --build build-fuzz -j $(JOBS)
