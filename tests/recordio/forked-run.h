@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "recordio/report.h"
+#include "recordio/recordio.h"
 #include "support/child.h"
 
 namespace recordio_tests {
@@ -88,7 +88,7 @@ inline Forked run_forked(const TempDir& dir, const ForkedOptions& options,
                    4);
         }
         body();
-        recordio::end_run(0);
+        recordio::end_run({}, 0);
     }
     // The parent keeps its end of a terminal's input side open until the child has ended, so
     // that what it writes stays readable whenever the child reads.
