@@ -38,7 +38,6 @@ public:
     bool proceed(Outcome o) { return !o || fail(*o); }
 
     std::int16_t status() const { return status_; }
-    StatementKind kind() const { return kind_; }
     Connection* connection() const { return connection_; }
     void set_connection(Connection* c) { connection_ = c; }
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "recordio/recordio.h"
-#include "support/child.h"
+#include "support/sandbox.h"
 
 namespace recordio_tests {
 

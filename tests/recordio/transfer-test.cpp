@@ -12,7 +12,7 @@
 #include "recordio/forked-run.h"
 #include "recordio/recordio.h"
 #include "recordio/unit-io.h"
-#include "support/child.h"
+#include "support/sandbox.h"
 
 namespace {
 
