@@ -37,11 +37,11 @@ void refuse_dimension(Run& r, bool nn_fits) {
     recordio::write_list(PLOVEK(48), console_unit, {item("  el problema no puede resolverse.")});
 }
 
-// Steps 3 to 14: everything between the dialog and the close-down. Returns where the data of
-// the input file ends, or the case is refused.
-void compute_case(Run& r) {
+// Steps 3 to 14: everything between the dialog and the close-down. Returns whether the results
+// table was written: not when the data of the input file end before it, or the case is refused.
+bool compute_case(Run& r) {
     setup::NXTDAT(r.IUIN, r.IFLAG);
-    if (r.IFLAG == 0) return;
+    if (r.IFLAG == 0) return false;
 
     recordio::read_list(PLOVEK(41), r.IUIN, {item(r.CA), item(r.N)});
     if (!(r.CA > 0.0f)) r.CA = 1.0f;
@@ -49,13 +49,13 @@ void compute_case(Run& r) {
     const bool nn_fits = inner_nodes(r.N, r.NN);
     if (!nn_fits || r.NN > r.NMAX) {
         refuse_dimension(r, nn_fits);
-        return;
+        return false;
     }
 
     write_header(r);
     for (r.I = 1; r.I <= r.NN; ++r.I) {
         setup::NXTDAT(r.IUIN, r.IFLAG);
-        if (r.IFLAG == 0) return;
+        if (r.IFLAG == 0) return false;
         recordio::read_list(PLOVEK(67), r.IUIN, {item(r.CT[r.I - 1]), item(r.CC[r.I - 1])});
         assemble_row(r);
         write_echo(r);
@@ -67,6 +67,7 @@ void compute_case(Run& r) {
         solve(r);
     }
     write_results(r);
+    return true;
 }
 
 }  // namespace
@@ -75,7 +76,8 @@ int main() {
     Run& r = run;
     r.NMAX = NMAX_DIM;
     setup::OPNRUN(r.IREP, r.IUIN, r.IUOUT, r.IUOUT2, r.FNIN, r.FNOUT, r.FNOUT2, r.TITLE);
-    compute_case(r);
+    const bool table_written = compute_case(r);
     setup::ENDRUN(r.IUIN, r.IUOUT, r.IUOUT2, r.FNIN, r.FNOUT, r.FNOUT2);
-    recordio::stop(PLOVEK(96));
+    // A run that stops without its results table says so by its exit status.
+    recordio::stop(PLOVEK(96), table_written ? 0 : 2);
 }

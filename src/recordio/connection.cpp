@@ -234,13 +234,19 @@ Outcome end_output_use(Connection& c) {
     return {};
 }
 
-// A device line that holds only the end-of-file mark (then LF or CR LF) is the end of file.
+// A line typed at the console's terminal that ends in the end-of-file mark, just before its LF
+// or CR LF, is the end of file (a line of the mark alone among them). Elsewhere the mark is an
+// ordinary character, but for the trailing marks of a read, which fill drops.
 static bool is_end_of_file_line(const Connection& c) {
-    int p = c.position;
+    const int p = c.position;
     if (p > 0 && c.buffer[p - 1] != LF) return false;
-    if (c.buffer[p] != eof_mark || p + 1 > c.last) return false;
-    unsigned char next = c.buffer[p + 1];
-    return next == LF || (next == CR && p + 2 <= c.last && c.buffer[p + 2] == LF);
+    const unsigned char* line = c.buffer + p;
+    const auto* lf = static_cast<const unsigned char*>(
+        std::memchr(line, LF, static_cast<std::size_t>(c.last - p + 1)));
+    if (!lf) return false;
+    const auto* end = lf > line && lf[-1] == CR ? lf - 1 : lf;
+    return end > line && end[-1] == eof_mark && c.console &&
+           platform::is_terminal(platform::standard_input);
 }
 
 Outcome ready_to_read(Connection& c) {

@@ -48,7 +48,7 @@ bool console_is_terminal();
 [[noreturn]] void end_run(Site site, int status);
 
 // The program stop: completes the console's pending line end, writes the stop text and ends
-// the run with exit status 0.
-[[noreturn]] void stop(Site site);
+// the run with the exit status (0 for a run that did all it was asked).
+[[noreturn]] void stop(Site site, int status);
 
 }  // namespace recordio

@@ -164,7 +164,7 @@ void end_run(Site site, int status) {
     platform::exit(status);
 }
 
-void stop(Site site) {
+void stop(Site site, int status) {
     if (units::console_line_pending()) {
         Connection& console = units::lookup(units::console_unit, Direction::write);
         Statement s(site, StatementKind::write, &console);
@@ -174,7 +174,7 @@ void stop(Site site) {
     platform::Reason why{};
     platform::write(platform::standard_output, reinterpret_cast<const unsigned char*>(text.data()),
                     static_cast<long>(text.size()), why);
-    end_run(site, 0);
+    end_run(site, status);
 }
 
 }  // namespace recordio

@@ -110,27 +110,27 @@ const EndCase end_cases[] = {
     {"stop after a pending console line",
      [] {
          write_record(recordio::console_unit, " FIN");
-         recordio::stop({});
+         recordio::stop({}, 0);
      },
      "FIN\r\nStop - Program terminated.\r\n", "", 0, "", ""},
     {"stop with no console line",
      [] {
          recordio::open({}, 9, "SALIDA.TXT");
          write_record(9, " last");
-         recordio::stop({});
+         recordio::stop({}, 0);
      },
      "Stop - Program terminated.\r\n", "", 0, " last\r\n", ""},
     {"stop after a console line closed by its unit",
      [] {
          write_record(6, " FIN");
          recordio::close({}, 6);
-         recordio::stop({});
+         recordio::stop({}, 0);
      },
      "FIN\r\nStop - Program terminated.\r\n", "", 0, "", ""},
     {"full disk at the close of all units after the stop",
      [] {
          fill_the_disk();
-         recordio::stop(recordio::Site{"SUBIMP", 212});
+         recordio::stop(recordio::Site{"SUBIMP", 212}, 0);
      },
      "Stop - Program terminated.\r\n", full_report("SUBIMP(212)", "CLOSE"), 1, "", ""},
     {"units close in the order of their opening",
@@ -138,7 +138,7 @@ const EndCase end_cases[] = {
          recordio::open({}, 9, "/dev/./full");
          write_record(9, " lost");
          fill_the_disk();
-         recordio::stop(recordio::Site{"PLOVEK", 99});
+         recordio::stop(recordio::Site{"PLOVEK", 99}, 0);
      },
      "Stop - Program terminated.\r\n", full_report("PLOVEK(99)", "CLOSE", "/dev/./full"), 1, "",
      ""},
