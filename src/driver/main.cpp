@@ -1,7 +1,5 @@
 // PLOVEK: the run driver. One run computes one case: the start-up dialog, the case and node
 // records, the nodal equations and their solution, the results listing, the close-down.
-#include <cstdint>
-
 #include "driver/listing.h"
 #include "driver/network.h"
 #include "driver/run.h"
