@@ -1,12 +1,13 @@
 // The header, echo and results records of a case, each one formatted write to IUOUT.
 #include "driver/listing.h"
 
-#include "driver/listing-formats.h"
+#include "listing/formats.h"
 #include "recordio/recordio.h"
 
 namespace driver {
 namespace {
 
+using listing::echo_fmt, listing::header_fmt, listing::heading_fmt, listing::row_fmt;
 using recordio::item;
 using Extended = long double;
 

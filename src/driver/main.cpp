@@ -1,28 +1,19 @@
 // PLOVEK: the run driver. One run computes one case: the start-up dialog, the case and node
 // records, the nodal equations and their solution, the results listing, the close-down.
-#include <cstdint>
-
 #include "driver/listing.h"
 #include "driver/network.h"
 #include "driver/run.h"
+#include "listing/inner-nodes.h"
 #include "recordio/recordio.h"
 #include "setup/setup.h"
 
 namespace {
 
 using namespace driver;
+using listing::inner_nodes;
 using recordio::console_unit, recordio::item;
 
 Run run;
-
-// The integer part of N - 1, evaluated in extended precision (exact for N >= 1). False when it
-// does not fit a 32-bit integer.
-bool inner_nodes(float N, std::int32_t& NN) {
-    const long double n_minus_1 = static_cast<long double>(N) - 1.0L;
-    if (n_minus_1 >= 2147483648.0L) return false;
-    NN = static_cast<std::int32_t>(n_minus_1);
-    return true;
-}
 
 // The case does not fit the arrays: three console records, nothing to the results.
 void refuse_dimension(Run& r, bool nn_fits) {
