@@ -71,7 +71,8 @@ Outcome begin_file_output(Connection& c) {
     // (a folder that may not be written), the file is rewritten in place.
     if (c.backing == Backing::existing && p == 0 && c.access_mode != AccessMode::read) {
         platform::Reason why{};
-        const platform::Handle replacement = platform::begin_replacement(c.name.c_str(), c.handle, why);
+        const platform::Handle replacement =
+            platform::begin_replacement(c.name.c_str(), c.handle, why);
         if (replacement >= 0) {
             platform::close(c.handle);
             c.handle = replacement;
@@ -335,7 +336,8 @@ Outcome backspace(Connection& c) {
                 return Failure::read_refused;
             bytes = block;
         }
-        const std::reverse_iterator<const unsigned char*> first(bytes + (i + 1 - from)), last(bytes);
+        using Backwards = std::reverse_iterator<const unsigned char*>;
+        const Backwards first(bytes + (i + 1 - from)), last(bytes);
         if (const auto lf = std::find(first, last, LF); lf != last) {
             target = from + (lf.base() - bytes);
             break;
