@@ -160,6 +160,15 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (const auto& [option, name] : outputs) {
+        if (option == "--anillo" && !analysis.echo_carries) {
+            std::fprintf(stderr,
+                         "%s: %s: no se escribe: el eco de %s tiene pocas cifras para CA, CT y CC, "
+                         "que no dan los potenciales del listado; use en los datos una unidad que "
+                         "se imprima (pF, o por unidad de CA)\n",
+                         program, name.c_str(), shown.c_str());
+            status = 1;
+            continue;
+        }
         const std::string contents = option == "--csv"   ? csv_table(results)
                                      : option == "--svg" ? svg_chart(results, analysis)
                                                          : ring_data(results, shown);
