@@ -203,6 +203,47 @@ TEST(Replacing, AnOutputWithoutWritePermissionIsNotReplaced) {
     EXPECT_EQ(mode_of(dir.path() / "t.csv"), fs::perms(0444));
 }
 
+struct Special {
+    const char* name;
+    const char* output;
+    const char* reason;  // empty: written
+};
+
+void PrintTo(const Special& c, std::ostream* os) { *os << c.name; }
+
+class NotRegular : public testing::TestWithParam<Special> {};
+
+// An output that is no regular file is written where it is, or reported: never waited on, and
+// never replaced by a file.
+TEST_P(NotRegular, AnOutputThatIsNoRegularFileIsWrittenDirectlyOrReported) {
+    const Special& c = GetParam();
+    TempDir dir;
+    plovek_results(dir, "r", six.data());
+    ASSERT_EQ(mkfifo(dir.file("tuberia").c_str(), 0644), 0);
+    fs::create_directory(dir.path() / "carpeta");
+    fs::create_symlink("bucle-b", dir.path() / "bucle-a");
+    fs::create_symlink("bucle-a", dir.path() / "bucle-b");
+    const auto before = entries(dir.path());
+    const ChildResult run = run_informe(dir, {"r.txt", "--csv", c.output});
+    const std::string reason = c.reason;
+    EXPECT_EQ(run.status, reason.empty() ? 0 : 1) << "[" << c.name << "]";
+    EXPECT_EQ(run.err, reason.empty() ? "" : "plovek-informe: " + std::string(c.output) +
+                                                 ": no se puede escribir: " + reason + "\n")
+        << "[" << c.name << "]";
+    EXPECT_EQ(entries(dir.path()), before) << "[" << c.name << "]";
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "tuberia")) << "[" << c.name << "]";
+    EXPECT_TRUE(fs::is_empty(dir.path() / "carpeta")) << "[" << c.name << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, NotRegular,
+    testing::Values(Special{"/dev/null", "/dev/null", ""},
+                    Special{"/dev/full", "/dev/full", "no queda espacio en el disco"},
+                    Special{"tuberia sin lector", "tuberia", "no tiene lector"},
+                    Special{"directorio", "carpeta", "es un directorio"},
+                    Special{"bucle de enlaces", "bucle-a", "los enlaces simbolicos forman un bucle"}),
+    [](const testing::TestParamInfo<Special>& info) { return "row" + std::to_string(info.index); });
+
 struct Oversized {
     const char* name;
     std::vector<std::string> args;
