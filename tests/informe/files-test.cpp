@@ -1,6 +1,6 @@
 // plovek-informe at the edges of its files: an output that is the results file or another
-// output under any name, outputs replaced whole or not at all, a results file too large to be
-// one, and a standard output that cannot be written.
+// output under any name, outputs replaced whole or not at all, outputs that are no regular file,
+// a results file too large to be one, and a standard output that cannot be written.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
