@@ -2,6 +2,10 @@
 // them.
 #include "informe/analysis.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include "informe/printed.h"
 
 namespace informe {
@@ -13,6 +17,36 @@ std::string insulator_line(std::string_view label, const Insulator& ins, std::op
                                100.0 * ins.voltage.value);
     if (kv) line += printed(" = %.3f kV", double(ins.voltage.value * *kv));
     return line + "\n";
+}
+
+// The most that a potential recomputed from the echo may depart from the listed one.
+constexpr double echo_tolerance = 1e-4;
+
+double number(const Fixed& x) { return std::strtod(x.text.c_str(), nullptr); }
+
+// The nodal equations of the string from the printed CA, CT and CC, solved in double precision
+// by elimination along the band, against the listed potentials of the inner nodes. Row k:
+// -CA x(k-1) + (CT + CC + 2 CA) x(k) - CA x(k+1) = CC, and CA more in the row next to the
+// conductor. A singular system (every capacitance printed as zero) carries nothing.
+bool echo_carries(const Results& r) {
+    const std::size_t NN = r.nodes.size();
+    const double CA = number(r.CA);
+    std::vector<double> diagonal(NN), x(NN);
+    for (std::size_t k = 0; k < NN; ++k) {
+        const double CT = number(r.nodes[k].CT), CC = number(r.nodes[k].CC);
+        diagonal[k] = CT + CC + 2.0 * CA;
+        x[k] = CC + (k + 1 == NN ? CA : 0.0);
+        if (k > 0) {
+            const double w = CA / diagonal[k - 1];
+            diagonal[k] -= w * CA;
+            x[k] += w * x[k - 1];
+        }
+    }
+    for (std::size_t k = NN; k-- > 0;) {
+        x[k] = (x[k] + (k + 1 < NN ? CA * x[k + 1] : 0.0)) / diagonal[k];
+        if (!(std::fabs(x[k] - number(r.insulators[k].potential)) <= echo_tolerance)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -29,6 +63,7 @@ Analysis analyse(const Results& results) {
     for (const Insulator& ins : results.insulators) a.most_count += ins.voltage.value == largest;
     a.uniform = 1.0f / static_cast<float>(a.n);
     a.efficiency = 1.0f / (static_cast<float>(a.n) * largest);
+    a.echo_carries = echo_carries(results);
     return a;
 }
 
@@ -56,6 +91,10 @@ std::string summary_text(const Results& results, const Analysis& a, std::string_
                          ins.voltage.text.c_str(), 100.0 * ins.voltage.value,
                          double(ins.voltage.value * *kv));
         }
+    }
+    if (!a.echo_carries) {
+        s += printed("%-28s%s\n", "Aviso:",
+                     "el eco tiene pocas cifras para CA, CT y CC; use pF o por unidad de CA");
     }
     return s;
 }

@@ -18,12 +18,16 @@ struct Analysis {
     int most_count = 0;   // insulators that carry that same largest voltage
     float uniform = 0.0f; // the share of each insulator of an even division, 1 / n
     float efficiency = 0.0f;  // 1 / (n x the largest voltage), a fraction
+    // Whether CA, CT and CC as the echo prints them still give the listed potentials: five
+    // decimals lose capacitances given in farads, which then print as zeros.
+    bool echo_carries = true;
 };
 
 Analysis analyse(const Results& results);
 
 // The summary for standard output. With `kv`, the line-to-earth voltage in kV, every insulator's
-// voltage is listed in kV as well.
+// voltage is listed in kV as well. A last line warns when the echo does not carry the values of
+// the case.
 std::string summary_text(const Results& results, const Analysis& analysis,
                          std::string_view file_name, std::optional<float> kv);
 

@@ -1,15 +1,20 @@
 // plovek-informe: reads a results file of plovek and shows the string efficiency and the most
 // and least stressed insulator, and makes on request a table, a bar chart and a grading-ring
 // data file.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "informe/analysis.h"
+#include "informe/files.h"
 #include "informe/options.h"
 #include "informe/results-file.h"
 
@@ -26,71 +31,83 @@ const char* system_error_text(int error) {
     case EACCES: return "permiso denegado";
     case EISDIR: return "es un directorio";
     case ENOSPC: return "no queda espacio en el disco";
+    case EFBIG: return "supera el limite de tamano de los archivos";
+    case ELOOP: return "los enlaces simbolicos forman un bucle";
+    case ENXIO: return "no tiene lector";
+    case EBADF: return "no esta abierto";
     default: return std::strerror(error);
     }
 }
 
-bool read_all(const std::string& name, std::string& bytes) {
-    std::FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-    if (!f) return false;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-    const bool ok = !std::ferror(f);
-    const int error = errno;
-    if (f != stdin) std::fclose(f);
-    errno = error;
-    return ok;
-}
+// A file the run makes: the option that names it, and its name.
+struct Output {
+    std::string option, name;
+};
 
-bool write_all(const std::string& name, const std::string& bytes) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int error = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written) errno = error;
-    return written && closed;
-}
+// The files to make. None may be the results file or another of them, nor standard output
+// when that is a file (where the shell sent it), as the host tells by the file each name
+// reaches: another spelling, a link, or a link to a file still to be made is the same file.
+std::vector<Output> outputs_of(const Options& o) {
+    std::vector<Output> outputs;
+    if (o.csv) outputs.push_back({"--csv", *o.csv});
+    if (o.svg) outputs.push_back({"--svg", *o.svg});
+    if (o.anillo) outputs.push_back({"--anillo", *o.anillo});
 
-// Two names of one file, as far as the file system tells.
-bool same_file(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec)) return true;
-    const auto full = [&ec](const std::string& name) {
-        return std::filesystem::weakly_canonical(std::filesystem::absolute(name, ec), ec);
+    // What the run writes, with the words that name it in a message.
+    struct Written {
+        std::string who, name;  // "--csv" and "t.csv"; standard output has no name
+        Place place;
+        std::string what() const { return name.empty() ? who : who + " " + name; }
     };
-    const auto ca = full(a), cb = full(b);
-    return ec ? a == b : ca == cb;
-}
-
-// The files to make, with the option that names each; none may be the results file or
-// another of them.
-std::vector<std::pair<std::string, std::string>> outputs_of(const Options& o) {
-    std::vector<std::pair<std::string, std::string>> outputs;
-    if (o.csv) outputs.emplace_back("--csv", *o.csv);
-    if (o.svg) outputs.emplace_back("--svg", *o.svg);
-    if (o.anillo) outputs.emplace_back("--anillo", *o.anillo);
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (o.results != "-" && same_file(outputs[i].second, o.results)) {
-            throw UsageError(outputs[i].first + " " + outputs[i].second +
-                             " es el propio archivo de resultados");
+    std::vector<Written> written;
+    if (const std::optional<Place> out = place_of(STDOUT_FILENO)) {
+        written.push_back({"la salida estandar", "", *out});
+    }
+    for (const Output& output : outputs) {
+        written.push_back({output.option, output.name, place_of(output.name)});
+    }
+    const std::optional<Place> input =
+        o.results == "-" ? place_of(STDIN_FILENO) : place_of(o.results);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i].place == input) {
+            throw UsageError(written[i].what() + " es el propio archivo de resultados");
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (same_file(outputs[i].second, outputs[j].second)) {
-                throw UsageError(outputs[j].first + " y " + outputs[i].first +
-                                 " nombran el mismo archivo " + outputs[i].second);
+            if (written[i].place == written[j].place) {
+                throw UsageError(written[j].who + " y " + written[i].who +
+                                 " nombran el mismo archivo " + written[i].name);
             }
         }
     }
     return outputs;
 }
 
+// Standard output, whose failures are kept until the end: what the run showed is whole only
+// when every byte reached its file, as the closing tells last.
+int stdout_error = 0;
+
+void show(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && !stdout_error) {
+        stdout_error = errno;
+    }
+}
+
+int finish(int status) {
+    if (std::fflush(stdout) != 0 && !stdout_error) stdout_error = errno;
+    if (std::fclose(stdout) != 0 && !stdout_error) stdout_error = errno;
+    if (!stdout_error) return status;
+    std::fprintf(stderr, "%s: (salida estandar): no se puede escribir: %s\n", program,
+                 system_error_text(stdout_error));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit a write fails with an error to report; it does not end the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options options;
-    std::vector<std::pair<std::string, std::string>> outputs;
+    std::vector<Output> outputs;
     try {
         options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
         if (!options.help && !options.version) outputs = outputs_of(options);
@@ -100,19 +117,30 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fwrite(help_text.data(), 1, help_text.size(), stdout);
-        return 0;
+        show(help_text);
+        return finish(0);
     }
     if (options.version) {
-        std::fwrite(version_text.data(), 1, version_text.size(), stdout);
-        return 0;
+        show(version_text);
+        return finish(0);
     }
 
     const std::string shown = options.results == "-" ? "(entrada estandar)" : options.results;
+    const int input = options.results == "-" ? STDIN_FILENO
+                                             : ::open(options.results.c_str(), O_RDONLY | O_CLOEXEC);
     std::string bytes;
-    if (!read_all(options.results, bytes)) {
+    const int error = input < 0 ? errno : read_bounded(input, largest_results_file, bytes);
+    if (input > STDIN_FILENO) ::close(input);
+    if (error) {
         std::fprintf(stderr, "%s: %s: no se puede leer: %s\n", program, shown.c_str(),
-                     system_error_text(errno));
+                     system_error_text(error));
+        return 1;
+    }
+    if (bytes.size() > largest_results_file) {
+        std::fprintf(stderr,
+                     "%s: %s: el archivo pasa de %zu bytes, el tamano del mayor archivo de "
+                     "resultados de plovek (%d nudos interiores)\n",
+                     program, shown.c_str(), largest_results_file, NMAX);
         return 1;
     }
     Results results;
@@ -128,20 +156,27 @@ int main(int argc, char** argv) {
     }
 
     const Analysis analysis = analyse(results);
-    const std::string summary = summary_text(results, analysis, shown, options.kv);
-    std::fwrite(summary.data(), 1, summary.size(), stdout);
+    show(summary_text(results, analysis, shown, options.kv));
 
     int status = 0;
     for (const auto& [option, name] : outputs) {
+        if (option == "--anillo" && !analysis.echo_carries) {
+            std::fprintf(stderr,
+                         "%s: %s: no se escribe: el eco de %s tiene pocas cifras para CA, CT y CC, "
+                         "que no dan los potenciales del listado; use en los datos una unidad que "
+                         "se imprima (pF, o por unidad de CA)\n",
+                         program, name.c_str(), shown.c_str());
+            status = 1;
+            continue;
+        }
         const std::string contents = option == "--csv"   ? csv_table(results)
                                      : option == "--svg" ? svg_chart(results, analysis)
                                                          : ring_data(results, shown);
-        if (!write_all(name, contents)) {
+        if (const int failure = write_whole(name, contents)) {
             std::fprintf(stderr, "%s: %s: no se puede escribir: %s\n", program, name.c_str(),
-                         system_error_text(errno));
+                         system_error_text(failure));
             status = 1;
         }
     }
-    if (std::fflush(stdout) != 0) status = 1;
-    return status;
+    return finish(status);
 }

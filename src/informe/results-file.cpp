@@ -62,6 +62,14 @@ static_assert(row_record.length == 46 && row_record.pieces.size() == 2 &&
                                       {FormatCode::i, 32, 5, 0},
                                       {FormatCode::f, 37, 10, 6}}));
 
+// Every record as long as its layout, and its CR LF.
+template <class Layout>
+constexpr std::size_t bytes_of(const Layout& layout) {
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < layout.record_count; ++k) bytes += layout.record(k).length + 2;
+    return bytes;
+}
+
 constexpr std::string_view header_text(std::size_t k) { return header_layout.record(k).text(0); }
 constexpr std::string_view heading_before_count = count_record.text(0);
 constexpr std::string_view heading_after_count = count_record.text(1);
@@ -221,6 +229,10 @@ bool agrees_with_N(const Fixed& N, int NN) {
 int nodes_of_N(const Fixed& N) { return nodes_of(std::strtold(N.text.c_str(), nullptr)); }
 
 }  // namespace
+
+const std::size_t largest_results_file = bytes_of(header_layout) + NMAX * (echo_record.length + 2) +
+                                         bytes_of(heading_layout) +
+                                         (NMAX + 1) * (row_record.length + 2);
 
 Results read_results(std::string_view bytes) {
     if (bytes.empty()) {

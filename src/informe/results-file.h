@@ -2,6 +2,7 @@
 // inner node and the listing of every insulator.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ private:
 
 // The largest number of inner nodes that a results file can hold.
 inline constexpr int NMAX = 24;
+
+// The size in bytes of a results file of NMAX inner nodes, the largest there is: every record
+// of a results file has its fixed length.
+extern const std::size_t largest_results_file;
 
 // Reads the bytes of a whole results file. Every record must end in CR LF and begin with its
 // blank; the header and headings must be letter for letter those of plovek, the count of echo
