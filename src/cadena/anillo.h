@@ -1,0 +1,27 @@
+// The grading ring: the capacitances to the conductor that give every insulator 1/n of the
+// voltage.
+#pragma once
+
+#include <vector>
+
+#include "cadena/caso.h"
+
+namespace cadena {
+
+struct Anillo {
+    // CC(k) of inner joint k at [k - 1], in farads or per unit as the case; 0 where the joint
+    // is not realisable.
+    std::vector<double> CC;
+    // Whether joint k can be given its CC(k): false where it would need a negative capacitance.
+    std::vector<bool> realizable;
+
+    bool todo_realizable() const;
+};
+
+// With V(k) = k/n the nodal equation of inner joint k gives
+//   CC(k) = (k CT(k) + C(k) - C(k+1)) / (n - k),
+// from the case's C and CT (graded C included); its own CC plays no part.
+// Precondition: comprobar(caso) finds no fault.
+Anillo disenar_anillo(const Caso& caso);
+
+}  // namespace cadena
