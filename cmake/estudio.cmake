@@ -1,8 +1,28 @@
 # The string engine (cadena), the readers and writers of cases around it (adaptadores) and the
 # command plovek-estudio, with their tests. The legacy plovek links none of them.
 
-plovek_library(cadena cadena)
+find_package(CLI11 REQUIRED)
+find_package(tomlplusplus REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(fmt REQUIRED)
 
-if(TARGET GTest::gtest_main)
-  plovek_tests(cadena cadena)
-endif()
+plovek_library(cadena cadena)
+plovek_library(adaptadores adaptadores)
+target_link_libraries(adaptadores PUBLIC cadena PRIVATE recordio tomlplusplus::tomlplusplus
+                      nlohmann_json::nlohmann_json fmt::fmt)
+plovek_library(estudio estudio)
+target_link_libraries(estudio PUBLIC adaptadores PRIVATE CLI11::CLI11)
+
+add_executable(plovek-estudio src/estudio/main.cpp)
+target_link_libraries(plovek-estudio PRIVATE estudio adaptadores)
+install(TARGETS plovek-estudio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+plovek_tests(cadena cadena)
+plovek_tests(adaptadores adaptadores nlohmann_json::nlohmann_json)
+foreach(target adaptadores-tests e2e-tests)
+  if(TARGET ${target})
+    target_compile_definitions(${target} PRIVATE PLOVEK_ESTUDIO_EXE="$<TARGET_FILE:plovek-estudio>")
+    add_dependencies(${target} plovek-estudio)
+  endif()
+endforeach()

@@ -13,14 +13,15 @@ struct NombreDeUnidad {
     Unidad unidad;
     std::string_view nombre;
     double factor;
+    double inverso;  // 1 / factor, held exactly, so that a value turned back keeps its digits
 };
 
 constexpr std::array<NombreDeUnidad, 5> unidades{{
-    {Unidad::pF, "pF", 1e-12},
-    {Unidad::nF, "nF", 1e-9},
-    {Unidad::uF, "uF", 1e-6},
-    {Unidad::F, "F", 1.0},
-    {Unidad::pu, "pu", 1.0},
+    {Unidad::pF, "pF", 1e-12, 1e12},
+    {Unidad::nF, "nF", 1e-9, 1e9},
+    {Unidad::uF, "uF", 1e-6, 1e6},
+    {Unidad::F, "F", 1.0, 1.0},
+    {Unidad::pu, "pu", 1.0, 1.0},
 }};
 
 // The shortest text that reads back as the value.
@@ -31,8 +32,7 @@ std::string texto_de(double x) {
 }
 
 std::optional<Defecto> comprobar_lista(const std::string& clave, const std::vector<double>& valores,
-                                       std::size_t esperados, bool cero_admitido,
-                                       double escala) {
+                                       std::size_t esperados, bool cero_admitido) {
     if (valores.size() != esperados) {
         return Defecto{clave, std::nullopt,
                        "debe tener " + std::to_string(esperados) + " valores, no " +
@@ -45,7 +45,7 @@ std::optional<Defecto> comprobar_lista(const std::string& clave, const std::vect
             return Defecto{clave, i,
                            std::string(cero_admitido ? "no puede ser negativo"
                                                      : "debe ser mayor que 0") +
-                               ", no " + texto_de(v / escala)};
+                               ", no " + texto_de(v)};
         }
     }
     return std::nullopt;
@@ -63,6 +63,13 @@ double factor(Unidad unidad) {
         if (u.unidad == unidad) return u.factor;
     }
     return 1.0;
+}
+
+double en_unidad(double capacitancia, Unidad unidad) {
+    for (const auto& u : unidades) {
+        if (u.unidad == unidad) return capacitancia * u.inverso;
+    }
+    return capacitancia;
 }
 
 std::string_view nombre(Unidad unidad) {
@@ -86,15 +93,14 @@ std::optional<Defecto> comprobar(const Caso& caso) {
                        "debe estar entre 1 y " + std::to_string(aisladores_max) +
                            ", no " + std::to_string(n)};
     }
-    const double escala = factor(caso.unidad);
-    if (auto d = comprobar_lista("C", caso.C, n, false, escala)) return d;
+    if (auto d = comprobar_lista("C", caso.C, n, false)) return d;
     if (caso.m && (!std::isfinite(*caso.m) || *caso.m < 0.0)) {
         return Defecto{"m", std::nullopt,
                        std::isfinite(*caso.m) ? "no puede ser negativo, no " + texto_de(*caso.m)
                                               : "debe ser un numero finito"};
     }
-    if (auto d = comprobar_lista("CT", caso.CT, n - 1, true, escala)) return d;
-    if (auto d = comprobar_lista("CC", caso.CC, n - 1, true, escala)) return d;
+    if (auto d = comprobar_lista("CT", caso.CT, n - 1, true)) return d;
+    if (auto d = comprobar_lista("CC", caso.CC, n - 1, true)) return d;
     if (caso.tension_kv && !(std::isfinite(*caso.tension_kv) && *caso.tension_kv > 0.0)) {
         return Defecto{"tension_kv", std::nullopt,
                        std::isfinite(*caso.tension_kv)
@@ -102,6 +108,14 @@ std::optional<Defecto> comprobar(const Caso& caso) {
                            : "debe ser un numero finito"};
     }
     return std::nullopt;
+}
+
+Caso en_faradios(Caso caso) {
+    const double f = factor(caso.unidad);
+    for (auto* lista : {&caso.C, &caso.CT, &caso.CC}) {
+        for (double& v : *lista) v *= f;
+    }
+    return caso;
 }
 
 Caso con_CC(Caso caso, std::vector<double> CC) {

@@ -20,11 +20,14 @@ enum class Unidad { pF, nF, uF, F, pu };
 double factor(Unidad unidad);
 std::string_view nombre(Unidad unidad);
 std::optional<Unidad> unidad_de(std::string_view nombre);
+// A capacitance in farads (or per unit) in the given unit.
+double en_unidad(double capacitancia, Unidad unidad);
 
 // A string of n insulators numbered 1..n from the earthed end. Insulator k lies between joints
 // k-1 and k; joint 0 is earth, joint n the conductor. Arrays are stored 0-based: C(k) at
 // C[k - 1] (n values), CT(k) and CC(k) of inner joint k at CT[k - 1], CC[k - 1] (n - 1 values).
-// Capacitances are in farads, or per unit when the unit is pu.
+// Capacitances are in farads, or per unit when the unit is pu; `unidad` is the unit the case
+// was given in, in which results show them.
 struct Caso {
     std::string titulo;
     Unidad unidad = Unidad::pF;
@@ -39,7 +42,7 @@ struct Caso {
 
 // What makes a case unusable: the key at fault, the element of an array (0-based; none for a
 // scalar or the whole array) and the reason in the system's words, such as "debe ser mayor que
-// 0, no -1" (values in the case's unit).
+// 0, no -1" (values as the case holds them).
 struct Defecto {
     std::string clave;
     std::optional<std::size_t> elemento;
@@ -53,6 +56,10 @@ std::string quien(const Defecto& defecto);
 // The first fault of the case: n outside 1..aisladores_max, arrays of the wrong length, a value
 // that is not finite, a C not above 0, a CT or CC below 0, a tension not above 0.
 std::optional<Defecto> comprobar(const Caso& caso);
+
+// The case given in its own unit with its capacitances turned into farads (unchanged for pu).
+// A reader checks the values first, so that a refusal shows them as given.
+Caso en_faradios(Caso caso);
 
 // The case with its CC replaced (n - 1 values in farads or per unit).
 Caso con_CC(Caso caso, std::vector<double> CC);

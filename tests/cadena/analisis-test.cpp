@@ -34,9 +34,9 @@ TEST(Analizar, OneInsulatorCarriesTheWholeVoltage) {
 
 cadena::Caso valido() {
     cadena::Caso c;
-    c.C = {10e-12, 12e-12, 14e-12};
-    c.CT = {1e-12, 1e-12};
-    c.CC = {0.0, 2e-12};
+    c.C = {10, 12, 14};
+    c.CT = {1, 1};
+    c.CC = {0, 2};
     c.tension_kv = 127.0;
     return c;
 }
@@ -49,10 +49,10 @@ TEST(Comprobar, NamesTheKeyTheElementAndTheReason) {
     };
     const Fila filas[] = {
         {[](cadena::Caso& c) { c.C.clear(); }, "aisladores", "debe estar entre 1 y 1000000, no 0"},
-        {[](cadena::Caso& c) { c.C[1] = -3e-12; }, "C(2)", "debe ser mayor que 0, no -3"},
+        {[](cadena::Caso& c) { c.C[1] = -3; }, "C(2)", "debe ser mayor que 0, no -3"},
         {[](cadena::Caso& c) { c.C[0] = 0.0; }, "C(1)", "debe ser mayor que 0, no 0"},
         {[](cadena::Caso& c) { c.C[2] = std::numeric_limits<double>::quiet_NaN(); }, "C(3)", "debe ser un numero finito"},
-        {[](cadena::Caso& c) { c.CT[1] = -0.5e-12; }, "CT(2)", "no puede ser negativo, no -0.5"},
+        {[](cadena::Caso& c) { c.CT[1] = -0.5; }, "CT(2)", "no puede ser negativo, no -0.5"},
         {[](cadena::Caso& c) { c.CT.push_back(0.0); }, "CT", "debe tener 2 valores, no 3"},
         {[](cadena::Caso& c) { c.CC[0] = INFINITY; }, "CC(1)", "debe ser un numero finito"},
         {[](cadena::Caso& c) { c.m = -0.1; }, "m", "no puede ser negativo, no -0.1"},
@@ -69,15 +69,18 @@ TEST(Comprobar, NamesTheKeyTheElementAndTheReason) {
     }
 }
 
-TEST(Comprobar, ValuesInPerUnitAreShownAsGiven) {
-    cadena::Caso c;
+TEST(EnFaradios, EveryCapacitanceTakesTheFactorOfItsUnit) {
+    cadena::Caso c = valido();
+    c.unidad = cadena::Unidad::nF;
+    const auto f = cadena::en_faradios(c);
+    const std::vector<double> C{10e-9, 12e-9, 14e-9}, CT{1e-9, 1e-9}, CC{0, 2e-9};
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(f.C[k], C[k]);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_DOUBLE_EQ(f.CT[k], CT[k]);
+        EXPECT_DOUBLE_EQ(f.CC[k], CC[k]);
+    }
     c.unidad = cadena::Unidad::pu;
-    c.C = {1.0, -2.5};
-    c.CT = {0.1};
-    c.CC = {0.0};
-    const auto d = cadena::comprobar(c);
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->texto, "debe ser mayor que 0, no -2.5");
+    EXPECT_EQ(cadena::en_faradios(c).C, c.C);
 }
 
 }  // namespace
