@@ -1,56 +1,43 @@
 // The header, echo and results records of a case, each one formatted write to IUOUT.
 #include "driver/listing.h"
 
-#include "driver/listing-formats.h"
-#include "driver/source-unit.h"
+#include "listing/formats.h"
 #include "recordio/recordio.h"
 
 namespace driver {
 namespace {
 
+using listing::echo_fmt, listing::header_fmt, listing::heading_fmt, listing::row_fmt;
 using recordio::item;
 using Extended = long double;
 
 }  // namespace
 
 void write_header(Run& r) {
-    at(51);
-    recordio::write(r.IUOUT, header_fmt, {item(r.CA), item(r.N)});
+    recordio::write(PLOVEK(51), r.IUOUT, header_fmt, {item(r.CA), item(r.N)});
 }
 
 void write_echo(Run& r) {
-    at(72);
-    recordio::write(r.IUOUT, echo_fmt, {item(r.CT[r.I - 1]), item(r.CC[r.I - 1])});
+    recordio::write(PLOVEK(72), r.IUOUT, echo_fmt, {item(r.CT[r.I - 1]), item(r.CC[r.I - 1])});
 }
 
 void write_results(Run& r) {
-    at(80);
-    recordio::write(r.IUOUT, heading_fmt, {item(r.NN + 1)});
+    recordio::write(PLOVEK(80), r.IUOUT, heading_fmt, {item(r.NN + 1)});
     for (r.I = 1; r.I <= r.NN; ++r.I) {
-        at(84);
         const std::int32_t I = r.I;
-        at(85);
-        if (I > 1) {
-            at(86);
+        if (I > 1)
             r.DIF = static_cast<float>(Extended{r.X[I - 1]} - Extended{r.X[I - 2]});
-            at(87);
-        } else {
-            at(88);
+        else
             r.DIF = r.X[0];
-        }
-        at(89);
-        at(90);
-        recordio::write(r.IUOUT, row_fmt, {item(I), item(r.X[I - 1]), item(I - 1), item(I), item(r.DIF)});
-        at(91);
+        recordio::write(PLOVEK(90), r.IUOUT, row_fmt,
+                        {item(I), item(r.X[I - 1]), item(I - 1), item(I), item(r.DIF)});
     }
     // The conductor end, at potential 1. Without inner nodes (NN = 0) the node below it is the
     // earthed end, at potential 0.
-    at(92);
     const float below = r.NN >= 1 ? r.X[r.NN - 1] : 0.0f;
     r.DIF = static_cast<float>(1.0L - Extended{below});
-    at(93);
     const float conductor = 1.0f;
-    recordio::write(r.IUOUT, row_fmt,
+    recordio::write(PLOVEK(93), r.IUOUT, row_fmt,
                     {item(r.NN + 1), item(conductor), item(r.NN), item(r.NN + 1), item(r.DIF)});
 }
 

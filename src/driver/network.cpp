@@ -2,20 +2,26 @@
 // the conductor end closes the last row, and the equations are solved by INVMAT and PRDMAT.
 #include "driver/network.h"
 
-#include <bit>
 #include <cfenv>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
-#include "driver/source-unit.h"
 #include "matrix/matrix.h"
-#include "recordio/report.h"
+#include "recordio/recordio.h"
 
 namespace driver {
 
 namespace {
 
 using matrix::Extended;
+
+// The failures of the solve, reported as the record services report theirs: the statement is
+// SOLVE and the name is the routine that failed.
+constexpr recordio::Reported zero_pivot{6700, "SOLVE",
+                                        "singular matrix: a pivot of the elimination is zero"};
+constexpr recordio::Reported not_finite{
+    6701, "SOLVE", "value out of range: the nodal equations are nearly singular or too large"};
 
 // A bound of the driver's storage that a call does not keep ends the run, as a subscript error.
 void require(bool holds) {
@@ -32,43 +38,26 @@ matrix::Vector<Element> vector(Element (&v)[NMAX_DIM]) {
     return {v, NMAX_DIM};
 }
 
-// The matrix routines make no test of their own: a zero pivot divides by zero, and nearly
-// singular data can leave values beyond single precision. Neither may reach the listing, so
-// the run ends with a report that names the routine.
-void report_out_of_range(std::string_view routine) {
-    recordio::report(recordio::Failure::not_finite, recordio::StatementKind::solve, routine);
-}
-
-// Whether the leading NN x NN block of A and the elements 1..NN of v are all finite. Every
-// element is looked at (no early exit), so that the loops run straight down the columns.
+// Whether the leading NN x NN block of A and the elements 1..NN of v are all finite.
 bool block_and_vector_are_finite(const Run& r, const float (&v)[NMAX_DIM]) {
     if (r.NN < 1 || r.NN > NMAX_DIM) return false;
     const auto A = nodal_matrix(r).range(1, r.NN, 1, r.NN);
-    // A float is finite unless its exponent bits are all ones; adding one to such a field
-    // carries into the sign bit, so the sign bit of the or of all the sums tells.
-    constexpr std::uint32_t exponent_bits = 0x7F800000, exponent_one = 0x00800000;
-    auto carry = [](float x) {
-        return (std::bit_cast<std::uint32_t>(x) & exponent_bits) + exponent_one;
-    };
-    std::uint32_t carries = 0;
+    bool finite = true;
     for (std::int32_t j = 1; j <= r.NN; ++j) {
         const float* column = &A(1, j);
-        for (std::int32_t i = 0; i < r.NN; ++i) carries |= carry(column[i]);
-        carries |= carry(v[j - 1]);
+        for (std::int32_t i = 0; i < r.NN; ++i) finite &= std::isfinite(column[i]);
+        finite &= std::isfinite(v[j - 1]);
     }
-    return (carries & 0x80000000) == 0;
+    return finite;
 }
 
-// Capacitances near the largest real can overflow while the rows are assembled.
-void check_equations(const Run& r) {
-    if (!block_and_vector_are_finite(r, r.B)) report_out_of_range("INVMAT");
-}
-
-void check_arithmetic(const Run& r, std::string_view routine) {
-    if (std::fetestexcept(FE_DIVBYZERO))
-        recordio::report(recordio::Failure::zero_pivot, recordio::StatementKind::solve, routine);
+// The matrix routines make no test of their own: a zero pivot divides by zero, and nearly
+// singular data can leave values beyond single precision. Neither may reach the listing, so
+// the run ends with a report that names the routine.
+void check_arithmetic(const Run& r, recordio::Site site, std::string_view routine) {
+    if (std::fetestexcept(FE_DIVBYZERO)) recordio::report(site, zero_pivot, routine);
     if (std::fetestexcept(FE_OVERFLOW | FE_INVALID) || !solution_is_finite(r))
-        report_out_of_range(routine);
+        recordio::report(site, not_finite, routine);
 }
 
 }  // namespace
@@ -78,19 +67,14 @@ void assemble_row(Run& r) {
     const auto B = vector(r.B), CT = vector(r.CT), CC = vector(r.CC);
     const std::int32_t I = r.I;
 
-    at(68);
     if (I > 1) A(I, I - 1) = -r.CA;
-    at(69);
     if (I < r.NN) A(I, I + 1) = -r.CA;
-    at(70);
     A(I, I) = static_cast<float>(Extended{CT(I)} + Extended{CC(I)} + Extended{r.CA} * 2.0L);
-    at(71);
     B(I) = CC(I);
 }
 
 void add_closing_term(Run& r) {
     const auto B = vector(r.B);
-    at(75);
     B(r.NN) = static_cast<float>(Extended{r.CA} + Extended{B(r.NN)});
 }
 
@@ -98,20 +82,15 @@ void solve(Run& r) {
     // Subtle: INVMAT and PRDMAT see the storage through LDIM = NMAX; it must be the dimension of
     // the arrays, and NN must fit them, for their subscript checks to guard the driver's storage.
     require(r.NMAX == NMAX_DIM && r.NN <= NMAX_DIM);
-    at(76);
-    check_equations(r);
+    // Capacitances near the largest real can overflow while the rows are assembled.
+    if (!block_and_vector_are_finite(r, r.B)) recordio::report(PLOVEK(76), not_finite, "INVMAT");
     std::feclearexcept(FE_ALL_EXCEPT);
     matrix::INVMAT(r.A, r.NN, r.NN, r.NMAX, r.IPIV);
-    at(76);
-    check_arithmetic(r, "INVMAT");
-    at(77);
+    check_arithmetic(r, PLOVEK(76), "INVMAT");
     r.NCOLB = 1;
-    at(78);
     r.IMODE = 0;
-    at(79);
     matrix::PRDMAT(r.IMODE, r.A, r.B, r.X, r.NN, r.NN, r.NCOLB, r.NMAX);
-    at(79);
-    check_arithmetic(r, "PRDMAT");
+    check_arithmetic(r, PLOVEK(79), "PRDMAT");
 }
 
 bool solution_is_finite(const Run& r) { return block_and_vector_are_finite(r, r.X); }

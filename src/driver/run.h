@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+#include "recordio/report.h"
 #include "recordio/text.h"
 
 namespace driver {
+
+// The routine of the run driver, whose statements reports name as PLOVEK(line).
+inline constexpr recordio::Routine PLOVEK{"PLOVEK"};
 
 // The fixed dimension of every array of the case: the largest number of inner nodes.
 inline constexpr std::int32_t NMAX_DIM = 24;

@@ -3,10 +3,11 @@
 #include "informe/analysis.h"
 
 #include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "informe/printed.h"
+#include "listing/inner-nodes.h"
 
 namespace informe {
 namespace {
@@ -30,8 +31,9 @@ std::string in_comment(std::string_view name) {
 // N as the results print it, unless those digits would not give NN again (a printed whole
 // number whose N lay just below it, or an N printed as zero): then NN + 1 itself.
 std::string N_for(const Results& results) {
-    const long double printed_N = std::strtold(results.N.text.c_str(), nullptr);
-    if (std::trunc(printed_N - 1.0L) == results.NN) return results.N.text;
+    std::int32_t NN = 0;
+    if (listing::inner_nodes(std::strtold(results.N.text.c_str(), nullptr), NN) && NN == results.NN)
+        return results.N.text;
     return std::to_string(results.NN + 1);
 }
 

@@ -2,34 +2,69 @@
 // checked against the header, the echo records and the listing that a complete run leaves.
 #include "informe/results-file.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
+
+#include "listing/formats.h"
+#include "listing/inner-nodes.h"
+#include "listing/layout.h"
 
 namespace informe {
 namespace {
 
-constexpr std::array<std::string_view, 10> header_records = {
-    " CALCULO DE LA REPARTICION DEL POTENCIAL EN UNA PLOVEK DE AISALADORES",
-    "    CA - CAPACITANCIA DE UN AISLADOR (SOLO)",
-    "               N - NUMERO DE AISLADORES",
-    "",  // CA and N
-    " ENTRE POTENCIAL CERO Y POTENCIAL 100% HAY N - 1 PUNTOS EN TENSION",
-    " CUYO POTENCIAL SE QUIERE DETERMINAR, CADA PUNTO, INTERMEDIO TIENE",
-    " CAPACITANCIAS CA HACIA LOS PUNTOS ANTERIOR Y SIGUIENTE, CADA PUNTO",
-    " ADEMAS TIENE CAPACITANCIAS A TIERRA Y AL CONDUCTOR",
-    "    CT - CAPACITANCIAS A TIERRA",
-    "              CC - AL CONDUCTOR",
-};
-constexpr std::string_view heading_before_count = " A CONTINUACION PARA CADA NODO DESDE EL 1 AL ";
-constexpr std::string_view heading_after_count = " SE INDICA LA POSICION";
-constexpr std::string_view heading_2 = " Y LA TENSION EN PU DEL NODO, LOS DOS NODOS SUCESIVOS Y LA TENSION";
-constexpr std::string_view heading_3 = " ENTRE ELLOS";
+using recordio::FormatCode;
 
-constexpr std::size_t echo_length = 21;  // " ", 2F10.5
-constexpr std::size_t row_length = 46;   // " ", I10, F10.6, 5X, 2I5, F10.6
+// The records as plovek writes them, taken from its formats.
+constexpr auto& header_layout = listing::layout<listing::header_fmt>;
+constexpr auto& heading_layout = listing::layout<listing::heading_fmt>;
+constexpr listing::Record echo_record = listing::layout<listing::echo_fmt>.record(0);
+constexpr listing::Record row_record = listing::layout<listing::row_fmt>.record(0);
+constexpr std::size_t ca_n_index = 3;  // the header record of CA and N, counted from 0
+constexpr listing::Record ca_n_record = header_layout.record(ca_n_index);
+constexpr listing::Record count_record = heading_layout.record(0);
+
+// A record of literal text alone.
+constexpr bool is_text(const listing::Record& r) {
+    return r.fields.empty() && r.pieces.size() == 1 && r.pieces[0].length == r.length;
+}
+
+constexpr bool has_fields(const listing::Record& r, std::initializer_list<listing::Field> fields) {
+    return std::ranges::equal(r.fields, fields);
+}
+
+// The layout that the reading and its messages below take for granted.
+static_assert(header_layout.record_count == 10 && heading_layout.record_count == 3);
+static_assert([] {
+    for (std::size_t k = 0; k < header_layout.record_count; ++k)
+        if (k != ca_n_index && !is_text(header_layout.record(k))) return false;
+    return is_text(heading_layout.record(1)) && is_text(heading_layout.record(2));
+}());
+// A blank, then CA and N, or CT and CC, in F10.5.
+static_assert(ca_n_record.length == 21 &&
+              has_fields(ca_n_record, {{FormatCode::f, 2, 10, 5}, {FormatCode::f, 12, 10, 5}}));
+static_assert(echo_record.length == 21 &&
+              has_fields(echo_record, {{FormatCode::f, 2, 10, 5}, {FormatCode::f, 12, 10, 5}}));
+// The node count in I2 between two texts.
+static_assert(count_record.pieces.size() == 2 &&
+              has_fields(count_record, {{FormatCode::i, count_record.pieces[0].length + 1, 2, 0}}));
+// A blank, the node in I10, its potential in F10.6, 5 blanks, the two nodes in 2I5 and the
+// voltage in F10.6.
+static_assert(row_record.length == 46 && row_record.pieces.size() == 2 &&
+              row_record.pieces[1].skipped && row_record.pieces[1].length == 5 &&
+              has_fields(row_record, {{FormatCode::i, 2, 10, 0},
+                                      {FormatCode::f, 12, 10, 6},
+                                      {FormatCode::i, 27, 5, 0},
+                                      {FormatCode::i, 32, 5, 0},
+                                      {FormatCode::f, 37, 10, 6}}));
+
+constexpr std::string_view header_text(std::size_t k) { return header_layout.record(k).text(0); }
+constexpr std::string_view heading_before_count = count_record.text(0);
+constexpr std::string_view heading_after_count = count_record.text(1);
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -105,17 +140,18 @@ std::string columns(std::size_t first, std::size_t width) {
     return "columnas " + std::to_string(first) + "-" + std::to_string(first + width - 1);
 }
 
-std::string_view field_of(const Record& r, std::size_t first, std::size_t width) {
-    return r.text.substr(first - 1, width);
+std::string_view field_of(const Record& r, const listing::Field& field) {
+    return r.text.substr(field.first - 1, field.width);
 }
 
 bool all_asterisks(std::string_view f) { return f.find_first_not_of('*') == std::string_view::npos; }
 
 // An Fw.d field: right-justified, an optional minus, digits (none for a value below 1), the
 // point and exactly d digits.
-Fixed fixed_field(const Record& r, std::size_t first, std::size_t width, int decimals,
-                  std::string_view name) {
-    const std::string_view f = field_of(r, first, width);
+Fixed fixed_field(const Record& r, const listing::Field& field, std::string_view name) {
+    const std::string_view f = field_of(r, field);
+    const std::size_t first = field.first, width = field.width;
+    const int decimals = field.decimals;
     const std::string format = "F" + std::to_string(width) + "." + std::to_string(decimals);
     if (all_asterisks(f)) {
         throw FileError(r.line, columns(first, width) + ": " + std::string(name) +
@@ -143,14 +179,15 @@ Fixed fixed_field(const Record& r, std::size_t first, std::size_t width, int dec
 }
 
 // An Iw field: right-justified digits.
-int integer_field(const Record& r, std::size_t first, std::size_t width, std::string_view name) {
-    const std::string_view f = field_of(r, first, width);
+int integer_field(const Record& r, const listing::Field& field, std::string_view name) {
+    const std::string_view f = field_of(r, field);
     const std::size_t start = f.find_first_not_of(' ');
     int value = 0;
     if (start == std::string_view::npos ||
         std::from_chars(f.data() + start, f.data() + f.size(), value).ptr != f.data() + f.size()) {
-        throw FileError(r.line, columns(first, width) + ": se esperaba " + std::string(name) +
-                                    " en I" + std::to_string(width) + ", no " + quoted(f));
+        throw FileError(r.line, columns(field.first, field.width) + ": se esperaba " +
+                                    std::string(name) + " en I" + std::to_string(field.width) +
+                                    ", no " + quoted(f));
     }
     return value;
 }
@@ -159,7 +196,7 @@ int integer_field(const Record& r, std::size_t first, std::size_t width, std::st
 // data file of a case.
 std::string not_results_file(std::string_view first) {
     std::string message = "no es un archivo de resultados de plovek: se esperaba " +
-                          quoted(header_records[0]);
+                          quoted(header_text(0));
     const bool comment = !first.empty() && (first.front() == '*' || first.front() == 'C');
     const bool numbers = !first.empty() &&
                          first.find_first_not_of(" \t,.+-0123456789DEde*/") == std::string_view::npos;
@@ -167,18 +204,21 @@ std::string not_results_file(std::string_view first) {
     return message;
 }
 
-// The inner nodes that plovek takes from a printed N: N - 1 truncated toward zero. N is printed
-// to 5 decimals, so at a whole number either count can stand behind the same digits.
-bool agrees_with_N(const Fixed& N, int NN) {
-    const long double printed = std::strtold(N.text.c_str(), nullptr);
-    const long double lo = std::trunc(printed - 0.000005L - 1.0L);
-    const long double hi = std::trunc(printed + 0.000005L - 1.0L);
-    return NN >= lo && NN <= hi;
+// The inner nodes that plovek takes from an N of the file, an F10.5 field and so always within
+// the range of the rule.
+int nodes_of(long double N) {
+    std::int32_t NN = 0;
+    listing::inner_nodes(N, NN);
+    return NN;
 }
 
-int nodes_of_N(const Fixed& N) {
-    return static_cast<int>(std::trunc(std::strtold(N.text.c_str(), nullptr) - 1.0L));
+// N is printed to 5 decimals, so at a whole number either count can stand behind the same digits.
+bool agrees_with_N(const Fixed& N, int NN) {
+    const long double printed = std::strtold(N.text.c_str(), nullptr);
+    return NN >= nodes_of(printed - 0.000005L) && NN <= nodes_of(printed + 0.000005L);
 }
+
+int nodes_of_N(const Fixed& N) { return nodes_of(std::strtold(N.text.c_str(), nullptr)); }
 
 }  // namespace
 
@@ -189,29 +229,29 @@ Results read_results(std::string_view bytes) {
     Records records(bytes);
     Results results;
 
-    for (std::size_t k = 0; k < header_records.size(); ++k) {
+    for (std::size_t k = 0; k < header_layout.record_count; ++k) {
         const std::string what = "el registro " + std::to_string(k + 1) + " del encabezado";
         const Record r = records.take(what);
         if (k == 0) {
-            if (r.text != header_records[0]) throw FileError(r.line, not_results_file(r.text));
+            if (r.text != header_text(0)) throw FileError(r.line, not_results_file(r.text));
             require_crlf(r);
             continue;
         }
         require_crlf(r);
-        if (k == 3) {
-            if (r.text.size() != echo_length || r.text.front() != ' ') {
+        if (k == ca_n_index) {
+            if (!ca_n_record.frames(r.text)) {
                 throw FileError(r.line, "se esperaba el registro de CA y N: un blanco y CA, N en "
                                         "F10.5 (21 caracteres)");
             }
-            results.CA = fixed_field(r, 2, 10, 5, "CA");
-            results.N = fixed_field(r, 12, 10, 5, "N");
+            results.CA = fixed_field(r, ca_n_record.fields[0], "CA");
+            results.N = fixed_field(r, ca_n_record.fields[1], "N");
             if (nodes_of_N(results.N) > NMAX) {
                 throw FileError(r.line, "N = " + results.N.text + " da " +
                                             std::to_string(nodes_of_N(results.N)) +
                                             " nudos interiores, mas de los 24 de plovek");
             }
-        } else if (r.text != header_records[k]) {
-            throw FileError(r.line, "se esperaba " + what + ": " + quoted(header_records[k]));
+        } else if (r.text != header_text(k)) {
+            throw FileError(r.line, "se esperaba " + what + ": " + quoted(header_text(k)));
         }
     }
 
@@ -234,15 +274,15 @@ Results read_results(std::string_view bytes) {
             throw FileError(r.line, "se esperaba el listado de resultados: no hay mas de 24 "
                                     "registros de nodo");
         }
-        if (r.text.size() != echo_length || r.text.front() != ' ') {
+        if (!echo_record.frames(r.text)) {
             throw FileError(r.line, "se esperaba el registro del nodo " +
                                         std::to_string(results.nodes.size() + 1) +
                                         ": un blanco y CT, CC en F10.5 (21 caracteres), o el "
                                         "listado de resultados");
         }
         NodeData node;
-        node.CT = fixed_field(r, 2, 10, 5, "CT");
-        node.CC = fixed_field(r, 12, 10, 5, "CC");
+        node.CT = fixed_field(r, echo_record.fields[0], "CT");
+        node.CC = fixed_field(r, echo_record.fields[1], "CC");
         results.nodes.push_back(node);
     }
     results.NN = static_cast<int>(results.nodes.size());
@@ -254,21 +294,20 @@ Results read_results(std::string_view bytes) {
 
     const Record first_heading = records.take("el listado de resultados");
     require_crlf(first_heading);
-    const std::size_t count_at = heading_before_count.size() + 1;
-    if (first_heading.text.size() != heading_before_count.size() + 2 + heading_after_count.size() ||
-        !first_heading.text.ends_with(heading_after_count)) {
+    if (!count_record.frames(first_heading.text)) {
         throw FileError(first_heading.line,
                         "se esperaba " + quoted(std::string(heading_before_count) + "nn" +
                                                 std::string(heading_after_count)));
     }
-    const int count = integer_field(first_heading, count_at, 2, "el numero de nodos");
+    const int count = integer_field(first_heading, count_record.fields[0], "el numero de nodos");
     if (count != results.NN + 1) {
         throw FileError(first_heading.line,
                         "el listado anuncia " + std::to_string(count) + " nodos, y con " +
                             std::to_string(results.NN) + " registros de nodo son " +
                             std::to_string(results.NN + 1));
     }
-    for (std::string_view expected : {heading_2, heading_3}) {
+    for (std::size_t k = 1; k < heading_layout.record_count; ++k) {
+        const std::string_view expected = heading_layout.record(k).text(0);
         const Record r = records.take("el encabezado del listado");
         require_crlf(r);
         if (r.text != expected) throw FileError(r.line, "se esperaba " + quoted(expected));
@@ -281,19 +320,18 @@ Results read_results(std::string_view bytes) {
                                 " del listado";
         const Record r = records.take(row);
         require_crlf(r);
-        if (r.text.size() != row_length || r.text.front() != ' ' ||
-            field_of(r, 22, 5) != "     ") {
+        if (!row_record.frames(r.text)) {
             throw FileError(r.line, "se esperaba " + row +
                                         ": un blanco, el nodo en I10, su potencial en F10.6, 5 "
                                         "blancos, los dos nodos en 2I5 y la tension en F10.6 (46 "
                                         "caracteres)");
         }
         Insulator ins;
-        ins.number = integer_field(r, 2, 10, "el nodo");
-        ins.potential = fixed_field(r, 12, 10, 6, "el potencial del nodo");
-        ins.lower = integer_field(r, 27, 5, "el nodo inferior");
-        ins.upper = integer_field(r, 32, 5, "el nodo superior");
-        ins.voltage = fixed_field(r, 37, 10, 6, "la tension del aislador");
+        ins.number = integer_field(r, row_record.fields[0], "el nodo");
+        ins.potential = fixed_field(r, row_record.fields[1], "el potencial del nodo");
+        ins.lower = integer_field(r, row_record.fields[2], "el nodo inferior");
+        ins.upper = integer_field(r, row_record.fields[3], "el nodo superior");
+        ins.voltage = fixed_field(r, row_record.fields[4], "la tension del aislador");
         if (ins.number != i || ins.lower != i - 1 || ins.upper != i) {
             throw FileError(r.line, "se esperaba el nodo " + std::to_string(i) + " entre los nodos " +
                                         std::to_string(i - 1) + " y " + std::to_string(i));

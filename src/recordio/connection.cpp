@@ -3,9 +3,8 @@
 // the step back over the record just read.
 #include "recordio/connection.h"
 
+#include <algorithm>
 #include <cstring>
-
-#include "recordio/statement.h"
 
 namespace recordio {
 
@@ -23,28 +22,28 @@ Failure write_failure(platform::Reason why) {
     return why == platform::Reason::no_space ? Failure::no_space : Failure::write_refused;
 }
 
-bool send(Statement& s, platform::Handle h, const unsigned char* bytes, int n) {
+Outcome send(platform::Handle h, const unsigned char* bytes, int n) {
     platform::Reason why{};
-    if (n == 0 || platform::write(h, bytes, n, why)) return true;
-    return s.fail(write_failure(why));
+    if (n == 0 || platform::write(h, bytes, n, why)) return {};
+    return write_failure(why);
 }
 
 // A file's buffered bytes go to the file, and a cut that waits for them is made after them.
-bool write_file_buffer(Statement& s, Connection& c) {
+Outcome write_file_buffer(Connection& c) {
     platform::Reason why{};
     if (c.flags & unwritten) {
         int n = c.position;
         c.flags &= ~unwritten;
         c.position = 0;
         c.last = -1;
-        if (!platform::write(c.handle, c.buffer, n, why)) return s.fail(write_failure(why));
+        if (!platform::write(c.handle, c.buffer, n, why)) return write_failure(why);
         c.file_offset += n;
         c.origin = c.file_offset;
     }
-    if (!(c.flags & cut_pending)) return true;
+    if (!(c.flags & cut_pending)) return {};
     c.flags &= ~cut_pending;
-    if (!platform::truncate(c.handle, c.file_offset, why)) return s.fail(write_failure(why));
-    return true;
+    if (!platform::truncate(c.handle, c.file_offset, why)) return write_failure(why);
+    return {};
 }
 
 // The logical position of a file being read: the offset of the next byte the records hand out.
@@ -59,27 +58,27 @@ std::int64_t logical_position(const Connection& c) {
 // after them, which leaves the same file. The host makes a file that is cut to nothing and then
 // written go to disk at its close, a wait longer than the whole computation of a case. A file
 // open for reading only is cut at once, so that its write fails here.
-bool begin_file_output(Statement& s, Connection& c) {
+Outcome begin_file_output(Connection& c) {
     std::int64_t p = logical_position(c);
-    if (p != c.file_offset && !platform::seek(c.handle, p)) return s.fail(Failure::write_refused);
+    if (p != c.file_offset && !platform::seek(c.handle, p)) return Failure::write_refused;
     platform::Reason why{};
     if (c.access_mode == AccessMode::read && !platform::truncate(c.handle, p, why))
-        return s.fail(write_failure(why));
+        return write_failure(why);
     c.file_offset = c.origin = p;
     c.position = 0;
     c.last = -1;
-    c.flags |= writing | cut_pending;
-    return true;
+    c.flags |= output_use | cut_pending;
+    return {};
 }
 
 // Subtle: the control character itself is never sent, and the control completes a pending
 // line end in the same bytes.
-bool send_carriage_control(Statement& s, Connection& c, unsigned char first) {
+Outcome send_carriage_control(Connection& c, unsigned char first) {
     static constexpr unsigned char double_space[] = {CR, LF, CR, LF};
     static constexpr unsigned char new_page[] = {CR, LF, FF, BS, blank, CR};
     static constexpr unsigned char overprint[] = {CR};
-    bool pending = c.flags & writing;
-    c.flags &= ~writing;
+    bool pending = c.flags & line_end_pending;
+    c.flags &= ~line_end_pending;
     const unsigned char* bytes;
     int n;
     switch (first) {
@@ -88,22 +87,22 @@ bool send_carriage_control(Statement& s, Connection& c, unsigned char first) {
         case '+': bytes = overprint, n = sizeof overprint; break;
         default: bytes = crlf, n = pending ? 2 : 0; break;
     }
-    return send(s, c.output_handle(), bytes, n);
+    return send(c.output_handle(), bytes, n);
 }
 
 // Sends the device record built so far: its first piece goes after its carriage control.
-bool send_device_piece(Statement& s, Connection& c) {
+Outcome send_device_piece(Connection& c) {
     int from = 0;
     if (!(c.flags & control_done)) {
-        if (c.position == 0) return true;
-        if (!send_carriage_control(s, c, c.buffer[0])) return false;
+        if (c.position == 0) return {};
+        if (Outcome o = send_carriage_control(c, c.buffer[0])) return o;
         c.flags |= control_done;
         from = 1;
     }
     int n = c.position - from;
     c.position = 0;
     c.flags &= ~unwritten;
-    return send(s, c.output_handle(), c.buffer + from, n);
+    return send(c.output_handle(), c.buffer + from, n);
 }
 
 // Subtle: a typed line longer than the buffer is rejected whole. Its rest is still with the
@@ -121,7 +120,7 @@ void drop_rest_of_typed_line(const Connection& c) {
 // Fills the buffer from the host. A short read that is not the end of the data is followed by
 // further reads until the buffer is full or holds an LF, so that a line written in pieces by a
 // slow writer stays one record. The end of the data is a read of zero bytes.
-bool fill(Statement& s, Connection& c) {
+Outcome fill(Connection& c) {
     bool record_open = c.last >= 0 && c.buffer[c.last] != LF;
     c.origin = c.file_offset;
     c.position = 0;
@@ -131,7 +130,7 @@ bool fill(Statement& s, Connection& c) {
     while (n < c.size) {
         platform::Reason why{};
         long r = platform::read(c.handle, c.buffer + n, c.size - n, why);
-        if (r < 0) return s.fail(Failure::read_refused);
+        if (r < 0) return Failure::read_refused;
         if (r == 0) {
             ended = true;
             break;
@@ -146,19 +145,19 @@ bool fill(Statement& s, Connection& c) {
         if (ended && record_open) {
             c.buffer[0] = LF;
             c.last = 0;
-            return true;
+            return {};
         }
         c.flags |= end_seen;
-        return s.fail(Failure::end_of_file);
+        return Failure::end_of_file;
     }
     if (c.is_device() && n == c.size && c.reads_character_device() &&
         !std::memchr(c.buffer, LF, static_cast<std::size_t>(n))) {
         drop_rest_of_typed_line(c);
-        return s.fail(Failure::terminal_overflow);
+        return Failure::terminal_overflow;
     }
     if (ended && c.buffer[n - 1] != LF) c.buffer[n++] = LF;
     c.last = n - 1;
-    return true;
+    return {};
 }
 
 // Reads the bytes [from, from + n) of the file into out, for the search of a step back.
@@ -183,18 +182,19 @@ void begin_device_record(Connection& c) {
 
 }  // namespace
 
-bool write_bytes_through(Statement& s, Connection& c, const char* bytes, int n) {
+Outcome write_bytes_through(Connection& c, const char* bytes, int n) {
     const bool device = c.is_device();
     if (device) {
         begin_device_record(c);
-    } else if (!(c.flags & writing) && !begin_file_output(s, c)) {
-        return false;
+    } else if (!(c.flags & output_use)) {
+        if (Outcome o = begin_file_output(c)) return o;
     }
     // A full buffer is sent when another byte comes: a device's as the piece of its record, a
     // file's to the file.
     while (n > 0) {
-        if (c.position == c.size && !(device ? send_device_piece(s, c) : write_file_buffer(s, c)))
-            return false;
+        if (c.position == c.size) {
+            if (Outcome o = device ? send_device_piece(c) : write_file_buffer(c)) return o;
+        }
         int room = c.size - c.position;
         int k = n < room ? n : room;
         std::memcpy(c.buffer + c.position, bytes, static_cast<std::size_t>(k));
@@ -203,10 +203,10 @@ bool write_bytes_through(Statement& s, Connection& c, const char* bytes, int n) 
         bytes += k;
         n -= k;
     }
-    return true;
+    return {};
 }
 
-bool end_write_record(Statement& s, Connection& c) {
+Outcome end_write_record(Connection& c) {
     if (c.is_device()) {
         begin_device_record(c);
         // An empty record is sent as a record of one blank.
@@ -214,50 +214,60 @@ bool end_write_record(Statement& s, Connection& c) {
             c.buffer[0] = blank;
             c.position = 1;
         }
-        if (!send_device_piece(s, c)) return false;
+        if (Outcome o = send_device_piece(c)) return o;
         c.flags &= ~control_done;
-        c.flags |= writing;
-        return true;
+        c.flags |= line_end_pending;
+        return {};
     }
-    return write_bytes(s, c, reinterpret_cast<const char*>(crlf), 2);
+    return write_bytes(c, reinterpret_cast<const char*>(crlf), 2);
 }
 
-bool end_output_use(Statement& s, Connection& c) {
+Outcome end_output_use(Connection& c) {
     if (c.is_device()) {
-        c.flags &= ~writing;
+        c.flags &= ~line_end_pending;
         c.position = 0;
         c.last = -1;
-        return send(s, c.output_handle(), crlf, 2);
+        return send(c.output_handle(), crlf, 2);
     }
-    if (!write_file_buffer(s, c)) return false;
-    c.flags &= ~writing;
-    return true;
+    if (Outcome o = write_file_buffer(c)) return o;
+    c.flags &= ~output_use;
+    return {};
 }
 
-// A device line that holds only the end-of-file mark (then LF or CR LF) is the end of file.
+// A line typed at the console's terminal that ends in the end-of-file mark, just before its LF
+// or CR LF, is the end of file (a line of the mark alone among them). Elsewhere the mark is an
+// ordinary character, but for the trailing marks of a read, which fill drops.
 static bool is_end_of_file_line(const Connection& c) {
-    int p = c.position;
+    const int p = c.position;
     if (p > 0 && c.buffer[p - 1] != LF) return false;
-    if (c.buffer[p] != eof_mark || p + 1 > c.last) return false;
-    unsigned char next = c.buffer[p + 1];
-    return next == LF || (next == CR && p + 2 <= c.last && c.buffer[p + 2] == LF);
+    const unsigned char* line = c.buffer + p;
+    const auto* lf = static_cast<const unsigned char*>(
+        std::memchr(line, LF, static_cast<std::size_t>(c.last - p + 1)));
+    if (!lf) return false;
+    const auto* end = lf > line && lf[-1] == CR ? lf - 1 : lf;
+    return end > line && end[-1] == eof_mark && c.console &&
+           platform::is_terminal(platform::standard_input);
 }
 
-bool ready_to_read(Statement& s, Connection& c) {
-    if (c.position > c.last && !fill(s, c)) return false;
+Outcome ready_to_read(Connection& c) {
+    if (c.position > c.last) {
+        if (Outcome o = fill(c)) return o;
+    }
     if (c.is_device() && is_end_of_file_line(c)) {
         c.flags |= end_seen;
-        return s.fail(Failure::end_of_file);
+        return Failure::end_of_file;
     }
-    return true;
+    return {};
 }
 
-bool end_read_record(Statement& s, Connection& c) {
+Outcome end_read_record(Connection& c) {
     if (c.is_device() && c.reads_character_device()) {
         c.position = c.last + 1;
     } else {
         for (;;) {
-            if (c.position > c.last && !fill(s, c)) return false;
+            if (c.position > c.last) {
+                if (Outcome o = fill(c)) return o;
+            }
             const void* lf = std::memchr(c.buffer + c.position, LF,
                                          static_cast<std::size_t>(c.last - c.position + 1));
             if (lf) {
@@ -267,8 +277,8 @@ bool end_read_record(Statement& s, Connection& c) {
             c.position = c.last + 1;
         }
     }
-    if (c.is_device()) c.flags &= ~writing;
-    return true;
+    if (c.is_device()) c.flags &= ~line_end_pending;
+    return {};
 }
 
 void discard_input_line(Connection& c) {
@@ -280,11 +290,11 @@ void discard_input_line(Connection& c) {
                     : c.last + 1;
 }
 
-bool backspace(Statement& s, Connection& c) {
-    if (c.is_device()) return s.fail(Failure::backspace_on_device);
-    if (c.flags & writing) {
-        if (!write_file_buffer(s, c)) return false;
-        c.flags &= ~writing;
+Outcome backspace(Connection& c) {
+    if (c.is_device()) return Failure::backspace_on_device;
+    if (c.flags & output_use) {
+        if (Outcome o = write_file_buffer(c)) return o;
+        c.flags &= ~output_use;
     }
     // Search back for the LF that ends the record before the one just read, starting with the
     // byte before that record's own LF: through the buffered bytes, then through blocks read from
@@ -303,34 +313,36 @@ bool backspace(Statement& s, Connection& c) {
             from = i + 1 > file_buffer_size ? i + 1 - file_buffer_size : 0;
             moved = true;
             if (!read_file_block(c, from, block, static_cast<int>(i + 1 - from)))
-                return s.fail(Failure::read_refused);
+                return Failure::read_refused;
             bytes = block;
         }
-        if (const void* lf = memrchr(bytes, LF, static_cast<std::size_t>(i + 1 - from))) {
-            target = from + (static_cast<const unsigned char*>(lf) - bytes) + 1;
+        const std::reverse_iterator<const unsigned char*> first(bytes + (i + 1 - from)), last(bytes);
+        if (const auto lf = std::find(first, last, LF); lf != last) {
+            target = from + (lf.base() - bytes);
             break;
         }
         i = from - 1;
     }
     if (c.last >= 0 && target >= c.origin && target <= c.origin + c.last) {
         c.position = static_cast<int>(target - c.origin);
-        if (moved && !platform::seek(c.handle, c.file_offset)) return s.fail(Failure::read_refused);
-        return true;
+        if (moved && !platform::seek(c.handle, c.file_offset)) return Failure::read_refused;
+        return {};
     }
-    if (!platform::seek(c.handle, target)) return s.fail(Failure::read_refused);
+    if (!platform::seek(c.handle, target)) return Failure::read_refused;
     c.file_offset = c.origin = target;
     c.position = 0;
     c.last = -1;
-    return true;
+    return {};
 }
 
-bool flush(Statement& s, Connection& c) {
-    if (!(c.flags & writing)) return true;
+Outcome flush(Connection& c) {
     if (c.is_device()) {
-        c.flags &= ~writing;
-        return send(s, c.output_handle(), crlf, 2);
+        if (!(c.flags & line_end_pending)) return {};
+        c.flags &= ~line_end_pending;
+        return send(c.output_handle(), crlf, 2);
     }
-    return write_file_buffer(s, c);
+    if (!(c.flags & output_use)) return {};
+    return write_file_buffer(c);
 }
 
 }  // namespace transfer

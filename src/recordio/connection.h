@@ -5,13 +5,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "recordio/failures.h"
 #include "recordio/platform.h"
 
 namespace recordio {
-
-class Statement;
 
 enum class Kind : std::uint8_t { file = 3, device = 8 };
 
@@ -19,7 +19,9 @@ enum class Kind : std::uint8_t { file = 3, device = 8 };
 enum Flag : std::uint8_t {
     unwritten = 0x01,        // the buffer holds bytes not yet written
     control_done = 0x02,     // carriage control of the current device record already sent
-    writing = 0x08,          // file: buffer in output use; device: a line end is pending
+    // One bit, two facts, told apart by the kind of the connection:
+    output_use = 0x08,        // file: the buffer is in output use
+    line_end_pending = 0x08,  // device: the line end of the last record is still to be sent
     end_seen = 0x20,         // end of file seen
     console_by_name = 0x40,  // opened by name on the console ("CON", "USER")
     cut_pending = 0x80,      // file: the cut of a rewrite waits for the first bytes written
@@ -58,47 +60,53 @@ struct Connection {
     bool reads_character_device() const;
 };
 
-// Record transfer. Every function returns false when the statement has ended (its failure was
-// raised through the statement); it does not return when the failure was reported.
+// What a transfer leaves to its statement: nothing when it is done, else the failure it met,
+// which the statement raises. A transfer stops at its first failure.
+using Outcome = std::optional<Failure>;
+
+// Record transfer over one connection.
 namespace transfer {
 
 // The whole of write_bytes, for the cases that its inline part leaves to it.
-bool write_bytes_through(Statement& s, Connection& c, const char* bytes, int n);
-bool end_write_record(Statement& s, Connection& c);
+Outcome write_bytes_through(Connection& c, const char* bytes, int n);
+Outcome end_write_record(Connection& c);
 // Ends the output use of a connection that a read takes up: a device sends its pending line
 // end and begins an empty buffer, a file writes what its buffer holds.
-bool end_output_use(Statement& s, Connection& c);
-inline bool begin_read(Statement& s, Connection& c) {
-    return !(c.flags & writing) || end_output_use(s, c);
+Outcome end_output_use(Connection& c);
+inline Outcome begin_read(Connection& c) {
+    if (!(c.flags & output_use)) return {};
+    return end_output_use(c);
 }
 // Makes the buffer hold the next bytes to read, filling it when none are left; on a device, a
 // line that marks the end of file fails here.
-bool ready_to_read(Statement& s, Connection& c);
+Outcome ready_to_read(Connection& c);
 // The bytes that the buffer holds from c.position on, readied first: n of them, at least one.
 // The reader moves c.position past those it takes, never past a CR or LF. A file whose buffer
 // still holds bytes needs no readying: that common case is inline.
-inline bool read_chars(Statement& s, Connection& c, int& n) {
-    if ((c.position > c.last || c.is_device()) && !ready_to_read(s, c)) return false;
+inline Outcome read_chars(Connection& c, int& n) {
+    if (c.position > c.last || c.is_device()) {
+        if (Outcome o = ready_to_read(c)) return o;
+    }
     n = c.last + 1 - c.position;
-    return true;
+    return {};
 }
-bool end_read_record(Statement& s, Connection& c);
-bool backspace(Statement& s, Connection& c);
+Outcome end_read_record(Connection& c);
+Outcome backspace(Connection& c);
 // Writes what a file's buffer holds, or completes a device's pending line end.
-bool flush(Statement& s, Connection& c);
+Outcome flush(Connection& c);
 // After a failure on a device: forget the end of file and the rest of the buffered line.
 void discard_input_line(Connection& c);
 
 // The common case of a write, inline: bytes that fit the buffer of a record already begun (a
 // file already in output use, a device record that holds bytes or had its carriage control).
-inline bool write_bytes(Statement& s, Connection& c, const char* bytes, int n) {
+inline Outcome write_bytes(Connection& c, const char* bytes, int n) {
     const bool begun = c.is_device() ? (c.flags & (unwritten | control_done)) != 0
-                                     : (c.flags & writing) != 0;
-    if (!begun || n <= 0 || n > c.size - c.position) return write_bytes_through(s, c, bytes, n);
+                                     : (c.flags & output_use) != 0;
+    if (!begun || n <= 0 || n > c.size - c.position) return write_bytes_through(c, bytes, n);
     std::memcpy(c.buffer + c.position, bytes, static_cast<std::size_t>(n));
     c.position += n;
     c.flags |= unwritten;
-    return true;
+    return {};
 }
 
 }  // namespace transfer

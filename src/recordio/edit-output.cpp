@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace recordio {
 
@@ -138,6 +139,11 @@ DecimalDigits decimal_digits(float v) { return digits_of(v); }
 
 namespace {
 
+// The F text is written eight characters at a time, so its last eight may reach past its end:
+// the room it is built in holds this many characters more than its capacity.
+constexpr std::size_t real_f_slack = 8;
+
+// Writes to out, which holds real_f_text_capacity(d) + real_f_slack characters.
 inline std::size_t real_f_text(char* out, float v, int d) {
     if (!std::isfinite(v)) return 0;
     d = std::max(d, 0);
@@ -178,7 +184,7 @@ inline std::size_t real_f_text(char* out, float v, int d) {
     const int before_point = std::clamp(exponent, 0, n);
     // The kept digits, then zeros: the integer part takes digits 0..before_point-1 of this, the
     // decimals the rest. Everything is written eight characters at a time; the last eight may
-    // reach past the text into the room that real_f_text_capacity leaves for them.
+    // reach past the text into the slack of its room.
     char digits[16];
     std::memcpy(digits, "0000000000000000", 16);
     for (int i = n; i >= 2; i -= 2, kept /= 100)
@@ -193,7 +199,18 @@ inline std::size_t real_f_text(char* out, float v, int d) {
 
 }  // namespace
 
-std::size_t edit_real_f(char* out, float v, int d) { return real_f_text(out, v, d); }
+std::size_t edit_real_f(char* out, float v, int d) {
+    char room[numeric_text_capacity + real_f_slack];
+    std::vector<char> wide;
+    char* text = room;
+    if (d > max_parameter) {
+        wide.resize(real_f_text_capacity(d) + real_f_slack);
+        text = wide.data();
+    }
+    const std::size_t length = real_f_text(text, v, d);
+    std::memcpy(out, text, length);
+    return length;
+}
 
 bool FieldWriter::flush() {
     if (used_ == 0) return true;
@@ -262,7 +279,7 @@ bool FieldWriter::integer_field(std::int32_t v, std::int32_t w, std::int32_t m) 
 
 bool FieldWriter::real_f_field(float v, std::int32_t w, std::int32_t d) {
     if (d > max_parameter) return place_asterisks(w);
-    char text[numeric_text_capacity];
+    char text[numeric_text_capacity + real_f_slack];
     const std::size_t length = real_f_text(text, v, d);
     if (length == 0) return place_asterisks(w);
     return place_numeric({text, length}, w);

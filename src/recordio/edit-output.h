@@ -17,8 +17,8 @@ constexpr std::size_t integer_text_capacity(int m) {
     return 1 + static_cast<std::size_t>(std::max(m, 10));
 }
 constexpr std::size_t real_f_text_capacity(int d) {
-    // A sign, 39 integer digits at most, the point, d decimals, and 8 characters of slack.
-    return 49 + static_cast<std::size_t>(std::max(d, 0));
+    // A sign, 39 integer digits at most, the point and d decimals.
+    return 41 + static_cast<std::size_t>(std::max(d, 0));
 }
 // A conversion buffer of this size holds any numeric text of a descriptor of this system.
 inline constexpr std::size_t numeric_text_capacity =
@@ -56,7 +56,6 @@ public:
     explicit FieldWriter(RecordSink& sink) : sink_(sink) {}
 
     void skip(std::int32_t n) { pending_ += std::max<std::int32_t>(n, 0); }
-    void discard_pending() { pending_ = 0; }
     // Places the characters after the pending blanks; no characters leave them pending.
     bool place(std::string_view chars);
     // Ends the record; its pending blanks are dropped.

@@ -1,5 +1,5 @@
 // The failures of the record services: their numbers, their messages and the statement kinds
-// that a run-time error report names.
+// that a run-time error report names. Failures of the routines above (the solve) are theirs.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,6 @@ enum class Failure : std::uint8_t {
     repeat_not_positive,  // F6502
     multiple_repeat,      // F6503
     invalid_list_number,  // F6504
-    zero_pivot,           // F6700
-    not_finite,           // F6701
     unit_out_of_range,    // F6702
 };
 
@@ -60,8 +58,6 @@ inline constexpr FailureEntry failure_table[] = {
     {502, "positive integer expected in repeat field"},
     {503, "multiple repeat field"},
     {504, "invalid number in list-directed input"},
-    {700, "singular matrix: a pivot of the elimination is zero"},
-    {701, "value out of range: the nodal equations are nearly singular or too large"},
     {702, "unit number out of range"},
 };
 
@@ -70,13 +66,12 @@ constexpr std::string_view failure_message(Failure f) {
     return failure_table[static_cast<int>(f)].message;
 }
 
-// The kind of a statement selects the text that a report shows after the error number.
-enum class StatementKind : std::uint8_t { backspace, close, open, read, write, solve };
+// The kind of a statement selects the name that a report shows after the error number.
+enum class StatementKind : std::uint8_t { backspace, close, open, read, write };
 
-constexpr std::string_view kind_text(StatementKind k) {
-    constexpr std::string_view texts[] = {": BACKSPACE(", ": CLOSE(", ": OPEN(",
-                                          ": READ(",      ": WRITE(", ": SOLVE("};
-    return texts[static_cast<int>(k)];
+constexpr std::string_view kind_name(StatementKind k) {
+    constexpr std::string_view names[] = {"BACKSPACE", "CLOSE", "OPEN", "READ", "WRITE"};
+    return names[static_cast<int>(k)];
 }
 
 }  // namespace recordio

@@ -14,18 +14,6 @@
 
 namespace recordio {
 
-struct FormatItem;
-
-// A compiled format seen without its length in the type: every compiled format converts to it.
-struct FormatView {
-    const std::uint8_t* bytes;
-    std::size_t size;
-    // The items as decoded when the format was compiled, in their order, with `next` and
-    // `resume` giving indices into this array instead of positions in the bytes. Null for bytes
-    // from elsewhere, which are decoded, and checked, as they are walked.
-    const FormatItem* items = nullptr;
-};
-
 enum class FormatCode : std::uint8_t {
     literal = 2,
     a = 6,
@@ -52,10 +40,6 @@ constexpr std::uint8_t code_byte(FormatCode code, bool repeat, int further) {
                                      (further << further_shift));
 }
 
-constexpr bool is_data_code(FormatCode code) {
-    return code == FormatCode::a || code == FormatCode::i || code == FormatCode::f;
-}
-
 // One item as stored, decoded. Parameters are in stored order: the repeat count first when
 // has_repeat (a literal's length), then w, d and any other.
 struct FormatItem {
@@ -68,12 +52,22 @@ struct FormatItem {
     std::size_t resume = 0;       // end item: where reversion resumes
 };
 
-// Decodes the item at pos. Returns false when the bytes there are not a well-formed item of this
-// system (unknown code, truncated item, parameter out of range, back offset outside the format),
-// so no byte outside the view is ever read.
-constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
-    if (pos >= fmt.size) return false;
-    const std::uint8_t head = fmt.bytes[pos++];
+// A format ready to be walked: its bytes and its items in their order, with `next` and
+// `resume` giving indices into the items instead of positions in the bytes. Every compiled
+// format converts to it; bytes from elsewhere become one through a DecodedFormat.
+struct FormatView {
+    const std::uint8_t* bytes;
+    std::size_t size;
+    const FormatItem* items;
+};
+
+// Decodes the item at pos of the size bytes. Returns false when the bytes there are not a
+// well-formed item of this system (unknown code, truncated item, parameter out of range, back
+// offset outside the format), so no byte outside them is ever read.
+constexpr bool decode_item(const std::uint8_t* bytes, std::size_t size, std::size_t pos,
+                           FormatItem& item) {
+    if (pos >= size) return false;
+    const std::uint8_t head = bytes[pos++];
     // Only the fields that this item's code uses are set; the others keep older values.
     item.code = static_cast<FormatCode>(head & code_mask);
     item.has_repeat = (head & repeat_bit) != 0;
@@ -81,13 +75,13 @@ constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
     // A one-byte parameter is 0..126, within every bound below: only long ones need a check.
     bool long_seen = false;
     for (int k = 0; k < item.parameter_count; ++k) {
-        if (pos >= fmt.size) return false;
-        std::int32_t value = fmt.bytes[pos++];
+        if (pos >= size) return false;
+        std::int32_t value = bytes[pos++];
         if (value == long_parameter) {
-            if (fmt.size - pos < 4) return false;
+            if (size - pos < 4) return false;
             std::uint32_t u = 0;
             for (int s = 0; s < 4; ++s)
-                u |= static_cast<std::uint32_t>(fmt.bytes[pos++]) << (8 * s);
+                u |= static_cast<std::uint32_t>(bytes[pos++]) << (8 * s);
             value = static_cast<std::int32_t>(u);
             long_seen = true;
         }
@@ -97,7 +91,7 @@ constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
         case FormatCode::literal:
             if (!item.has_repeat || item.parameter_count != 1 || item.parameters[0] < 0)
                 return false;
-            if (fmt.size - pos < static_cast<std::size_t>(item.parameters[0])) return false;
+            if (size - pos < static_cast<std::size_t>(item.parameters[0])) return false;
             item.text_offset = pos;
             pos += static_cast<std::size_t>(item.parameters[0]);
             break;
@@ -112,8 +106,8 @@ constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
             }
             break;
         case FormatCode::end: {
-            if (item.parameter_count != 0 || fmt.size - pos < 2) return false;
-            const std::size_t back = fmt.bytes[pos] | std::size_t{fmt.bytes[pos + 1]} << 8;
+            if (item.parameter_count != 0 || size - pos < 2) return false;
+            const std::size_t back = bytes[pos] | std::size_t{bytes[pos + 1]} << 8;
             if (back > pos) return false;
             item.resume = pos - back;
             pos += 2;
@@ -123,6 +117,38 @@ constexpr bool decode_item(FormatView fmt, std::size_t pos, FormatItem& item) {
     }
     item.next = pos;
     return true;
+}
+
+// Decodes a whole format: its items up to and including the end item, with positions turned
+// into indices (see FormatView); with items null only counts them. Returns 0 when the bytes are
+// not a well-formed format of this system, or hold bytes after its end item.
+constexpr std::size_t decode_items(const std::uint8_t* bytes, std::size_t size,
+                                   FormatItem* items = nullptr) {
+    std::size_t count = 0;
+    FormatItem item{};
+    std::size_t resume = 0;
+    for (std::size_t pos = 0;; pos = item.next) {
+        if (!decode_item(bytes, size, pos, item)) return 0;
+        if (items) items[count] = item;
+        ++count;
+        if (item.code == FormatCode::end) {
+            resume = item.resume;
+            break;
+        }
+    }
+    if (item.next != size) return 0;
+    // Reversion must resume at the first byte of an item: item k begins where k - 1 ends.
+    std::size_t target = 0;
+    for (std::size_t pos = 0; target < count && pos != resume; ++target) {
+        FormatItem at{};
+        decode_item(bytes, size, pos, at);
+        pos = at.next;
+    }
+    if (target == count) return 0;
+    if (!items) return count;
+    items[count - 1].resume = target;
+    for (std::size_t k = 0; k < count; ++k) items[k].next = k + 1;
+    return count;
 }
 
 }  // namespace recordio

@@ -298,29 +298,6 @@ struct FixedString {
     constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 
-// The items of well-formed bytes, decoded, with positions turned into indices (see FormatView);
-// `count` alone counts them. Fails the compilation on bytes that do not decode.
-consteval std::size_t decode_items(FormatView fmt, FormatItem* items = nullptr) {
-    std::size_t count = 0;
-    FormatItem item{};
-    for (std::size_t pos = 0;; pos = item.next) {
-        if (!decode_item(fmt, pos, item)) throw "compiled bytes that do not decode";
-        if (items) items[count] = item;
-        ++count;
-        if (item.code == FormatCode::end) break;
-    }
-    if (!items) return count;
-    // Item k begins where item k - 1 ends (its `next`), the first at 0.
-    auto position = [&](std::size_t k) { return k == 0 ? 0 : items[k - 1].next; };
-    FormatItem& end = items[count - 1];
-    std::size_t target = 0;
-    while (target < count && position(target) != end.resume) ++target;
-    if (target == count) throw "a back offset that leads to no item";
-    end.resume = target;
-    for (std::size_t k = 0; k < count; ++k) items[k].next = k + 1;
-    return count;
-}
-
 template <std::size_t N, std::size_t M>
 struct CompiledFormat {
     std::array<std::uint8_t, N> bytes{};
@@ -347,14 +324,16 @@ consteval std::array<std::uint8_t, compiled_size<S>()> compiled_bytes() {
 template <FixedString S>
 consteval std::size_t compiled_item_count() {
     const auto bytes = compiled_bytes<S>();
-    return decode_items({bytes.data(), bytes.size()});
+    const std::size_t count = decode_items(bytes.data(), bytes.size());
+    if (count == 0) throw "compiled bytes that do not decode";
+    return count;
 }
 
 template <FixedString S>
 consteval CompiledFormat<compiled_size<S>(), compiled_item_count<S>()> compile_format() {
     CompiledFormat<compiled_size<S>(), compiled_item_count<S>()> f{};
     f.bytes = compiled_bytes<S>();
-    decode_items({f.bytes.data(), f.bytes.size()}, f.items.data());
+    decode_items(f.bytes.data(), f.bytes.size(), f.items.data());
     return f;
 }
 

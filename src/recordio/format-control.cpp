@@ -5,12 +5,7 @@ namespace recordio {
 
 inline FormatControl::Stop FormatControl::walk(FormatActions& actions) {
     for (;;) {
-        if (fmt_.items) {
-            item_ = &fmt_.items[position_];
-        } else {
-            if (!decode_item(fmt_, position_, decoded_)) return Stop::malformed;
-            item_ = &decoded_;
-        }
+        item_ = &fmt_.items[position_];
         switch (item_->code) {
             case FormatCode::literal: {
                 const std::string_view text(
@@ -42,7 +37,6 @@ bool FormatControl::next(FormatActions& actions, const Descriptor*& found) {
     for (;;) {
         switch (walk(actions)) {
             case Stop::ended: return false;
-            case Stop::malformed: return true;
             case Stop::end:
                 if (!served_) return true;
                 served_ = false;
@@ -67,6 +61,16 @@ bool FormatControl::next(FormatActions& actions, const Descriptor*& found) {
 bool FormatControl::finish(FormatActions& actions) {
     if (current_.repeat > 0 && --current_.repeat > 0) return true;
     return walk(actions) != Stop::ended;
+}
+
+std::optional<DecodedFormat> DecodedFormat::decode(std::span<const std::uint8_t> bytes) {
+    const std::size_t count = decode_items(bytes.data(), bytes.size());
+    if (count == 0) return std::nullopt;
+    DecodedFormat f;
+    f.bytes_.assign(bytes.begin(), bytes.end());
+    f.items_.resize(count);
+    decode_items(f.bytes_.data(), f.bytes_.size(), f.items_.data());
+    return f;
 }
 
 }  // namespace recordio

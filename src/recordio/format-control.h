@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "recordio/format-code.h"
 
@@ -54,20 +57,30 @@ public:
     bool finish(FormatActions& actions);
 
 private:
-    enum class Stop { data, end, malformed, ended };
-    // Performs the non-data items from the current position (a position in the bytes, or an
-    // index into the format's items when it has them); stops at a data item (position on
-    // it, item_ holding it), at the end item (item_ holding it), at bytes that are not a
-    // well-formed item, or when the statement has ended.
+    enum class Stop { data, end, ended };
+    // Performs the non-data items from the current item on; stops at a data item or at the end
+    // item (item_ on it either way), or when the statement has ended.
     Stop walk(FormatActions& actions);
 
     FormatView fmt_;
-    std::size_t position_ = 0;
-    // The item last reached: one of the format's items, or decoded_ when it has none.
+    std::size_t position_ = 0;  // index of the current item
     const FormatItem* item_ = nullptr;
-    FormatItem decoded_{};
     Descriptor current_{};
     bool served_ = false;  // a value was served since the start or the last resumption
+};
+
+// A format whose bytes come from elsewhere (not compiled into the program), decoded and checked
+// once so that it is walked as a compiled one is.
+class DecodedFormat {
+public:
+    // Nothing when the bytes are not a whole, well-formed format of this system.
+    static std::optional<DecodedFormat> decode(std::span<const std::uint8_t> bytes);
+    FormatView view() const { return {bytes_.data(), bytes_.size(), items_.data()}; }
+    operator FormatView() const { return view(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::vector<FormatItem> items_;
 };
 
 }  // namespace recordio

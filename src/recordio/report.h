@@ -1,33 +1,43 @@
-// Run-time error reports, the current source position, the program stop and the end of a run.
+// Run-time error reports: the site of a statement that a report names, the report itself on
+// standard error, and the reporting flag.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "recordio/failures.h"
-
 namespace recordio {
 
-// The current source position: set by the routines as they run, shown by every report.
-struct SourcePosition {
-    std::string_view unit;
+// Where a statement stands in the program: its routine and its line. A site without a line
+// (a statement of no routine) shows no position in a report.
+struct Site {
+    std::string_view routine;
     std::int16_t line = 0;
 };
-SourcePosition& source_position();
-void set_position(std::string_view unit, int line);
+
+// One routine of the program; `SUBIMP(136)` is the site of its statement at line 136.
+class Routine {
+public:
+    constexpr explicit Routine(std::string_view name) : name_(name) {}
+    constexpr Site operator()(int line) const { return {name_, static_cast<std::int16_t>(line)}; }
+
+private:
+    std::string_view name_;
+};
+
+// A failure as its report shows it: the error number, the statement that failed (its name, such
+// as "READ") and the message. The record services raise their own failures; a routine above
+// them raises failures of its own through `report` with their texts.
+struct Reported {
+    int number;
+    std::string_view statement;
+    std::string_view message;
+};
 
 // Set when a report begins; from then on every failure is ignored.
 bool reporting();
 
-// Writes the report of a failure of a statement of the given kind, naming the file or device,
-// and ends the run with exit status 1.
-[[noreturn]] void report(Failure f, StatementKind kind, std::string_view name);
-
-// Ends the run: every unit is closed (what they hold is written), then the process exits.
-[[noreturn]] void end_run(int status);
-
-// The program stop: completes the console's pending line end, writes the stop text and ends
-// the run with exit status 0.
-[[noreturn]] void stop();
+// Sets the reporting flag and writes the report of the failure of the statement at `site`,
+// which names the file or device `name`. The caller ends the run.
+void write_report(Site site, Reported what, std::string_view name);
 
 }  // namespace recordio

@@ -1,7 +1,9 @@
-// The statements of the record services: each borrows its unit's connection for one call.
+// The statements of the record services, each borrowing its unit's connection for one call,
+// and the ends of a run: the report of a failure, the program stop and the close of every unit.
 #include "recordio/statement.h"
 
 #include <span>
+#include <string>
 
 #include "recordio/formatted.h"
 #include "recordio/free-form.h"
@@ -10,9 +12,10 @@
 namespace recordio {
 
 bool Statement::put(std::string_view chars) {
-    return transfer::write_bytes(*this, *connection_, chars.data(), static_cast<int>(chars.size()));
+    return proceed(
+        transfer::write_bytes(*connection_, chars.data(), static_cast<int>(chars.size())));
 }
-bool Statement::end_record() { return transfer::end_write_record(*this, *connection_); }
+bool Statement::end_record() { return proceed(transfer::end_write_record(*connection_)); }
 
 // The window lies in the connection's buffer, from its position on.
 void Statement::close_window() {
@@ -25,7 +28,7 @@ void Statement::close_window() {
 bool Statement::refill() {
     close_window();
     int n = 0;
-    if (!transfer::read_chars(*this, *connection_, n)) return false;
+    if (!proceed(transfer::read_chars(*connection_, n))) return false;
     next_ = reinterpret_cast<const char*>(connection_->buffer + connection_->position);
     end_ = next_ + n;
     return true;
@@ -33,7 +36,7 @@ bool Statement::refill() {
 
 bool Statement::next_record() {
     close_window();
-    return transfer::end_read_record(*this, *connection_);
+    return proceed(transfer::end_read_record(*connection_));
 }
 
 bool Statement::fail(Failure f) {
@@ -46,7 +49,7 @@ bool Statement::fail(Failure f) {
     }
     bool end_of_file = f == Failure::end_of_file;
     if (!options_.error_return && (!end_of_file || !options_.end_return))
-        report(f, kind_,
+        report(site_, {number, kind_name(kind_), failure_message(f)},
                kind_ == StatementKind::open || !connection_ ? name_ : connection_->name);
     status_ = static_cast<std::int16_t>(end_of_file ? -1 : number);
     return false;
@@ -71,9 +74,9 @@ bool unit_number(Statement& s, std::int32_t unit, std::int16_t& narrow) {
 
 // Runs one statement: finds the unit's connection and applies the transfer to it.
 template <typename Transfer>
-std::int16_t run(StatementKind kind, std::int32_t unit, Direction d, Options options,
+std::int16_t run(Site site, StatementKind kind, std::int32_t unit, Direction d, Options options,
                  Transfer transfer) {
-    Statement s(kind, nullptr, options);
+    Statement s(site, kind, nullptr, options);
     std::int16_t u = 0;
     if (unit_number(s, unit, u)) {
         s.set_connection(&units::lookup(u, d));
@@ -88,51 +91,90 @@ std::span<const Item> span_of(std::initializer_list<Item> items) {
 
 }  // namespace
 
-std::int16_t write(std::int32_t unit, FormatView format, std::initializer_list<Item> items) {
-    return run(StatementKind::write, unit, Direction::write, {},
+std::int16_t write(Site site, std::int32_t unit, FormatView format,
+                   std::initializer_list<Item> items) {
+    return run(site, StatementKind::write, unit, Direction::write, {},
                [&](Statement& s) { return write_formatted(s, format, span_of(items)); });
 }
 
-std::int16_t read(std::int32_t unit, FormatView format, std::initializer_list<Item> items,
-                  Options options) {
-    return run(StatementKind::read, unit, Direction::read, options, [&](Statement& s) {
-        return transfer::begin_read(s, *s.connection()) &&
+std::int16_t read(Site site, std::int32_t unit, FormatView format,
+                  std::initializer_list<Item> items, Options options) {
+    return run(site, StatementKind::read, unit, Direction::read, options, [&](Statement& s) {
+        return s.proceed(transfer::begin_read(*s.connection())) &&
                read_formatted(s, format, span_of(items));
     });
 }
 
-std::int16_t write_list(std::int32_t unit, std::initializer_list<Item> items) {
-    return run(StatementKind::write, unit, Direction::write, {},
+std::int16_t write_list(Site site, std::int32_t unit, std::initializer_list<Item> items) {
+    return run(site, StatementKind::write, unit, Direction::write, {},
                [&](Statement& s) { return write_free(s, span_of(items)); });
 }
 
-std::int16_t read_list(std::int32_t unit, std::initializer_list<Item> items, Options options) {
-    return run(StatementKind::read, unit, Direction::read, options, [&](Statement& s) {
-        return transfer::begin_read(s, *s.connection()) && read_free(s, span_of(items));
+std::int16_t read_list(Site site, std::int32_t unit, std::initializer_list<Item> items,
+                       Options options) {
+    return run(site, StatementKind::read, unit, Direction::read, options, [&](Statement& s) {
+        return s.proceed(transfer::begin_read(*s.connection())) && read_free(s, span_of(items));
     });
 }
 
-void backspace(std::int32_t unit) {
-    run(StatementKind::backspace, unit, Direction::read, {},
-        [&](Statement& s) { return transfer::backspace(s, *s.connection()); });
+void backspace(Site site, std::int32_t unit) {
+    run(site, StatementKind::backspace, unit, Direction::read, {},
+        [&](Statement& s) { return s.proceed(transfer::backspace(*s.connection())); });
 }
 
-void open(std::int32_t unit, std::string_view name) {
+void open(Site site, std::int32_t unit, std::string_view name) {
     std::string_view prepared = trimmed(name);
-    Statement s(StatementKind::open, nullptr, {}, prepared);
+    Statement s(site, StatementKind::open, nullptr, {}, prepared);
     std::int16_t u = 0;
-    if (unit_number(s, unit, u)) units::open(s, u, prepared);
+    if (unit_number(s, unit, u)) s.proceed(units::open(u, prepared));
 }
 
-void close(std::int32_t unit) {
-    Statement s(StatementKind::close, nullptr);
+void close(Site site, std::int32_t unit) {
+    Statement s(site, StatementKind::close, nullptr);
     std::int16_t u = 0;
     if (!unit_number(s, unit, u)) return;
-    Connection* c = units::connected(u);
-    s.set_connection(c ? c : &units::lookup(u, Direction::write));
-    units::close(s, u);
+    if (const Connection* c = units::connected(u)) {
+        // The unit's own connection is gone when the close ends: its report names it by name.
+        const std::string name = c->name;
+        Statement named(site, StatementKind::close, nullptr, {}, name);
+        named.proceed(units::close(u));
+        return;
+    }
+    s.set_connection(&units::lookup(u, Direction::write));
+    s.proceed(units::close(u));
 }
 
 bool console_is_terminal() { return platform::is_terminal(platform::standard_input); }
+
+void report(Site site, Reported what, std::string_view name) {
+    write_report(site, what, name);
+    end_run(site, 1);
+}
+
+void end_run(Site site, int status) {
+    // Subtle: a failure while the units are closed after a stop is reported, and that report
+    // ends the run again; the unit that failed is already out of the table, so the rest are
+    // still closed.
+    int slot = 1;
+    std::int16_t unit = 0;
+    while (units::next_connected(slot, unit)) close(site, unit);
+    Connection& console = units::lookup(units::console_unit, Direction::write);
+    Statement s(site, StatementKind::close, &console);
+    s.proceed(transfer::flush(console));
+    platform::exit(status);
+}
+
+void stop(Site site, int status) {
+    if (units::console_line_pending()) {
+        Connection& console = units::lookup(units::console_unit, Direction::write);
+        Statement s(site, StatementKind::write, &console);
+        s.proceed(units::close(units::console_unit));
+    }
+    static constexpr std::string_view text = "Stop - Program terminated.\r\n";
+    platform::Reason why{};
+    platform::write(platform::standard_output, reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<long>(text.size()), why);
+    end_run(site, status);
+}
 
 }  // namespace recordio

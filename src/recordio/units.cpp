@@ -4,8 +4,6 @@
 #include <array>
 #include <memory>
 
-#include "recordio/statement.h"
-
 namespace recordio::units {
 namespace {
 
@@ -104,7 +102,7 @@ Failure open_failure(platform::Reason why) {
 
 // Opens the host file: an existing one as it is, a new one created; read and write, else read
 // only, else write only.
-bool open_file(Statement& s, Connection& c, const std::string& host_name, bool must_exist) {
+Outcome open_file(Connection& c, const std::string& host_name, bool must_exist) {
     bool create = !must_exist && !platform::exists(host_name.c_str());
     constexpr std::pair<platform::Access, AccessMode> attempts[] = {
         {platform::Access::read_write, AccessMode::read_write},
@@ -116,11 +114,11 @@ bool open_file(Statement& s, Connection& c, const std::string& host_name, bool m
         c.handle = platform::open(host_name.c_str(), create, access, why);
         if (c.handle >= 0) {
             c.access_mode = mode;
-            if (create) c.flags |= writing;
-            return true;
+            if (create) c.flags |= output_use;
+            return {};
         }
     }
-    return s.fail(open_failure(why));
+    return open_failure(why);
 }
 
 }  // namespace
@@ -137,9 +135,9 @@ Connection* connected(std::int16_t unit) {
     return slot ? slot->connection : nullptr;
 }
 
-bool open(Statement& s, std::int16_t unit, std::string_view name) {
+Outcome open(std::int16_t unit, std::string_view name) {
     constexpr std::size_t name_buffer = 80;
-    if (name.size() > name_buffer) return s.fail(Failure::not_found);
+    if (name.size() > name_buffer) return Failure::not_found;
     std::string_view base;
     const DeviceName* device = device_of(name, base);
     std::string_view stored = device ? base : name;
@@ -148,7 +146,7 @@ bool open(Statement& s, std::int16_t unit, std::string_view name) {
         const Slot& other = slots[i];
         if (other.connection && other.number != unit && !same_name(other.connection->name, "NUL") &&
             same_name(other.connection->name, stored))
-            return s.fail(Failure::already_connected);
+            return Failure::already_connected;
     }
     // A unit that is connected keeps its connection when the name is the same; otherwise it is
     // closed first. Units 5 and 6 start connected to the console.
@@ -159,8 +157,8 @@ bool open(Statement& s, std::int16_t unit, std::string_view name) {
     else if (unit == 5 || unit == 6)
         current_name = "CON";
     if (!current_name.empty()) {
-        if (same_name(current_name, stored)) return true;
-        if (!close(s, unit)) return false;
+        if (same_name(current_name, stored)) return {};
+        if (Outcome o = close(unit)) return o;
     }
 
     auto c = std::make_unique<Connection>();
@@ -174,44 +172,43 @@ bool open(Statement& s, std::int16_t unit, std::string_view name) {
         std::string host = !device                           ? std::string(name)
                            : device->handle == null_device ? platform::null_device_name()
                                                            : platform::auxiliary_device_name();
-        if (!open_file(s, *c, host, device && device->handle == null_device)) return false;
+        if (Outcome o = open_file(*c, host, device && device->handle == null_device)) return o;
     }
     for (std::size_t i = 1; i < slots.size(); ++i) {
         if (!slots[i].connection) {
             slots[i] = {unit, c.release()};
-            return true;
+            return {};
         }
     }
     if (c->kind == Kind::file) platform::close(c->handle);
-    return s.fail(Failure::too_many_files);
+    return Failure::too_many_files;
 }
 
-bool close(Statement& s, std::int16_t unit) {
+Outcome close(std::int16_t unit) {
     Slot* slot = unit == console_unit ? nullptr : slot_of(unit);
     if (!slot) {
-        if (unit != console_unit && unit != 5 && unit != 6) return true;
-        return transfer::flush(s, console_for(Direction::write));
+        if (unit != console_unit && unit != 5 && unit != 6) return {};
+        return transfer::flush(console_for(Direction::write));
     }
     std::unique_ptr<Connection> c(slot->connection);
     for (std::size_t i = 1; i < slots.size(); ++i)
         if (slots[i].number == unit) slots[i] = {};
-    if (c->flags & console_by_name) return transfer::flush(s, console_for(Direction::write));
-    s.set_connection(c.get());
-    bool written = transfer::flush(s, *c);
+    if (c->flags & console_by_name) return transfer::flush(console_for(Direction::write));
+    Outcome written = transfer::flush(*c);
     if (c->kind == Kind::file) platform::close(c->handle);
     return written;
 }
 
-void close_all() {
-    for (std::size_t i = 1; i < slots.size(); ++i) {
-        if (!slots[i].connection) continue;
-        Statement s(StatementKind::close, slots[i].connection);
-        close(s, slots[i].number);
+bool next_connected(int& slot, std::int16_t& unit) {
+    for (; slot < slot_count; ++slot) {
+        if (slot >= 1 && slots[static_cast<std::size_t>(slot)].connection) {
+            unit = slots[static_cast<std::size_t>(slot)].number;
+            return true;
+        }
     }
-    Statement s(StatementKind::close, &console_for(Direction::write));
-    transfer::flush(s, console_for(Direction::write));
+    return false;
 }
 
-bool console_line_pending() { return console_for(Direction::write).flags & writing; }
+bool console_line_pending() { return console_for(Direction::write).flags & line_end_pending; }
 
 }  // namespace recordio::units

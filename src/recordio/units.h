@@ -7,10 +7,7 @@
 
 #include "recordio/connection.h"
 
-namespace recordio {
-class Statement;
-
-namespace units {
+namespace recordio::units {
 
 // The console unit `*`; also the number of a free slot.
 inline constexpr std::int16_t console_unit = -32768;
@@ -23,15 +20,16 @@ Connection& lookup(std::int16_t unit, Direction direction);
 // The connection record that the unit was opened with, if any (the console's otherwise).
 Connection* connected(std::int16_t unit);
 
-// Connects the unit to the named file or device; failures are raised through the statement.
-bool open(Statement& s, std::int16_t unit, std::string_view name);
-// Disconnects the unit, writing what its connection still holds.
-bool close(Statement& s, std::int16_t unit);
-// Closes the units in slot order, then the console. Failures are reported as a CLOSE.
-void close_all();
+// Connects the unit to the named file or device.
+Outcome open(std::int16_t unit, std::string_view name);
+// Disconnects the unit, writing what its connection still holds. The connection is gone on
+// return, whatever the outcome.
+Outcome close(std::int16_t unit);
+// The unit in the first slot, from `from` on, that holds a connection: the next one to close
+// when every unit is closed in slot order. False when no slot from there on holds one.
+bool next_connected(int& slot, std::int16_t& unit);
 
 // Whether the console's output waits for its line end.
 bool console_line_pending();
 
-}  // namespace units
-}  // namespace recordio
+}  // namespace recordio::units

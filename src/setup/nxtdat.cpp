@@ -2,7 +2,6 @@
 #include "recordio/recordio.h"
 #include "setup/formats.h"
 #include "setup/setup.h"
-#include "setup/source-unit.h"
 
 namespace setup {
 
@@ -10,9 +9,8 @@ void NXTDAT(const std::int32_t& IU, std::int32_t& IFLAG) {
     IFLAG = 1;
     recordio::Text<1> first;
     for (;;) {
-        at(186);
-        std::int16_t status =
-            recordio::read(IU, first_character_fmt, {recordio::item(first)}, {.end_return = true});
+        std::int16_t status = recordio::read(SUBIMP(186), IU, first_character_fmt,
+                                             {recordio::item(first)}, {.end_return = true});
         if (status < 0) {
             IFLAG = 0;
             return;
@@ -20,8 +18,7 @@ void NXTDAT(const std::int32_t& IU, std::int32_t& IFLAG) {
         if (first.chars[0] != '*' && first.chars[0] != 'C') break;
     }
     // The line just read is a data line: step back so that the caller reads it whole.
-    at(190);
-    recordio::backspace(IU);
+    recordio::backspace(SUBIMP(190), IU);
 }
 
 }  // namespace setup

@@ -2,7 +2,6 @@
 #include "recordio/recordio.h"
 #include "setup/formats.h"
 #include "setup/setup.h"
-#include "setup/source-unit.h"
 
 namespace setup {
 namespace {
@@ -16,41 +15,30 @@ void OPNRUN(std::int32_t& IREP, const std::int32_t& IUIN, const std::int32_t& IU
             [[maybe_unused]] Name& FNOUT2, const Name (&TITLE)[2]) {
     using recordio::console_unit, recordio::item;
     do {
-        at(129);
-        recordio::write(console_unit, banner_fmt, {item(TITLE[0]), item(TITLE[1])});
-        at(136);
-        recordio::read(console_unit, name_fmt, {item(FNIN)});
-        at(137);
+        recordio::write(SUBIMP(129), console_unit, banner_fmt, {item(TITLE[0]), item(TITLE[1])});
+        recordio::read(SUBIMP(136), console_unit, name_fmt, {item(FNIN)});
     } while (recordio::is_blank(FNIN));
 
-    at(139);
-    recordio::write(console_unit, results_prompt_fmt);
-    at(144);
-    recordio::read(console_unit, name_fmt, {item(FNOUT)});
-    at(145);
+    recordio::write(SUBIMP(139), console_unit, results_prompt_fmt);
+    recordio::read(SUBIMP(144), console_unit, name_fmt, {item(FNOUT)});
     if (recordio::is_blank(FNOUT)) FNOUT = default_results_name;
 
     for (;;) {
-        at(154);
-        recordio::write(console_unit, menu_fmt);
-        at(161);
-        std::int16_t status =
-            recordio::read(console_unit, style_fmt, {item(IREP)}, {.error_return = true});
+        recordio::write(SUBIMP(154), console_unit, menu_fmt);
+        std::int16_t status = recordio::read(SUBIMP(161), console_unit, style_fmt, {item(IREP)},
+                                             {.error_return = true});
         if (status == 0) break;
         // Input that is not a terminal cannot go on after its end: the read is made once more
         // without the error return, so that the end of file is reported as at the name questions.
         if (status == -1 && !recordio::console_is_terminal()) {
-            recordio::read(console_unit, style_fmt, {item(IREP)});
+            recordio::read(SUBIMP(161), console_unit, style_fmt, {item(IREP)});
             break;
         }
     }
 
-    at(162);
-    recordio::write_list(console_unit, {item("...")});
-    at(163);
-    recordio::open(IUIN, FNIN.view());
-    at(164);
-    recordio::open(IUOUT, FNOUT.view());
+    recordio::write_list(SUBIMP(162), console_unit, {item("...")});
+    recordio::open(SUBIMP(163), IUIN, FNIN.view());
+    recordio::open(SUBIMP(164), IUOUT, FNOUT.view());
 }
 
 }  // namespace setup

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+#include "recordio/report.h"
 #include "recordio/text.h"
 
 namespace setup {
 
 using Name = recordio::Text<36>;
+
+// The routine of the run set-up, whose statements reports name as SUBIMP(line).
+inline constexpr recordio::Routine SUBIMP{"SUBIMP"};
 
 // Shows the title, asks for the input data file, the results destination and the report
 // style, and connects unit IUIN to FNIN and unit IUOUT to FNOUT. With IUOUT2 = 0 there is no

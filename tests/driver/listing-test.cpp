@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/listing-formats.h"
 #include "e2e/transcript.h"
+#include "listing/formats.h"
 #include "recordio/formatted.h"
 #include "support/memory-channel.h"
 
 namespace {
 
-using driver::echo_fmt, driver::header_fmt, driver::heading_fmt, driver::row_fmt;
+using listing::echo_fmt, listing::header_fmt, listing::heading_fmt, listing::row_fmt;
 using recordio::item;
 using recordio::Item;
 using testing_support::MemorySink;

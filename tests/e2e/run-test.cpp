@@ -42,28 +42,28 @@ const std::string normal_end = close_down("ENTRADA.DAT", "SALIDA.TXT") + stop_te
 const RunCase run_cases[] = {
     {"worked_case", worked_data, answers("ENTRADA.DAT", "SALIDA.TXT", "1"), dialog + normal_end,
      "", 0, "SALIDA.TXT", worked_results},
-    {"no_data_empty_file", "", answers("ENTRADA.DAT", "SALIDA.TXT"), dialog + normal_end, "", 0,
+    {"no_data_empty_file", "", answers("ENTRADA.DAT", "SALIDA.TXT"), dialog + normal_end, "", 2,
      "SALIDA.TXT", ""},
     {"no_data_only_comments", "* one\nC two\n*", answers("ENTRADA.DAT", "SALIDA.TXT"),
-     dialog + normal_end, "", 0, "SALIDA.TXT", ""},
+     dialog + normal_end, "", 2, "SALIDA.TXT", ""},
     {"missing_data_file_is_created_empty", std::nullopt, answers("ENTRADA.DAT", "SALIDA.TXT"),
-     dialog + normal_end, "", 0, "ENTRADA.DAT", ""},
+     dialog + normal_end, "", 2, "ENTRADA.DAT", ""},
     {"too_many_nodes", "1.0 26.0\n", answers("ENTRADA.DAT", "SALIDA.TXT"),
      dialog +
          "\r\n  la dimension del programa es          24"
          "\r\n  y los datos la superan          25"
          "\r\n  el problema no puede resolverse." +
          normal_end,
-     "", 0, "SALIDA.TXT", ""},
+     "", 2, "SALIDA.TXT", ""},
     {"too_large_for_an_integer", "1.0 3E9\n", answers("ENTRADA.DAT", "SALIDA.TXT"),
      dialog +
          "\r\n  la dimension del programa es          24"
          "\r\n  y los datos la superan: N - 1 excede el mayor entero"
          "\r\n  el problema no puede resolverse." +
          normal_end,
-     "", 0, "SALIDA.TXT", ""},
+     "", 2, "SALIDA.TXT", ""},
     {"data_cut_short", "1.0 4.0\n0.5 0.25\n* no more nodes\n", answers("ENTRADA.DAT", "SALIDA.TXT"),
-     dialog + normal_end, "", 0, "SALIDA.TXT",
+     dialog + normal_end, "", 2, "SALIDA.TXT",
      header("    1.00000   4.00000") + records({"     .50000    .25000"})},
     {"defaults_and_single_inner_node", "0 2\n0 0\n", answers("ENTRADA.DAT", "SALIDA.TXT"),
      dialog + normal_end, "", 0, "SALIDA.TXT",

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/listing-formats.h"
 #include "fuzz/check.h"
+#include "listing/formats.h"
 #include "recordio/formatted.h"
 #include "recordio/text.h"
 #include "setup/formats.h"
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The explanatory header: CA and N in its fourth record, in F10.5.
     const float CA = values.real(), N = values.real();
-    auto header = written(driver::header_fmt, {recordio::item(CA), recordio::item(N)});
+    auto header = written(listing::header_fmt, {recordio::item(CA), recordio::item(N)});
     require(header.size() == 10 && header[3].size() == 21 && header[3][0] == ' ',
             "the header has ten records, the fourth of 21 characters");
     check_real_field(std::string_view(header[3]).substr(1, 10), CA, 10, 5);
@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The echo of a node: CT and CC in F10.5.
     const float CT = values.real(), CC = values.real();
-    const auto echo = written(driver::echo_fmt, {recordio::item(CT), recordio::item(CC)});
+    const auto echo = written(listing::echo_fmt, {recordio::item(CT), recordio::item(CC)});
     require(echo.size() == 1 && echo[0].size() == 21 && echo[0][0] == ' ',
             "the echo is one record of 21 characters", echo.empty() ? "" : echo[0]);
     check_real_field(std::string_view(echo[0]).substr(1, 10), CT, 10, 5);
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The heading of the listing: the node count in I2.
     const std::int32_t count = values.integer();
-    const auto heading = written(driver::heading_fmt, {recordio::item(count)});
+    const auto heading = written(listing::heading_fmt, {recordio::item(count)});
     const std::string before = " A CONTINUACION PARA CADA NODO DESDE EL 1 AL ";
     const std::string after = " SE INDICA LA POSICION";
     require(
@@ -215,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         matching.push_back(is_real == wants_real);
     }
     testing_support::MemorySink sink;
-    require(recordio::write_formatted(sink, driver::row_fmt, items) && sink.current.empty(),
+    require(recordio::write_formatted(sink, listing::row_fmt, items) && sink.current.empty(),
             "the rows are written");
     const std::size_t full_rows = static_cast<std::size_t>(row_values / 5);
     const int last = row_values % 5;

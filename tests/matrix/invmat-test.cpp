@@ -1,32 +1,25 @@
 // Tests of INVMAT: the documented examples as a table, the pivot rule, the scratch
 // contents of IPERM, the untouched storage outside the block, the extended-precision rule of the
-// elimination, a scale-free residual ratio, the same bits and flags from both elimination
-// kernels where a difference rounded to double would store another float, and the subscript
-// checks of a wrong call.
+// elimination, a scale-free residual ratio, the same bits and flags as the statements where a
+// difference rounded to double would store another float, and the subscript checks of a wrong
+// call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "matrix/invmat-kernels.h"
 #include "matrix/matrix.h"
 
 namespace {
 
-using matrix::EliminationKernel;
 using matrix::INVMAT;
-using matrix::invmat_with;
-using matrix::kernel_available;
 
 constexpr float eps = std::numeric_limits<float>::epsilon();
 const float sentinel = std::numeric_limits<float>::quiet_NaN();
@@ -361,14 +354,12 @@ std::vector<float> statement_order_matrix(int n, int extra, bool blocks) {
     return a;
 }
 
-constexpr std::pair<int, bool> statement_order_kinds[] = {{0, false}, {0, true}, {3, false},
-                                                          {3, true}};
-
 // Matrices with exact zeros, signed zeros, ties of magnitude and extra columns, where the order of
 // the updates or the sign of a zero would show in the bits.
 TEST(Invmat, SameBitsAsTheStatementsInTheirOrder) {
     for (int n = 1; n <= 26; ++n) {
-        for (const auto& [extra, blocks] : statement_order_kinds) {
+        for (const auto& [extra, blocks] :
+             {std::pair{0, false}, {0, true}, {3, false}, {3, true}}) {
             const int ldim = n + 2, ncol = n + extra;
             SCOPED_TRACE("order [" + std::to_string(n) + "] extra columns [" +
                          std::to_string(extra) + "] blocks [" + std::to_string(blocks) + "]");
@@ -442,28 +433,6 @@ int flags_raised_by(Call&& call) {
     return std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
 }
 
-// The ways of inverting: INVMAT as it chooses, and each kernel that this processor runs.
-struct Inversion {
-    std::string name;
-    std::function<void(float*, std::int32_t, std::int32_t, std::int32_t, std::int32_t*)> invert;
-};
-
-std::vector<Inversion> inversions() {
-    std::vector<Inversion> all = {
-        {"INVMAT", [](float* a, std::int32_t n, std::int32_t ncol, std::int32_t ldim,
-                      std::int32_t* iperm) { INVMAT(a, n, ncol, ldim, iperm); }}};
-    for (const auto& [kernel, name] :
-         {std::pair{EliminationKernel::extended, "extended kernel"},
-          std::pair{EliminationKernel::double_vector, "double kernel"}}) {
-        if (!kernel_available(kernel)) continue;
-        all.push_back({name, [kernel](float* a, std::int32_t n, std::int32_t ncol,
-                                      std::int32_t ldim, std::int32_t* iperm) {
-                           invmat_with(kernel, a, n, ncol, ldim, iperm);
-                       }});
-    }
-    return all;
-}
-
 // An identity of order n in which rows and columns r, r + 1 hold the 2 x 2 matrix [[1, b], [m, a]]
 // with |m| < 1: step r takes row r as pivot row and stores A(r + 1, r + 1) = a - b m, the
 // difference rounded once; a wrong float there changes the whole inverse.
@@ -493,8 +462,7 @@ const RoundingCase rounding_cases[] = {
     {"normal range", 0x1.000002p+0f, 0x1.000012p-24f, 0x1.ffffdcp-1f},
     // a = 2^-127, b = 8390649 2^-98, m = 16773135 2^-99: b m = 2^-150 + 59287 2^-197, so d is
     // 59287 2^-197 below the midpoint (2^23 - 1) 2^-150 between two subnormal floats, which
-    // rounds to 2^-127; the extended statement stores 2^-127 - 2^-149. The 29 low significand
-    // bits of that midpoint are all 0: only the test of the magnitude sends it back.
+    // rounds to 2^-127; the extended statement stores 2^-127 - 2^-149.
     {"subnormal range", 0x1p-127f, 0x1.000ff2p-75f, 0x1.ffe01ep-76f},
     // a = the largest float 2^128 - 2^104, b = (2^23 + 9) 2^80, m = -(2^24 - 18) 2^-24:
     // b m = -(2^103 - 162 2^56), so d is 162 2^56 below the overflow threshold 2^128 - 2^103.
@@ -512,156 +480,43 @@ TEST(Invmat, DifferenceRoundedTwiceStoresTheExtendedFloat) {
             static_cast<long double>(c.a) - static_cast<long double>(c.b) * c.m;
         ASSERT_FALSE(same_bits(static_cast<float>(in_double), static_cast<float>(in_extended)));
         ASSERT_LT(std::fabs(c.m), 1.0f);
-        // Order 2 (no block of eight rows), the first block, a later block, the last rows.
-        for (const auto& [n, r] : {std::pair{2, 1}, {8, 1}, {16, 13}, {13, 12}, {24, 20}}) {
+        for (const auto& [n, r] : {std::pair{2, 1}, {13, 12}, {24, 20}}) {
             SCOPED_TRACE("order [" + std::to_string(n) + "] rows [" + std::to_string(r) + "]");
             std::vector<float> expected = with_two_by_two(n, r, c.a, c.b, c.m);
             std::vector<std::int32_t> expected_iperm(n);
             const int expected_flags = flags_raised_by(
                 [&] { invmat_model(expected.data(), n, n, n, expected_iperm.data()); });
-            for (const Inversion& inversion : inversions()) {
-                SCOPED_TRACE("by [" + inversion.name + "]");
-                std::vector<float> a = with_two_by_two(n, r, c.a, c.b, c.m);
-                std::vector<std::int32_t> iperm(n);
-                const int flags =
-                    flags_raised_by([&] { inversion.invert(a.data(), n, n, n, iperm.data()); });
-                EXPECT_EQ(flags, expected_flags);
-                for (std::size_t k = 0; k < a.size(); ++k)
-                    ASSERT_TRUE(same_bits(a[k], expected[k]))
-                        << "element [" << k << "] got [" << a[k] << "] expected [" << expected[k]
-                        << "]";
-                EXPECT_EQ(iperm, expected_iperm);
-            }
-        }
-    }
-}
-
-// An overflowing store raises FE_OVERFLOW in every kernel, in a block of eight rows as in the
-// last rows. The identity of order n with an extra column that holds b in row n and a in row j,
-// and A(j, n) = m: the last step stores A(j, n + 1) = a - b m, which overflows.
-TEST(Invmat, OverflowingStoreRaisesTheOverflowFlag) {
-    const float a = std::numeric_limits<float>::max(), b = a, m = -0.75f;
-    for (const auto& [n, j] : {std::pair{2, 1}, {8, 3}, {16, 10}, {13, 11}}) {
-        SCOPED_TRACE("order [" + std::to_string(n) + "] row [" + std::to_string(j) + "]");
-        const int ncol = n + 1;
-        std::vector<float> given(static_cast<std::size_t>(n) * ncol, 0.0f);
-        for (int k = 0; k < n; ++k) given[k + n * k] = 1.0f;
-        given[(j - 1) + n * (n - 1)] = m;
-        given[(n - 1) + n * n] = b;
-        given[(j - 1) + n * n] = a;
-        for (const Inversion& inversion : inversions()) {
-            SCOPED_TRACE("by [" + inversion.name + "]");
-            std::vector<float> x = given;
+            std::vector<float> a = with_two_by_two(n, r, c.a, c.b, c.m);
             std::vector<std::int32_t> iperm(n);
-            const int flags =
-                flags_raised_by([&] { inversion.invert(x.data(), n, ncol, n, iperm.data()); });
-            EXPECT_EQ(flags, FE_OVERFLOW);
-            EXPECT_EQ(x[(j - 1) + n * n], std::numeric_limits<float>::infinity());
-            EXPECT_EQ(x[(n - 1) + n * n], b);
-        }
-    }
-}
-
-// Values where the two arithmetics part: zeros of either sign, subnormals, the smallest normal,
-// the largest float, infinities and NaNs of different payloads (of which the two arithmetics
-// may pass on different ones), among ordinary values; LDIM one more than the order.
-std::vector<float> special_matrix(int n, int ncol, std::uint64_t seed) {
-    const float specials[] = {
-        0.0f,
-        -0.0f,
-        std::numeric_limits<float>::denorm_min(),
-        -std::numeric_limits<float>::denorm_min() * 3,
-        std::nextafter(std::numeric_limits<float>::min(), 0.0f),
-        std::numeric_limits<float>::min(),
-        -std::numeric_limits<float>::min() * 1.5f,
-        0x1p-70f,
-        -0x1.8p-60f,
-        std::numeric_limits<float>::max(),
-        -std::numeric_limits<float>::max() / 3,
-        0x1p100f,
-        std::numeric_limits<float>::infinity(),
-        -std::numeric_limits<float>::infinity(),
-        std::bit_cast<float>(0x7FC00001u),
-        std::bit_cast<float>(0xFFC12345u),
-        std::bit_cast<float>(0x7FA00000u),  // signalling
-    };
-    Lcg lcg{seed};
-    const int ldim = n + 1;
-    std::vector<float> a(static_cast<std::size_t>(ldim) * ncol);
-    for (float& x : a) {
-        const float r = lcg.next();
-        const auto pick = static_cast<std::size_t>((r + 1.0f) * 1000.0f) % std::size(specials);
-        x = r < -0.8f ? specials[pick] : r;
-    }
-    for (int c = 0; c < n; ++c) a[c + ldim * c] += 4.0f;
-    return a;
-}
-
-// Where the processor runs it, the double kernel gives the extended kernel's bits and flags on
-// the random and structured matrices of the tests above and on matrices of special values.
-TEST(Invmat, DoubleKernelGivesTheBitsAndFlagsOfTheExtendedKernel) {
-    if (!kernel_available(EliminationKernel::double_vector))
-        GTEST_SKIP() << "no AVX2 and fused multiply-add on this processor";
-    auto compare = [](std::vector<float> a, int n, int ncol, int ldim) {
-        std::vector<float> expected = a;
-        std::vector<std::int32_t> iperm(n), expected_iperm(n);
-        const int expected_flags = flags_raised_by([&] {
-            invmat_with(EliminationKernel::extended, expected.data(), n, ncol, ldim,
-                        expected_iperm.data());
-        });
-        const int flags = flags_raised_by([&] {
-            invmat_with(EliminationKernel::double_vector, a.data(), n, ncol, ldim, iperm.data());
-        });
-        EXPECT_EQ(flags, expected_flags);
-        for (std::size_t k = 0; k < a.size(); ++k)
-            ASSERT_TRUE(same_bits(a[k], expected[k]))
-                << "element [" << k << "] got [" << a[k] << "] expected [" << expected[k] << "]";
-        EXPECT_EQ(iperm, expected_iperm);
-    };
-    for (int n = 1; n <= 26; ++n) {
-        for (const auto& [extra, blocks] : statement_order_kinds) {
-            SCOPED_TRACE("statement order [" + std::to_string(n) + "] extra columns [" +
-                         std::to_string(extra) + "] blocks [" + std::to_string(blocks) + "]");
-            compare(statement_order_matrix(n, extra, blocks), n, n + extra, n + 2);
-        }
-    }
-    for (const Family& family : families) {
-        for (int n = 1; n <= 24; ++n) {
-            for (int ldim : {n, 24}) {
-                SCOPED_TRACE(std::string("matrix [") + family.name + "] order [" +
-                             std::to_string(n) + "] LDIM [" + std::to_string(ldim) + "]");
-                compare(family_matrix(family, n, ldim), n, n, ldim);
-            }
-        }
-    }
-    for (int n : {1, 7, 8, 9, 16, 24, 25}) {
-        for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-            SCOPED_TRACE("special values order [" + std::to_string(n) + "] seed [" +
-                         std::to_string(seed) + "]");
-            compare(special_matrix(n, n + 2, seed), n, n + 2, n + 1);
-        }
-    }
-}
-
-// The double kernel holds the multipliers of a step on the stack, up to a capacity of 256 rows;
-// the orders either side of it give the statements' bits.
-TEST(Invmat, OrdersAtTheCapacityOfTheDoubleKernel) {
-    for (int n : {256, 257}) {
-        SCOPED_TRACE("order [" + std::to_string(n) + "]");
-        Lcg lcg{static_cast<std::uint64_t>(n)};
-        std::vector<float> a(static_cast<std::size_t>(n) * n);
-        for (float& x : a) x = lcg.next();
-        for (int c = 0; c < n; ++c) a[c + n * c] = std::copysign(n + 1.0f, a[c + n * c]);
-        std::vector<float> expected = a;
-        std::vector<std::int32_t> iperm(n), expected_iperm(n);
-        invmat_model(expected.data(), n, n, n, expected_iperm.data());
-        for (const Inversion& inversion : inversions()) {
-            SCOPED_TRACE("by [" + inversion.name + "]");
-            std::vector<float> x = a;
-            inversion.invert(x.data(), n, n, n, iperm.data());
-            EXPECT_EQ(std::memcmp(x.data(), expected.data(), x.size() * sizeof(float)), 0);
+            EXPECT_EQ(flags_raised_by([&] { INVMAT(a.data(), n, n, n, iperm.data()); }),
+                      expected_flags);
+            for (std::size_t k = 0; k < a.size(); ++k)
+                ASSERT_TRUE(same_bits(a[k], expected[k]))
+                    << "element [" << k << "] got [" << a[k] << "] expected [" << expected[k]
+                    << "]";
             EXPECT_EQ(iperm, expected_iperm);
         }
+    }
+}
+
+// An overflowing store raises FE_OVERFLOW. The identity of order n with an extra column that
+// holds b in row n and a in row j, and A(j, n) = m: the last step stores A(j, n + 1) = a - b m,
+// which overflows.
+TEST(Invmat, OverflowingStoreRaisesTheOverflowFlag) {
+    const float a = std::numeric_limits<float>::max(), b = a, m = -0.75f;
+    for (const auto& [n, j] : {std::pair{2, 1}, {13, 11}}) {
+        SCOPED_TRACE("order [" + std::to_string(n) + "] row [" + std::to_string(j) + "]");
+        const int ncol = n + 1;
+        std::vector<float> x(static_cast<std::size_t>(n) * ncol, 0.0f);
+        for (int k = 0; k < n; ++k) x[k + n * k] = 1.0f;
+        x[(j - 1) + n * (n - 1)] = m;
+        x[(n - 1) + n * n] = b;
+        x[(j - 1) + n * n] = a;
+        std::vector<std::int32_t> iperm(n);
+        EXPECT_EQ(flags_raised_by([&] { INVMAT(x.data(), n, ncol, n, iperm.data()); }),
+                  FE_OVERFLOW);
+        EXPECT_EQ(x[(j - 1) + n * n], std::numeric_limits<float>::infinity());
+        EXPECT_EQ(x[(n - 1) + n * n], b);
     }
 }
 

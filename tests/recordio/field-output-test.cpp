@@ -1,10 +1,10 @@
-// Tests of the output of fields: the 16 digits that F editing starts from against the standard
-// library's correctly rounded conversion, the F text against its rounding stated on those digits
-// as characters, and fields placed after runs of blanks longer than one piece of a record.
+// Tests of the output of fields: the 16 digits that F editing starts from and the F text, both
+// against the float's exact decimal value written out here digit by digit and rounded as
+// characters, and fields placed after runs of blanks longer than one piece of a record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,20 +21,77 @@ namespace {
 
 using recordio::DecimalDigits;
 
-// The digits of |v| by the standard conversion to 16 significant digits ("%.15e"), which rounds
-// the exact value to nearest with ties to even: "d.ddddddddddddddde+XX".
-DecimalDigits converted(float v) {
-    if (v == 0.0f) return {0, 0};
-    char text[32];
-    const char* end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(v)),
-                                    std::chars_format::scientific, 15)
-                          .ptr;
-    DecimalDigits x{static_cast<std::uint64_t>(text[0] - '0'), 0};
-    for (int i = 2; i <= 16; ++i) x.digits = 10 * x.digits + static_cast<unsigned>(text[i] - '0');
-    int e = 0;
-    for (const char* p = text + 19; p < end; ++p) e = 10 * e + (*p - '0');
-    x.exponent = (text[18] == '-' ? -e : e) + 1;
-    return x;
+// A magnitude as decimal characters: 0.digits x 10^exponent.
+struct Decimal {
+    std::string digits;
+    int exponent;
+};
+
+// |v| exactly, with no leading zero (zero has no digits). A float is m 2^q with m an integer
+// below 2^24, so |v| is the integer m 2^q when q >= 0, and m 5^-q / 10^-q otherwise. The integer
+// is built in limbs of nine decimal digits, the least significant first (m 5^149, the longest,
+// has 112 digits), by factors that keep a limb times a factor within 64 bits.
+Decimal exact_decimal(float v) {
+    constexpr std::uint32_t limb_base = 1'000'000'000;
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFu;
+    const int biased = static_cast<int>(bits >> 23);
+    const std::uint32_t m = (bits & 0x7FFFFFu) | (biased != 0 ? 0x800000u : 0u);
+    const int q = (biased != 0 ? biased : 1) - 150;
+    std::uint32_t limbs[13] = {m};
+    int count = 1;
+    auto multiply = [&](std::uint64_t factor) {
+        std::uint64_t carry = 0;
+        for (int k = 0; k < count; ++k) {
+            const std::uint64_t product = limbs[k] * factor + carry;
+            limbs[k] = static_cast<std::uint32_t>(product % limb_base);
+            carry = product / limb_base;
+        }
+        for (; carry != 0; carry /= limb_base)
+            limbs[count++] = static_cast<std::uint32_t>(carry % limb_base);
+    };
+    for (int k = q; k > 0; k -= 30) multiply(std::uint64_t{1} << std::min(k, 30));
+    for (int k = -q; k > 0; k -= 13) {
+        std::uint64_t power_of_five = 1;
+        for (int j = 0; j < std::min(k, 13); ++j) power_of_five *= 5;
+        multiply(power_of_five);
+    }
+    std::string digits(9 * static_cast<std::size_t>(count), '0');
+    for (int k = 0; k < count; ++k) {
+        std::uint32_t rest = limbs[k];
+        for (std::size_t j = digits.size() - 9 * static_cast<std::size_t>(k); rest != 0; rest /= 10)
+            digits[--j] = static_cast<char>('0' + rest % 10);
+    }
+    digits.erase(0, digits.find_first_not_of('0'));
+    return {digits, static_cast<int>(digits.size()) - std::max(-q, 0)};
+}
+
+// Adds one unit of the last digit; false when the carry goes out of the first one (the digits
+// are then all zeros).
+bool add_one(std::string& digits) {
+    auto k = digits.size();
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k == 0) return false;
+    ++digits[k - 1];
+    return true;
+}
+
+// |v| rounded to 16 significant digits, to nearest with ties to even; zero is 16 zeros with
+// exponent 0.
+Decimal sixteen_digits(float v) {
+    Decimal x = exact_decimal(v);
+    if (x.digits.empty()) return {std::string(16, '0'), 0};
+    std::string kept = x.digits.substr(0, 16);
+    kept.resize(16, '0');
+    if (x.digits.size() > 16) {
+        const char next = x.digits[16];
+        const bool beyond = x.digits.find_first_not_of('0', 17) != std::string::npos;
+        const bool odd = (kept[15] - '0') % 2 == 1;
+        if ((next > '5' || (next == '5' && (beyond || odd))) && !add_one(kept)) {
+            kept[0] = '1';
+            ++x.exponent;
+        }
+    }
+    return {kept, x.exponent};
 }
 
 std::string shown(float v) {
@@ -79,19 +136,19 @@ void for_sampled_floats(std::uint32_t lattice_stride, std::uint32_t per_power_of
     }
 }
 
-TEST(DecimalDigits, AgreeWithTheCorrectlyRoundedConversion) {
+TEST(DecimalDigits, AreTheExactValueRoundedToSixteenDigits) {
     long checked = 0, mismatches = 0;
     std::string first;
     auto check = [&](float v) {
+        const Decimal expected = sixteen_digits(v);
+        const std::uint64_t expected_digits = std::stoull(expected.digits);
         for (float x : {v, -v}) {
             ++checked;
             const DecimalDigits got = recordio::decimal_digits(x);
-            const DecimalDigits expected = converted(x);
-            if (got.digits == expected.digits && got.exponent == expected.exponent) continue;
+            if (got.digits == expected_digits && got.exponent == expected.exponent) continue;
             if (mismatches++ == 0)
                 first = shown(x) + ": got [" + std::to_string(got.digits) + " e" +
-                        std::to_string(got.exponent) + "] expected [" +
-                        std::to_string(expected.digits) + " e" +
+                        std::to_string(got.exponent) + "] expected [" + expected.digits + " e" +
                         std::to_string(expected.exponent) + "]";
         }
     };
@@ -126,27 +183,19 @@ TEST(DecimalDigits, TiesGoToTheEvenDigit) {
     }
 }
 
-// The F text stated on the characters of the converted digits: at most seven significant digits
-// and none beyond the d-th decimal are kept, rounded half up by the next digit.
-std::string reference_f(float v, int d) {
-    if (!std::isfinite(v)) return "";
-    const DecimalDigits x = converted(v);
-    std::string digits = std::to_string(x.digits);
-    if (x.digits == 0) digits = std::string(16, '0');
+// The F text of v, whose magnitude rounded to 16 digits is x, stated on those characters: at
+// most seven significant digits and none beyond the d-th decimal are kept, rounded half up by the
+// next digit.
+std::string reference_f(float v, const Decimal& x, int d) {
+    const std::string& digits = x.digits;
     int e = x.exponent;
     if (e < -d) return (d == 0 ? "0." : ".") + std::string(d, '0');
     int n = std::min(d + e, 7);
     std::string kept = digits.substr(0, n);
-    if (digits[n] >= '5') {
-        int k = n - 1;
-        while (k >= 0 && kept[k] == '9') kept[k--] = '0';
-        if (k >= 0) {
-            ++kept[k];
-        } else {
-            n = std::max(n, 1);
-            kept = "1" + std::string(n - 1, '0');
-            ++e;
-        }
+    if (digits[n] >= '5' && !add_one(kept)) {
+        n = std::max(n, 1);
+        kept = "1" + std::string(n - 1, '0');
+        ++e;
     }
     auto digit_at = [&](int i) { return i >= 0 && i < n ? kept[i] : '0'; };
     std::string text = std::signbit(v) && v != 0.0f ? "-" : "";
@@ -160,17 +209,18 @@ std::string reference_f(float v, int d) {
     return text;
 }
 
-TEST(EditRealF, AgreesWithTheRoundingOfTheConvertedDigits) {
+TEST(EditRealF, AgreesWithTheRoundingOfTheSixteenDigits) {
     long checked = 0, mismatches = 0;
     std::string first;
     const int decimals[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 20, 45};
     auto check = [&](float v) {
+        const Decimal sixteen = sixteen_digits(v);
         for (float x : {v, -v}) {
             for (int d : decimals) {
                 ++checked;
                 char text[recordio::real_f_text_capacity(45)];
                 const std::string got(text, recordio::edit_real_f(text, x, d));
-                const std::string expected = reference_f(x, d);
+                const std::string expected = reference_f(x, sixteen, d);
                 if (got == expected) continue;
                 if (mismatches++ == 0)
                     first = shown(x) + " d " + std::to_string(d) + ": got [" + got +

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "recordio/report.h"
-#include "support/child.h"
+#include "recordio/recordio.h"
+#include "support/sandbox.h"
 
 namespace recordio_tests {
 
@@ -88,7 +88,7 @@ inline Forked run_forked(const TempDir& dir, const ForkedOptions& options,
                    4);
         }
         body();
-        recordio::end_run(0);
+        recordio::end_run({}, 0);
     }
     // The parent keeps its end of a terminal's input side open until the child has ended, so
     // that what it writes stays readable whenever the child reads.

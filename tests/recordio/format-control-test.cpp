@@ -1,5 +1,5 @@
 // Tests of the format interpreter: the order of its callbacks and descriptors, repeats, the
-// final pass, resumption past the end, and formats whose bytes are not well formed.
+// final pass, resumption past the end, and the decoding of bytes that come from elsewhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 namespace {
 
+using recordio::DecodedFormat;
 using recordio::Descriptor;
 using recordio::format;
 using recordio::FormatControl;
@@ -69,14 +70,16 @@ std::string walk(FormatView fmt, int values, Log& log) {
     return log.words;
 }
 
-// A compiled format is walked by the items decoded when it was compiled; each walk is made a
-// second time over its bytes alone, decoded as they go, which must give the same words.
+// A compiled format is walked by the items decoded when it was compiled; its bytes alone,
+// decoded at run time, must walk the same way.
 std::string walk(FormatView fmt, int values) {
     Log log;
     std::string words = walk(fmt, values, log);
-    if (fmt.items) {
+    const auto decoded = DecodedFormat::decode({fmt.bytes, fmt.size});
+    EXPECT_TRUE(decoded.has_value());
+    if (decoded) {
         Log bytes_log;
-        EXPECT_EQ(walk(FormatView{fmt.bytes, fmt.size}, values, bytes_log), words);
+        EXPECT_EQ(walk(*decoded, values, bytes_log), words);
     }
     return words;
 }
@@ -118,40 +121,40 @@ TEST(FormatControl, AnEndedStatementStopsTheWalkAtOnce) {
     EXPECT_EQ(walk(format<"(' A'/' B'/' C', I1)">, 1, log), "' A' / ' B' / <ended>");
 }
 
-// Every cut of a compiled format, copied to storage of exactly its size, is walked without a
-// read outside it; the walk stops where the bytes stop being a whole item.
-TEST(FormatControl, TruncatedBytesEndTheWalkWithoutReadingPastThem) {
+// Every cut of a compiled format, copied to storage of exactly its size, is refused by the
+// decoding without a read outside it (the sanitizer build watches the reads).
+TEST(DecodedFormat, TruncatedBytesAreRefusedWithoutReadingPastThem) {
     constexpr auto row = format<"(' ', I10, F10.6, 5X, 2I5, F10.6, ' END', I127)">;
-    for (std::size_t size = 0; size <= row.bytes.size(); ++size) {
+    for (std::size_t size = 0; size < row.bytes.size(); ++size) {
         std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[size ? size : 1]);
         std::copy(row.bytes.begin(), row.bytes.begin() + size, exact.get());
-        Log log;
-        const std::string words = walk({exact.get(), size}, 8, log);
-        EXPECT_EQ(words.find("<ended>"), std::string::npos) << "[" << size << "]";
-        EXPECT_NE(words.find('|'), std::string::npos) << "[" << size << "]";
+        EXPECT_FALSE(DecodedFormat::decode({exact.get(), size})) << "[" << size << "]";
     }
+    EXPECT_TRUE(DecodedFormat::decode({row.bytes.data(), row.bytes.size()}));
 }
 
-TEST(FormatControl, BytesThatAreNoItemOfThisSystemServeNoValue) {
-    struct Case {
-        std::vector<std::uint8_t> bytes;
-        const char* expected;
+TEST(DecodedFormat, BytesThatAreNoFormatOfThisSystemAreRefused) {
+    const std::vector<std::uint8_t> refused[] = {
+        {0x05, 0x1E, 0x02, 0x00},                                   // an unknown code
+        {0x48, 0x7F, 0x01, 0x04, 0x00, 0x00, 0x1E, 0x07, 0x00},     // a width above the limit
+        {0x48, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0x1E, 0x07, 0x00},     // a negative width
+        {0x22, 0x05, 'A', 0x1E, 0x04, 0x00},                        // a text past the end
+        {0x48, 0x03, 0x1E, 0x09, 0x00},                             // a back offset before the start
+        {0x22, 0x02, 'A', 'B', 0x48, 0x03, 0x1E, 0x05, 0x00},       // one into a literal's text
+        {0x48, 0x03, 0x1E, 0x03, 0x00, 0x12},                       // a byte after the end item
     };
-    const Case cases[] = {
-        // an unknown code; a width above the limit; a negative width; a text past the end
-        {{0x05, 0x1E, 0x02, 0x00}, "none none |"},
-        {{0x48, 0x7F, 0x01, 0x04, 0x00, 0x00, 0x1E, 0x07, 0x00}, "none none |"},
-        {{0x48, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0x1E, 0x07, 0x00}, "none none |"},
-        {{0x22, 0x05, 'A', 0x1E, 0x04, 0x00}, "none none |"},
-        // a back offset leading before the start; one leading to the second item
-        {{0x48, 0x03, 0x1E, 0x09, 0x00}, "I3.1 none |"},
-        {{0x12, 0x48, 0x03, 0x1E, 0x03, 0x00}, "/ I3.1 / I3.1 |"},
-    };
-    for (const Case& c : cases) {
-        Log log;
-        EXPECT_EQ(walk({c.bytes.data(), c.bytes.size()}, 2, log), c.expected)
-            << "[" << c.expected << "]";
-    }
+    for (const auto& bytes : refused)
+        EXPECT_FALSE(DecodedFormat::decode({bytes.data(), bytes.size()}))
+            << "[" << ::testing::PrintToString(bytes) << "]";
+}
+
+// A back offset to another item than the first, which the compiler never writes, is followed.
+TEST(DecodedFormat, ReversionResumesWhereTheBackOffsetLeads) {
+    const std::vector<std::uint8_t> bytes = {0x12, 0x48, 0x03, 0x1E, 0x03, 0x00};
+    const auto decoded = DecodedFormat::decode({bytes.data(), bytes.size()});
+    ASSERT_TRUE(decoded);
+    Log log;
+    EXPECT_EQ(walk(*decoded, 2, log), "/ I3.1 / I3.1 |");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "recordio/forked-run.h"
 #include "recordio/recordio.h"
 #include "recordio/unit-io.h"
-#include "support/child.h"
+#include "support/sandbox.h"
 
 namespace {
 
@@ -33,16 +33,14 @@ std::string full_report(const std::string& where, const std::string& kind,
 // The data file of the run, holding one node record: the read after it finds the end of file.
 void read_past_the_data() {
     std::ofstream("A:ENTRADA.DAT", std::ios::binary) << "1.0 0.0\r\n";
-    recordio::open(7, "A:ENTRADA.DAT");
+    recordio::open({}, 7, "A:ENTRADA.DAT");
     float ct = 0, cc = 0;
-    recordio::set_position("PLOVEK", 63);
-    recordio::read_list(7, {recordio::item(ct), recordio::item(cc)});
-    recordio::set_position("PLOVEK", 67);
-    recordio::read_list(7, {recordio::item(ct), recordio::item(cc)});
+    recordio::read_list({"PLOVEK", 63}, 7, {recordio::item(ct), recordio::item(cc)});
+    recordio::read_list({"PLOVEK", 67}, 7, {recordio::item(ct), recordio::item(cc)});
 }
 
 void fill_the_disk() {
-    recordio::open(8, "/dev/full");
+    recordio::open({}, 8, "/dev/full");
     write_record(8, " lost");
 }
 
@@ -60,23 +58,23 @@ const EndCase end_cases[] = {
      eof_report("PLOVEK(67)", "A:ENTRADA.DAT"), 1, "", ""},
     {"end of file at the console after a prompt",
      [] {
-         recordio::set_position("SUBIMP", 134);
-         write_record(recordio::console_unit, " NOMBRE DEL FICHERO DE DATOS:");
+         write_record(recordio::console_unit, " NOMBRE DEL FICHERO DE DATOS:",
+                      recordio::Site{"SUBIMP", 134});
          recordio::Text<36> name;
-         recordio::set_position("SUBIMP", 136);
-         recordio::read(recordio::console_unit, recordio::format<"(A36)">, {recordio::item(name)});
+         recordio::read(recordio::Site{"SUBIMP", 136}, recordio::console_unit,
+                        recordio::format<"(A36)">, {recordio::item(name)});
      },
      "NOMBRE DEL FICHERO DE DATOS:\r\n", eof_report("SUBIMP(136)", "CON"), 1, "", ""},
     {"report before any statement line",
      [] {
-         recordio::open(7, "data.txt");
+         recordio::open({}, 7, "data.txt");
          std::string text;
          recordio_tests::read_record(7, text);
      },
      "", "\r\nrun-time error F6501: READ(data.txt)\r\n- end of file encountered\r\n", 1, "", ""},
     {"buffered records still reach their file",
      [] {
-         recordio::open(9, "SALIDA.TXT");
+         recordio::open({}, 9, "SALIDA.TXT");
          write_record(9, " first");
          write_record(9, " second");
          read_past_the_data();
@@ -85,7 +83,7 @@ const EndCase end_cases[] = {
     {"second failure while ending adds nothing",
      [] {
          fill_the_disk();
-         recordio::open(9, "SALIDA.TXT");
+         recordio::open({}, 9, "SALIDA.TXT");
          write_record(9, " kept");
          read_past_the_data();
      },
@@ -93,59 +91,54 @@ const EndCase end_cases[] = {
     {"full disk at the Close",
      [] {
          fill_the_disk();
-         recordio::set_position("SUBIMP", 210);
-         recordio::close(8);
+         recordio::close(recordio::Site{"SUBIMP", 210}, 8);
      },
      "", full_report("SUBIMP(210)", "CLOSE"), 1, "", ""},
     {"full disk when the buffer is full",
      [] {
-         recordio::open(8, "/dev/full");
-         recordio::set_position("PLOVEK", 51);
-         write_record(8, " " + std::string(1100, 'f'));
+         recordio::open({}, 8, "/dev/full");
+         write_record(8, " " + std::string(1100, 'f'), recordio::Site{"PLOVEK", 51});
      },
      "", full_report("PLOVEK(51)", "WRITE"), 1, "", ""},
     {"full printer",
      [] {
-         recordio::open(7, "PRN");
-         recordio::set_position("PLOVEK", 51);
-         write_record(7, " x");
+         recordio::open({}, 7, "PRN");
+         write_record(7, " x", recordio::Site{"PLOVEK", 51});
      },
      "", "\r\nPLOVEK(51) : run-time error F6422: WRITE(PRN)\r\n- no space left on device\r\n", 1,
      "", "/dev/full"},
     {"stop after a pending console line",
      [] {
          write_record(recordio::console_unit, " FIN");
-         recordio::stop();
+         recordio::stop({}, 0);
      },
      "FIN\r\nStop - Program terminated.\r\n", "", 0, "", ""},
     {"stop with no console line",
      [] {
-         recordio::open(9, "SALIDA.TXT");
+         recordio::open({}, 9, "SALIDA.TXT");
          write_record(9, " last");
-         recordio::stop();
+         recordio::stop({}, 0);
      },
      "Stop - Program terminated.\r\n", "", 0, " last\r\n", ""},
     {"stop after a console line closed by its unit",
      [] {
          write_record(6, " FIN");
-         recordio::close(6);
-         recordio::stop();
+         recordio::close({}, 6);
+         recordio::stop({}, 0);
      },
      "FIN\r\nStop - Program terminated.\r\n", "", 0, "", ""},
     {"full disk at the close of all units after the stop",
      [] {
          fill_the_disk();
-         recordio::set_position("SUBIMP", 212);
-         recordio::stop();
+         recordio::stop(recordio::Site{"SUBIMP", 212}, 0);
      },
      "Stop - Program terminated.\r\n", full_report("SUBIMP(212)", "CLOSE"), 1, "", ""},
     {"units close in the order of their opening",
      [] {
-         recordio::open(9, "/dev/./full");
+         recordio::open({}, 9, "/dev/./full");
          write_record(9, " lost");
          fill_the_disk();
-         recordio::set_position("PLOVEK", 99);
-         recordio::stop();
+         recordio::stop(recordio::Site{"PLOVEK", 99}, 0);
      },
      "Stop - Program terminated.\r\n", full_report("PLOVEK(99)", "CLOSE", "/dev/./full"), 1, "",
      ""},

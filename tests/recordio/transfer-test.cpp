@@ -12,7 +12,7 @@
 #include "recordio/forked-run.h"
 #include "recordio/recordio.h"
 #include "recordio/unit-io.h"
-#include "support/child.h"
+#include "support/sandbox.h"
 
 namespace {
 
@@ -66,10 +66,10 @@ TEST(DeviceRecords, FirstCharacterIsCarriageControl) {
         SCOPED_TRACE(std::string(c.device) + " " + shown);
         TempDir dir;
         auto r = run_forked(dir, {}, [&] {
-            recordio::open(7, c.device);
+            recordio::open({}, 7, c.device);
             for (const std::string& record : c.records) write_record(7, record);
             note(dir.read(".printer") + "|");
-            recordio::close(7);
+            recordio::close({}, 7);
             note("closed");
         });
         EXPECT_EQ(r.status, 0);
@@ -114,7 +114,7 @@ TEST(FileRecords, ReadUpToTheEndOfFile) {
         SCOPED_TRACE(std::string("[") + c.what + "]");
         TempDir dir;
         dir.write("data.txt", c.bytes);
-        recordio::open(7, dir.file("data.txt"));
+        recordio::open({}, 7, dir.file("data.txt"));
         std::vector<std::string> got;
         std::string text;
         for (std::size_t k = 0; k <= c.records.size(); ++k) {
@@ -122,7 +122,7 @@ TEST(FileRecords, ReadUpToTheEndOfFile) {
             got.push_back(text);
         }
         std::int16_t again = read_record(7, text, {.end_return = true});
-        recordio::close(7);
+        recordio::close({}, 7);
         EXPECT_EQ(got, c.records);
         EXPECT_EQ(again, -1) << "a read after the end of file";
         EXPECT_EQ(visible(dir.read("data.txt")), visible(c.bytes));
@@ -133,13 +133,13 @@ TEST(FileRecords, ReadUpToTheEndOfFile) {
 // that goes on at the end.
 TEST(FileRecords, ReadAfterWritesFindsTheEnd) {
     TempDir dir;
-    recordio::open(7, dir.file("data.txt"));
+    recordio::open({}, 7, dir.file("data.txt"));
     write_record(7, " A");
     std::string text;
     EXPECT_EQ(read_record(7, text, {.end_return = true}), -1);
     EXPECT_EQ(visible(dir.read("data.txt")), visible(" A\r\n"));
     write_record(7, " B");
-    recordio::close(7);
+    recordio::close({}, 7);
     EXPECT_EQ(visible(dir.read("data.txt")), visible(" A\r\n B\r\n"));
 }
 
@@ -152,12 +152,12 @@ TEST(FileRecords, FreeFormValuesAcrossTheEndOfABlock) {
         SCOPED_TRACE(std::to_string(blanks) + " blanks");
         TempDir dir;
         dir.write("data.txt", std::string(blanks, ' ') + record + "3 4\r\n");
-        recordio::open(7, dir.file("data.txt"));
+        recordio::open({}, 7, dir.file("data.txt"));
         float first[2] = {0.0f, 0.0f};
         float second[2] = {0.0f, 0.0f};
-        recordio::read_list(7, {recordio::item(first[0]), recordio::item(first[1])});
-        recordio::read_list(7, {recordio::item(second[0]), recordio::item(second[1])});
-        recordio::close(7);
+        recordio::read_list({}, 7, {recordio::item(first[0]), recordio::item(first[1])});
+        recordio::read_list({}, 7, {recordio::item(second[0]), recordio::item(second[1])});
+        recordio::close({}, 7);
         EXPECT_EQ(first[0], 1.25f);
         EXPECT_EQ(first[1], 2.5f);
         EXPECT_EQ(second[0], 3.0f);
@@ -197,16 +197,16 @@ TEST(FileRecords, BackspaceRereadsTheRecordJustRead) {
         SCOPED_TRACE(std::string("[") + c.what + "]");
         TempDir dir;
         dir.write("data.txt", c.bytes);
-        recordio::open(7, dir.file("data.txt"));
+        recordio::open({}, 7, dir.file("data.txt"));
         std::string text;
         for (int k = 0; k < c.reads; ++k) read_record(7, text);
-        recordio::backspace(7);
+        recordio::backspace({}, 7);
         std::vector<std::string> got;
         for (std::size_t k = 0; k <= c.records.size(); ++k) {
             if (read_record(7, text, {.end_return = true}) != 0) break;
             got.push_back(text);
         }
-        recordio::close(7);
+        recordio::close({}, 7);
         EXPECT_EQ(got, c.records);
     }
 }
@@ -223,7 +223,7 @@ void read_and_note(std::int32_t unit, const ConsoleRead& read) {
     std::int16_t status;
     if (read.digit) {
         std::int32_t value = -99;
-        status = recordio::read(unit, recordio_tests::digit_fmt, {recordio::item(value)},
+        status = recordio::read({}, unit, recordio_tests::digit_fmt, {recordio::item(value)},
                                 read.options);
         shown = std::to_string(value);
     } else {
@@ -255,14 +255,14 @@ const ConsoleCase console_cases[] = {
     {"line longer than the buffer", {std::string(200, 'L') + "\n7\n"}, {text_read, digit_read},
      "0 [" + std::string(200, 'L') + "]|0 7|"},
     {"rest of a line passed over", {"12\n3\n"}, {digit_read, digit_read}, "0 1|0 3|"},
-    {"mark and LF end the input", {"\x1a\n7\n"}, {digit_at_end, digit_read}, "-1|0 7|"},
-    {"mark and CR LF end the input", {"\x1a\r\n7\n"}, {digit_at_end, digit_read}, "-1|0 7|"},
-    {"mark line sent alone", {"\x1a\n", "7\n"}, {digit_at_end, digit_read}, "-1|0 7|"},
-    {"mark line after a line", {"5\n\x1a\n7\n"}, {digit_read, digit_at_end, digit_read},
-     "0 5|-1|0 7|"},
-    {"mark caught by the error return", {"\x1a\n7\n"}, {digit_on_error, digit_read}, "-1|0 7|"},
-    {"mark before other characters is data", {"\x1a" "5\n7\n"}, {digit_on_error, digit_read},
-     "6101|0 7|"},
+    // On a pipe the end-of-file mark is an ordinary character, but as the trailing bytes of a
+    // read.
+    {"mark line is data", {"\x1a\n7\n"}, {digit_on_error, digit_read}, "6101|0 7|"},
+    {"mark before its CR LF is data", {"5\x1a\r\n7\n"}, {digit_on_error, digit_read}, "0 5|0 7|"},
+    {"mark line after a line is data", {"5\n\x1a\n7\n"}, {digit_read, digit_on_error, digit_read},
+     "0 5|6101|0 7|"},
+    {"mark as the last bytes of the input", {"5\n", "\x1a\x1a"}, {digit_read, digit_at_end},
+     "0 5|-1|"},
     {"letter then seven", {"x\n7\n"}, {digit_on_error, digit_read}, "6101|0 7|"},
     {"letter then seven in pieces", {"x", "\n7", "\n"}, {digit_on_error, digit_read},
      "6101|0 7|"},
@@ -297,6 +297,14 @@ TEST(ConsoleInput, TypedEndOfInputIsNotRemembered) {
          "-1|-1|0 7|"},
         {"rest of a typed line passed over", {"12\n", "3\n"}, {digit_read, digit_read},
          "0 1|0 3|"},
+        // The mark is typed after the terminal's literal-next character (Ctrl-V), as a user
+        // types it where Ctrl-Z would stop the program.
+        {"typed mark line ends the input", {"\x16\x1a\n", "7\n"}, {digit_at_end, digit_read},
+         "-1|0 7|"},
+        {"typed line ending in the mark", {"d.dat\x16\x1a\n", "7\n"},
+         {digit_on_error, digit_read}, "-1|0 7|"},
+        {"typed mark before other characters is data", {"\x16\x1a" "5\n", "7\n"},
+         {digit_on_error, digit_read}, "6101|0 7|"},
         {"typed line longer than the buffer is rejected whole",
          {std::string(140, 'x') + "\n", "7\n"}, {text_on_error, digit_read}, "6407|0 7|"},
         {"typed line of the buffer's length less its line end", {std::string(131, 'y') + "\n"},
@@ -344,7 +352,7 @@ TEST(StatementOptions, CatchTheirFailuresOnAFile) {
         TempDir dir;
         dir.write("data.txt", c.bytes);
         auto r = run_forked(dir, {}, [&] {
-            recordio::open(7, c.name);
+            recordio::open({}, 7, c.name);
             for (const ConsoleRead& read : c.reads) read_and_note(7, read);
         });
         EXPECT_EQ(visible(r.notes), visible(c.notes));

@@ -16,16 +16,16 @@ inline constexpr auto& digit_fmt = recordio::format<"(I1)">;
 // The longest record that read_record gives whole.
 inline constexpr std::size_t longest_record = 4000;
 
-inline void write_record(std::int32_t unit, std::string_view text) {
-    recordio::write(unit, record_fmt, {recordio::item(text)});
+inline void write_record(std::int32_t unit, std::string_view text, recordio::Site site = {}) {
+    recordio::write(site, unit, record_fmt, {recordio::item(text)});
 }
 
 // Reads one record into text, without the blanks that pad it; returns the statement's status.
 inline std::int16_t read_record(std::int32_t unit, std::string& text,
-                                recordio::Options options = {}) {
+                                recordio::Options options = {}, recordio::Site site = {}) {
     static recordio::Text<longest_record> record;
     record = {};
-    std::int16_t status = recordio::read(unit, record_fmt, {recordio::item(record)}, options);
+    std::int16_t status = recordio::read(site, unit, record_fmt, {recordio::item(record)}, options);
     std::string_view v = record.view();
     std::size_t end = v.find_last_not_of(' ');
     text = end == std::string_view::npos ? std::string() : std::string(v.substr(0, end + 1));

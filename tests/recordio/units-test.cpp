@@ -13,7 +13,7 @@
 #include "recordio/forked-run.h"
 #include "recordio/recordio.h"
 #include "recordio/unit-io.h"
-#include "support/child.h"
+#include "support/sandbox.h"
 
 namespace {
 
@@ -67,10 +67,10 @@ TEST(Opening, NameLeadsToItsFileOrDevice) {
         SCOPED_TRACE(std::string("[") + c.name + "] on unit " + std::to_string(c.unit));
         TempDir dir;
         auto r = run_forked(dir, {}, [&] {
-            recordio::open(c.unit, c.name);
+            recordio::open({}, c.unit, c.name);
             write_record(c.unit, " one");
             write_record(c.unit, " two");
-            recordio::close(c.unit);
+            recordio::close({}, c.unit);
             note("closed");
         });
         EXPECT_EQ(r.status, 0);
@@ -113,12 +113,12 @@ TEST(Opening, NameHeldByAnotherUnitIsRefused) {
         SCOPED_TRACE(std::string("[") + c.first + "] then [" + c.second + "]");
         TempDir dir;
         auto r = run_forked(dir, {}, [&] {
-            recordio::open(7, c.first);
+            recordio::open({}, 7, c.first);
             note("first;");
-            recordio::open(8, c.second);
+            recordio::open({}, 8, c.second);
             note("second;");
-            recordio::close(8);
-            recordio::close(7);
+            recordio::close({}, 8);
+            recordio::close({}, 7);
         });
         if (c.shown) {
             EXPECT_EQ(r.status, 1);
@@ -154,12 +154,12 @@ TEST(Opening, ConnectedUnitKeepsItsNameOrIsClosedFirst) {
         SCOPED_TRACE("[" + c.again + "]");
         std::filesystem::remove(first);
         std::filesystem::remove(second);
-        recordio::open(7, first);
+        recordio::open({}, 7, first);
         write_record(7, " A");
-        recordio::open(7, c.again);
+        recordio::open({}, 7, c.again);
         EXPECT_EQ(visible(dir.read("data.txt")), visible(c.second_file ? c.first_file : ""));
         write_record(7, " B");
-        recordio::close(7);
+        recordio::close({}, 7);
         EXPECT_EQ(visible(dir.read("data.txt")), visible(c.first_file));
         EXPECT_EQ(dir.exists("other.txt"), c.second_file.has_value());
         if (c.second_file) {
@@ -196,11 +196,11 @@ TEST(Opening, ExistingFileIsReplacedOnlyByAWrite) {
         SCOPED_TRACE(std::string("[") + c.what + "]");
         TempDir dir;
         if (c.old) dir.write("data.txt", *c.old);
-        recordio::open(7, dir.file("data.txt"));
+        recordio::open({}, 7, dir.file("data.txt"));
         std::string text;
         for (int k = 0; k < c.reads; ++k) read_record(7, text, {.end_return = true});
         for (const std::string& r : c.records) write_record(7, r);
-        recordio::close(7);
+        recordio::close({}, 7);
         ASSERT_TRUE(dir.exists("data.txt"));
         EXPECT_EQ(visible(dir.read("data.txt")), visible(c.after));
     }
@@ -208,7 +208,7 @@ TEST(Opening, ExistingFileIsReplacedOnlyByAWrite) {
 
 struct EndingCase {
     const char* what;
-    std::function<void()> statement;
+    std::function<void(recordio::Site)> statement;
     std::string err;  // "" when the statement completes
 };
 
@@ -217,44 +217,44 @@ const std::string name_of_81 = std::string(77, 'n') + ".txt";
 const std::string name_of_200 = std::string(196, 'n') + ".txt";
 
 const EndingCase ending_cases[] = {
-    {"missing directory", [] { recordio::open(7, "  no/such/dir.txt "); },
+    {"missing directory", [](recordio::Site site) { recordio::open(site, 7, "  no/such/dir.txt "); },
      "\r\nSUBIMP(164) : run-time error F6416: OPEN(no/such/dir.txt)\r\n- file not found\r\n"},
-    {"name of 80 characters", [] { recordio::open(7, name_of_80); }, ""},
-    {"name of 80 characters between blanks", [] { recordio::open(7, "  " + name_of_80 + "  "); },
+    {"name of 80 characters", [](recordio::Site site) { recordio::open(site, 7, name_of_80); }, ""},
+    {"name of 80 characters between blanks", [](recordio::Site site) { recordio::open(site, 7, "  " + name_of_80 + "  "); },
      ""},
-    {"name of 81 characters", [] { recordio::open(7, name_of_81); },
+    {"name of 81 characters", [](recordio::Site site) { recordio::open(site, 7, name_of_81); },
      "\r\nSUBIMP(164) : run-time error F6416: OPEN(" + name_of_81 + ")\r\n- file not found\r\n"},
-    {"name of 200 characters", [] { recordio::open(7, name_of_200); },
+    {"name of 200 characters", [](recordio::Site site) { recordio::open(site, 7, name_of_200); },
      "\r\nSUBIMP(164) : run-time error F6416: OPEN(" + name_of_200 + ")\r\n- file not found\r\n"},
-    {"opening a unit beyond 16 bits", [] { recordio::open(65536 + 7, "data.txt"); },
+    {"opening a unit beyond 16 bits", [](recordio::Site site) { recordio::open(site, 65536 + 7, "data.txt"); },
      "\r\nSUBIMP(164) : run-time error F6702: OPEN(data.txt)\r\n- unit number out of range\r\n"},
-    {"writing a unit beyond 16 bits", [] { write_record(65536 + 6, " x"); },
+    {"writing a unit beyond 16 bits", [](recordio::Site site) { write_record(65536 + 6, " x", site); },
      "\r\nSUBIMP(164) : run-time error F6702: WRITE()\r\n- unit number out of range\r\n"},
     {"reading a unit below 16 bits",
-     [] {
+     [](recordio::Site site) {
          std::string text;
-         read_record(-32769, text);
+         read_record(-32769, text, {}, site);
      },
      "\r\nSUBIMP(164) : run-time error F6702: READ()\r\n- unit number out of range\r\n"},
-    {"closing a unit beyond 16 bits", [] { recordio::close(1 << 20); },
+    {"closing a unit beyond 16 bits", [](recordio::Site site) { recordio::close(site, 1 << 20); },
      "\r\nSUBIMP(164) : run-time error F6702: CLOSE()\r\n- unit number out of range\r\n"},
-    {"stepping back a unit beyond 16 bits", [] { recordio::backspace(32768); },
+    {"stepping back a unit beyond 16 bits", [](recordio::Site site) { recordio::backspace(site, 32768); },
      "\r\nSUBIMP(164) : run-time error F6702: BACKSPACE()\r\n- unit number out of range\r\n"},
     {"stepping back the printer",
-     [] {
-         recordio::open(7, "PRN");
-         recordio::backspace(7);
+     [](recordio::Site site) {
+         recordio::open(site, 7, "PRN");
+         recordio::backspace(site, 7);
      },
      "\r\nSUBIMP(164) : run-time error F6400: BACKSPACE(PRN)\r\n"
      "- BACKSPACE illegal on terminal device\r\n"},
     {"twenty units open",
-     [] {
-         for (int unit = 10; unit < 30; ++unit) recordio::open(unit, "f" + std::to_string(unit));
+     [](recordio::Site site) {
+         for (int unit = 10; unit < 30; ++unit) recordio::open(site, unit, "f" + std::to_string(unit));
      },
      ""},
     {"a twenty-first unit",
-     [] {
-         for (int unit = 10; unit < 31; ++unit) recordio::open(unit, "f" + std::to_string(unit));
+     [](recordio::Site site) {
+         for (int unit = 10; unit < 31; ++unit) recordio::open(site, unit, "f" + std::to_string(unit));
      },
      "\r\nSUBIMP(164) : run-time error F6417: OPEN(f30)\r\n- too many open files\r\n"},
 };
@@ -266,8 +266,7 @@ TEST(Opening, BadNameOrUnitEndsWithAReport) {
         SCOPED_TRACE(std::string("[") + c.what + "]");
         TempDir dir;
         auto r = run_forked(dir, {}, [&] {
-            recordio::set_position("SUBIMP", 164);
-            c.statement();
+            c.statement({"SUBIMP", 164});
             note("completed");
         });
         EXPECT_EQ(visible(r.err), visible(c.err));

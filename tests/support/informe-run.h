@@ -27,12 +27,13 @@ inline ChildResult run_informe(const TempDir& dir, const std::vector<std::string
     return run_program(dir, PLOVEK_INFORME_EXE, args, input);
 }
 
-// Writes `data` to `stem`.dat, has plovek compute it into `stem`.txt and returns that file.
+// Writes `data` to `stem`.dat, has plovek compute it into `stem`.txt and returns that file: a
+// whole one, or the header and echo of data that end before the table (exit status 2).
 inline std::string plovek_results(const TempDir& dir, const std::string& stem,
                                   const std::string& data) {
     dir.write(stem + ".dat", data);
     const ChildResult r = run_plovek(dir, stem + ".dat\n" + stem + ".txt\n0\n");
-    EXPECT_EQ(r.status, 0) << "plovek on [" << data << "]: " << r.err;
+    EXPECT_TRUE(r.status == 0 || r.status == 2) << "plovek on [" << data << "]: " << r.err;
     return dir.read(stem + ".txt");
 }
 

@@ -1,9 +1,10 @@
-// The formats of the records that the run driver writes to the results destination.
+// The formats of the records that the run driver writes to the results destination, from which
+// the reader of a results file takes their layout.
 #pragma once
 
 #include "recordio/format-compile.h"
 
-namespace driver {
+namespace listing {
 
 // The explanatory header: ten records, CA and N in the fourth.
 inline constexpr auto& header_fmt = recordio::format<
@@ -27,4 +28,4 @@ inline constexpr auto& heading_fmt = recordio::format<
 // One row of the listing: node, potential, the two nodes of the insulator, its voltage.
 inline constexpr auto& row_fmt = recordio::format<"(' ', I10, F10.6, 5X, 2I5, F10.6)">;
 
-}  // namespace driver
+}  // namespace listing
