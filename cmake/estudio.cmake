@@ -8,7 +8,7 @@ find_package(fmt REQUIRED)
 
 plovek_library(cadena cadena)
 plovek_library(adaptadores adaptadores)
-target_link_libraries(adaptadores PUBLIC cadena PRIVATE recordio tomlplusplus::tomlplusplus
+target_link_libraries(adaptadores PUBLIC cadena PRIVATE recordio listing tomlplusplus::tomlplusplus
                       nlohmann_json::nlohmann_json fmt::fmt)
 plovek_library(estudio estudio)
 target_link_libraries(estudio PUBLIC adaptadores PRIVATE CLI11::CLI11)
@@ -19,7 +19,7 @@ install(TARGETS plovek-estudio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 plovek_tests(cadena LINK cadena)
-plovek_tests(adaptadores LINK adaptadores nlohmann_json::nlohmann_json)
+plovek_tests(adaptadores LINK adaptadores informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
 target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)
 target_compile_definitions(e2e-tests PRIVATE PLOVEK_ESTUDIO_EXE="$<TARGET_FILE:plovek-estudio>")

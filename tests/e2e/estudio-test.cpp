@@ -150,6 +150,24 @@ TEST(Estudio, RefusedCases) {
     const auto r = estudio(dir, {"falta.toml"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "plovek-estudio: falta.toml: no se puede leer: no existe\n");
+    dir.write("datos.dat", "* caso\n1.0 3\n0.1 0\n* nudo 2\n-0.5 0\n");
+    const auto datos = estudio(dir, {"datos.dat", "--json"});
+    EXPECT_EQ(datos.status, 1);
+    EXPECT_EQ(datos.err, "plovek-estudio: datos.dat:5: CT(2) no puede ser negativo, no -0.5\n");
+    EXPECT_EQ(datos.out, "");
+}
+
+TEST(Estudio, APlovekDataFileWithATension) {
+    TempDir dir;
+    dir.write("cadena-9.dat", ejemplo("cadena-9.dat"));
+    const auto r = estudio(dir, {"cadena-9.dat", "--kv", "127", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto o = nlohmann::json::parse(r.out);
+    EXPECT_EQ(o["titulo"], "cadena-9.dat");
+    EXPECT_EQ(o["unidad"], "pu");
+    EXPECT_EQ(o["aisladores"], 9);
+    EXPECT_EQ(o["mas_solicitado"]["aislador"], 9);
+    EXPECT_EQ(o["tension_kv"][8].get<double>(), o["tension_pu"][8].get<double>() * 127);
 }
 
 TEST(Estudio, CommandLineMistakes) {
