@@ -9,7 +9,7 @@ Resultado calcular(cadena::Caso caso, bool anillo) {
     Resultado r;
     if (anillo) {
         r.anillo = cadena::disenar_anillo(caso);
-        caso = cadena::con_CC(std::move(caso), r.anillo->CC);
+        caso = cadena::con_CC(std::move(caso), r.anillo->realizado());
     }
     r.caso = std::move(caso);
     r.solucion = cadena::resolver(r.caso);

@@ -20,7 +20,7 @@ TEST(Anillo, ReSolvedWithTheRingEveryInsulatorTakesOneNth) {
                           graduada(std::vector<double>(40, 30.0), 3.0)}) {
         const auto anillo = cadena::disenar_anillo(c);
         ASSERT_TRUE(anillo.todo_realizable());
-        const auto s = cadena::resolver(cadena::con_CC(c, anillo.CC));
+        const auto s = cadena::resolver(cadena::con_CC(c, anillo.realizado()));
         const double n = double(c.C.size());
         for (std::size_t k = 0; k < s.tension.size(); ++k) {
             EXPECT_NEAR(s.tension[k], 1.0 / n, 1e-14) << "n " << n << " insulator " << k + 1;
@@ -41,7 +41,9 @@ TEST(Anillo, AJointThatWouldNeedANegativeCapacitanceIsNotRealisable) {
     const auto anillo = cadena::disenar_anillo(graduada({10, 30, 30, 30}, 0.1));
     EXPECT_FALSE(anillo.todo_realizable());
     EXPECT_EQ(anillo.realizable, (std::vector<bool>{false, true, true}));
-    EXPECT_EQ(anillo.CC[0], 0.0);
+    EXPECT_DOUBLE_EQ(anillo.CC[0], (0.1 + 10 - 30) / 3);
+    EXPECT_EQ(anillo.realizado()[0], 0.0);
+    EXPECT_EQ(anillo.realizado()[1], anillo.CC[1]);
     EXPECT_NEAR(anillo.CC[1], 2 * 0.1 / 2, 1e-14);
 }
 
