@@ -24,3 +24,6 @@ plovek_tests(adaptadores LINK adaptadores informe nlohmann_json::nlohmann_json R
 target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)
 target_compile_definitions(e2e-tests PRIVATE PLOVEK_ESTUDIO_EXE="$<TARGET_FILE:plovek-estudio>")
 add_dependencies(e2e-tests plovek-estudio)
+# plovek-informe finds the most and least stressed insulator and designs its ring through the
+# string engine.
+target_link_libraries(informe PRIVATE cadena)
