@@ -27,3 +27,6 @@ add_dependencies(e2e-tests plovek-estudio)
 # plovek-informe finds the most and least stressed insulator and designs its ring through the
 # string engine.
 target_link_libraries(informe PRIVATE cadena)
+if(TARGET cadena-bench)
+  target_link_libraries(cadena-bench PRIVATE cadena)
+endif()
