@@ -45,10 +45,14 @@ public:
         return pos_ < texto_.size();
     }
 
-    // The line (from 1) of the next character to read.
+    // The line (from 1) of the next character to read. The reading only moves forward, so the
+    // line ends are counted once.
     int linea() {
         cerrar_ventana();
-        return 1 + static_cast<int>(std::count(texto_.begin(), texto_.begin() + static_cast<long>(pos_), '\n'));
+        linea_ += static_cast<int>(std::count(texto_.begin() + static_cast<long>(contado_),
+                                              texto_.begin() + static_cast<long>(pos_), '\n'));
+        contado_ = pos_;
+        return linea_;
     }
 
     std::optional<recordio::Failure> fallo() const { return fallo_; }
@@ -69,6 +73,8 @@ private:
 
     std::string texto_;
     std::size_t pos_ = 0;
+    std::size_t contado_ = 0;  // the line ends before this position are counted in linea_
+    int linea_ = 1;
     std::optional<recordio::Failure> fallo_;
 };
 
