@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace adaptadores {
 namespace {
@@ -79,19 +80,31 @@ Leido<std::string> leer_archivo(const std::string& nombre) {
     return bytes;
 }
 
-std::optional<Rechazo> escribir_entero(const std::string& nombre, std::string_view bytes) {
+namespace {
+
+// A file being written: its temporary file beside the target, or none for a device or a pipe,
+// which is written directly once every regular file is in place.
+struct Pendiente {
+    const Salida* salida;
+    std::string destino, temporal;
+};
+
+std::optional<Rechazo> directo(const Salida& salida) {
+    const int fd = ::open(salida.nombre.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return fallo(salida.nombre, "no se puede escribir", errno);
+    const bool escrito = escribir_todo(fd, salida.bytes);
+    const int error = errno;
+    if (::close(fd) != 0 || !escrito) return fallo(salida.nombre, "no se puede escribir", escrito ? errno : error);
+    return std::nullopt;
+}
+
+// Writes the bytes into a new temporary file beside the target, with the permissions of the
+// file it replaces or those of a new file.
+std::optional<Rechazo> preparar(Pendiente& p) {
+    const std::string& nombre = p.salida->nombre;
     std::filesystem::path destino = nombre;
     struct stat st {};
     const bool existe = ::stat(nombre.c_str(), &st) == 0;
-    if (existe && !S_ISREG(st.st_mode)) {
-        if (S_ISDIR(st.st_mode)) return fallo(nombre, "no se puede escribir", EISDIR);
-        const int fd = ::open(nombre.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) return fallo(nombre, "no se puede escribir", errno);
-        const bool escrito = escribir_todo(fd, bytes);
-        const int error = errno;
-        if (::close(fd) != 0 || !escrito) return fallo(nombre, "no se puede escribir", escrito ? errno : error);
-        return std::nullopt;
-    }
     if (existe) {
         std::error_code ec;
         const auto real = std::filesystem::canonical(destino, ec);
@@ -104,19 +117,58 @@ std::optional<Rechazo> escribir_entero(const std::string& nombre, std::string_vi
     const int fd = ::mkstemp(temporal.data());
     if (fd < 0) return fallo(nombre, "no se puede escribir", errno);
     const mode_t modo = existe ? (st.st_mode & 07777) : modo_nuevo();
-    bool bien = ::fchmod(fd, modo) == 0 && escribir_todo(fd, bytes);
+    bool bien = ::fchmod(fd, modo) == 0 && escribir_todo(fd, p.salida->bytes);
     int error = errno;
     if (::close(fd) != 0 && bien) {
-        bien = false;
-        error = errno;
-    }
-    if (bien && ::rename(temporal.c_str(), destino.c_str()) != 0) {
         bien = false;
         error = errno;
     }
     if (!bien) {
         ::unlink(temporal.c_str());
         return fallo(nombre, "no se puede escribir", error);
+    }
+    p.destino = destino.string();
+    p.temporal = std::move(temporal);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas) {
+    std::vector<Pendiente> pendientes;
+    std::vector<const Salida*> directos;
+    const auto descartar = [&pendientes] {
+        for (const Pendiente& p : pendientes) {
+            if (!p.temporal.empty()) ::unlink(p.temporal.c_str());
+        }
+    };
+    for (const Salida& salida : salidas) {
+        struct stat st {};
+        if (::stat(salida.nombre.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (S_ISDIR(st.st_mode)) {
+                descartar();
+                return fallo(salida.nombre, "no se puede escribir", EISDIR);
+            }
+            directos.push_back(&salida);
+            continue;
+        }
+        pendientes.push_back(Pendiente{&salida, "", ""});
+        if (auto r = preparar(pendientes.back())) {
+            pendientes.pop_back();
+            descartar();
+            return r;
+        }
+    }
+    for (std::size_t i = 0; i < pendientes.size(); ++i) {
+        Pendiente& p = pendientes[i];
+        if (::rename(p.temporal.c_str(), p.destino.c_str()) != 0) {
+            const int error = errno;
+            for (std::size_t j = i; j < pendientes.size(); ++j) ::unlink(pendientes[j].temporal.c_str());
+            return fallo(p.salida->nombre, "no se puede escribir", error);
+        }
+    }
+    for (const Salida* salida : directos) {
+        if (auto r = directo(*salida)) return r;
     }
     return std::nullopt;
 }

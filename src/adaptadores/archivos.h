@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,17 @@ inline constexpr std::size_t tamano_maximo = std::size_t{1} << 30;
 // The bytes of a whole file; a refusal naming it when it cannot be read or exceeds the bound.
 Leido<std::string> leer_archivo(const std::string& nombre);
 
-// Writes the bytes as the whole new contents of the file: a regular file (or a new one) is
-// written into a temporary file beside it, then renamed over it, so that a failure leaves the
-// old contents; the new file takes the old one's permissions, and a symbolic link is followed
-// to the file it names. Anything else (a device, a pipe) is written directly.
-std::optional<Rechazo> escribir_entero(const std::string& nombre, std::string_view bytes);
+// A file to write: its name and its whole new contents.
+struct Salida {
+    std::string nombre, bytes;
+};
+
+// Writes every file whole, or none of them: each regular file (or new one) is written into a
+// temporary file beside it, and only when all are written are they renamed over their targets,
+// so that a failure leaves every old file as it was. A new file takes the old one's permissions,
+// and a symbolic link is followed to the file it names. A device or a pipe is written directly,
+// after the rest.
+std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas);
 
 // True when both names reach one existing file (the same device and inode).
 bool mismo_archivo(const std::string& a, const std::string& b);

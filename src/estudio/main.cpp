@@ -92,12 +92,10 @@ int main(int argc, char** argv) {
         resultados.push_back(calcular(std::move(caso), orden.anillo));
     }
 
-    if (orden.csv) {
-        if (auto r = escribir_entero(*orden.csv, csv(resultados))) return rechazo(*r);
-    }
-    if (orden.svg) {
-        if (auto r = escribir_entero(*orden.svg, svg(resultados))) return rechazo(*r);
-    }
+    std::vector<Salida> salidas;
+    if (orden.csv) salidas.push_back({*orden.csv, csv(resultados)});
+    if (orden.svg) salidas.push_back({*orden.svg, svg(resultados)});
+    if (auto r = escribir_enteros(salidas)) return rechazo(*r);
     const std::string salida = orden.json ? json_lines(resultados) : texto(resultados);
     const bool escrito = std::fwrite(salida.data(), 1, salida.size(), stdout) == salida.size();
     if (std::fflush(stdout) != 0 || !escrito) {

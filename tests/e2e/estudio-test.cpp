@@ -110,12 +110,20 @@ TEST(Estudio, AFileThatCannotBeWrittenLeavesTheOldOneAndWritesNothingElse) {
     std::filesystem::create_directory(dir.path() / "cerrada");
     dir.write("cerrada/tabla.csv", "antes");
     chmod(dir.file("cerrada").c_str(), 0555);
-    const auto r = estudio(dir, {"a.toml", "--svg", "grafico.svg", "--csv", "cerrada/tabla.csv"});
+    const auto r = estudio(dir, {"a.toml", "--csv", "cerrada/tabla.csv", "--svg", "grafico.svg"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "plovek-estudio: cerrada/tabla.csv: no se puede escribir: permiso denegado\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.read("cerrada/tabla.csv"), "antes");
     EXPECT_FALSE(dir.exists("grafico.svg"));
+    // The other order: the chart written first is not put in place either.
+    const auto otra = estudio(dir, {"a.toml", "--svg", "grafico.svg", "--csv", "cerrada/tabla.csv"});
+    EXPECT_EQ(otra.status, 1);
+    EXPECT_EQ(dir.read("cerrada/tabla.csv"), "antes");
+    EXPECT_FALSE(dir.exists("grafico.svg"));
+    for (const auto& entrada : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entrada.path().filename().string().starts_with(".grafico")) << entrada.path();
+    }
 }
 
 // Every refusal names the file, the line when one is at fault, and the key; nothing is written.
