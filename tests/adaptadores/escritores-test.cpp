@@ -139,7 +139,8 @@ TEST(Svg, OneSeriesPerCaseAlongItsVoltagesAndOneUniformLinePerLength) {
         const std::size_t puntos = static_cast<std::size_t>(
             std::count(series[i].begin(), series[i].end(), ',') + 0);
         EXPECT_EQ(puntos, v.size()) << series[i];
-        // The highest point of the line (smallest y) is the most stressed insulator.
+        // The highest point of the line (smallest y) is that of the most stressed insulator
+        // (others may round to the same point).
         const std::size_t mas = static_cast<std::size_t>(resultados[i].analisis.mas_solicitado.aislador - 1);
         std::vector<double> y;
         const std::string lista = series[i].substr(series[i].find("points=\"") + 8);
@@ -149,7 +150,7 @@ TEST(Svg, OneSeriesPerCaseAlongItsVoltagesAndOneUniformLinePerLength) {
             p = lista[fin] == '"' ? lista.size() : fin + 1;
         }
         ASSERT_EQ(y.size(), v.size());
-        EXPECT_EQ(static_cast<std::size_t>(std::min_element(y.begin(), y.end()) - y.begin()), mas);
+        EXPECT_EQ(y[mas], *std::min_element(y.begin(), y.end()));
     }
     EXPECT_NE(s.find("con &quot;anillo&quot;; ya"), std::string::npos);
     EXPECT_NE(s.find("uniforme 100/5 = 20.00 %"), std::string::npos);
