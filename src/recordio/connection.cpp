@@ -60,13 +60,33 @@ std::int64_t logical_position(const Connection& c) {
 // open for reading only is cut at once, so that its write fails here.
 Outcome begin_file_output(Connection& c) {
     std::int64_t p = logical_position(c);
+    c.position = 0;
+    c.last = -1;
+    if (c.backing == Backing::inherited) {
+        c.flags |= output_use;
+        return {};
+    }
+    // Output from the start of an existing file that may be written goes to a replacement,
+    // which the close renames over it when every write has succeeded. Where none can be made
+    // (a folder that may not be written), the file is rewritten in place.
+    if (c.backing == Backing::existing && p == 0 && c.access_mode != AccessMode::read) {
+        platform::Reason why{};
+        const platform::Handle replacement =
+            platform::begin_replacement(c.name.c_str(), c.handle, why);
+        if (replacement >= 0) {
+            platform::close(c.handle);
+            c.handle = replacement;
+            c.backing = Backing::replacement;
+            c.file_offset = c.origin = 0;
+            c.flags |= output_use;
+            return {};
+        }
+    }
     if (p != c.file_offset && !platform::seek(c.handle, p)) return Failure::write_refused;
     platform::Reason why{};
     if (c.access_mode == AccessMode::read && !platform::truncate(c.handle, p, why))
         return write_failure(why);
     c.file_offset = c.origin = p;
-    c.position = 0;
-    c.last = -1;
     c.flags |= output_use | cut_pending;
     return {};
 }
@@ -316,7 +336,8 @@ Outcome backspace(Connection& c) {
                 return Failure::read_refused;
             bytes = block;
         }
-        const std::reverse_iterator<const unsigned char*> first(bytes + (i + 1 - from)), last(bytes);
+        using Backwards = std::reverse_iterator<const unsigned char*>;
+        const Backwards first(bytes + (i + 1 - from)), last(bytes);
         if (const auto lf = std::find(first, last, LF); lf != last) {
             target = from + (lf.base() - bytes);
             break;

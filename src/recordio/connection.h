@@ -29,6 +29,14 @@ enum Flag : std::uint8_t {
 
 enum class AccessMode : std::uint8_t { read = 1, read_write = 2, write = 3 };
 
+// What the handle of a file connection is.
+enum class Backing : std::uint8_t {
+    opened,       // the file the name reaches, or the file the opening created
+    existing,     // an existing regular file, which output from its start replaces whole
+    replacement,  // the file written in the stead of an existing one, renamed over it at the close
+    inherited,    // the auxiliary handle as the program inherited it: never cut or repositioned
+};
+
 inline constexpr int file_buffer_size = 1024;
 inline constexpr int device_buffer_size = 132;
 
@@ -50,6 +58,7 @@ struct Connection {
     std::int64_t file_offset = 0;
     std::int64_t origin = 0;
     AccessMode access_mode = AccessMode::read_write;
+    Backing backing = Backing::opened;
     std::int16_t last_status = 0;
     bool console = false;  // one of the console's own records
 

@@ -28,15 +28,37 @@ enum class Reason : std::uint8_t {
     no_space,        // no space left for a write
     write_refused,   // a write refused (also every write error the table does not name)
     read_refused,    // a read refused
+    no_reader,       // a pipe opened for writing that nobody reads
 };
+
+// What a name reaches, as far as an opening cares: nothing, a regular file, or something else
+// (a pipe, a device, a socket, or a name the host cannot follow, such as a loop of symbolic
+// links, whose opening then says why).
+enum class Entry : std::uint8_t { missing, regular, special };
 
 // Opens a file by name, untranslated. With create_new the file must not exist and is created
 // writable. A directory is not opened (access_refused). The handle of an opened file is never
 // one of the five standard handles; when none above them is free the reason is no_handle, and a
 // file created by the attempt is removed again.
 Handle open(const char* name, bool create_new, Access access, Reason& why);
-bool exists(const char* name);
+// Opens an existing pipe or device for writing without waiting for a reader: no_reader when a
+// pipe has none.
+Handle open_for_writing_now(const char* name, Reason& why);
+// A handle of its own on the auxiliary handle 3 as the program inherited it (its file, offset
+// and access unchanged); not_found when handle 3 is not open.
+Handle duplicate_auxiliary(Reason& why);
+Entry entry_of(const char* name);
+// Whether the name reaches the regular file open on h (the same file, whatever the name).
+bool is_same_regular_file(const char* name, Handle h);
 bool close(Handle h);
+
+// A file written in the stead of the regular file `name`, open on h, to replace it only when it
+// is complete: created beside the file the name reaches (through symbolic links) with its
+// permissions. -1 with why when it cannot be made. A signal that ends the process removes it.
+Handle begin_replacement(const char* name, Handle h, Reason& why);
+// Ends the replacement written on h: renamed over the file it replaces when `keep`, else
+// removed (and removed when the rename fails: false with why). h stays open.
+bool end_replacement(Handle h, bool keep, Reason& why);
 
 // Reads up to n bytes; 0 means the end of the data, -1 a failure (why tells).
 long read(Handle h, unsigned char* buffer, long n, Reason& why);
@@ -51,9 +73,8 @@ bool is_character_device(Handle h);
 // A terminal: input that can go on after an end of input was typed.
 bool is_terminal(Handle h);
 
-// Host names for the device names that are opened as files.
+// The host name of the device name NUL, which is opened as a file.
 const char* null_device_name();
-const char* auxiliary_device_name();
 
 [[noreturn]] void exit(int status);
 

@@ -16,6 +16,7 @@
 namespace recordio {
 
 using units::console_unit;
+using units::Use;
 
 // Each statement names its site, which a report of its failure shows, and returns its status:
 // 0 when it completes, the error number of a failure that the error return caught, or -1 for an
@@ -31,7 +32,7 @@ std::int16_t read_list(Site site, std::int32_t unit, std::initializer_list<Item>
                        Options options = {});
 
 // Opening, closing and repositioning name no option: every failure ends the run.
-void open(Site site, std::int32_t unit, std::string_view name);
+void open(Site site, std::int32_t unit, std::string_view name, Use use = Use::any);
 void close(Site site, std::int32_t unit);
 void backspace(Site site, std::int32_t unit);
 

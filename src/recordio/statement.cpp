@@ -122,14 +122,10 @@ void backspace(Site site, std::int32_t unit) {
         [&](Statement& s) { return s.proceed(transfer::backspace(*s.connection())); });
 }
 
-void open(Site site, std::int32_t unit, std::string_view name) {
-    std::string_view prepared = trimmed(name);
-    Statement s(site, StatementKind::open, nullptr, {}, prepared);
-    std::int16_t u = 0;
-    if (unit_number(s, unit, u)) s.proceed(units::open(u, prepared));
-}
+namespace {
 
-void close(Site site, std::int32_t unit) {
+// A close that keeps a unit's replacement, or removes it when the run ends by a report.
+void close_unit(Site site, std::int32_t unit, bool keep) {
     Statement s(site, StatementKind::close, nullptr);
     std::int16_t u = 0;
     if (!unit_number(s, unit, u)) return;
@@ -137,12 +133,23 @@ void close(Site site, std::int32_t unit) {
         // The unit's own connection is gone when the close ends: its report names it by name.
         const std::string name = c->name;
         Statement named(site, StatementKind::close, nullptr, {}, name);
-        named.proceed(units::close(u));
+        named.proceed(units::close(u, keep));
         return;
     }
     s.set_connection(&units::lookup(u, Direction::write));
-    s.proceed(units::close(u));
+    s.proceed(units::close(u, keep));
 }
+
+}  // namespace
+
+void open(Site site, std::int32_t unit, std::string_view name, Use use) {
+    std::string_view prepared = trimmed(name);
+    Statement s(site, StatementKind::open, nullptr, {}, prepared);
+    std::int16_t u = 0;
+    if (unit_number(s, unit, u)) s.proceed(units::open(u, prepared, use));
+}
+
+void close(Site site, std::int32_t unit) { close_unit(site, unit, true); }
 
 bool console_is_terminal() { return platform::is_terminal(platform::standard_input); }
 
@@ -157,7 +164,7 @@ void end_run(Site site, int status) {
     // still closed.
     int slot = 1;
     std::int16_t unit = 0;
-    while (units::next_connected(slot, unit)) close(site, unit);
+    while (units::next_connected(slot, unit)) close_unit(site, unit, status != 1);
     Connection& console = units::lookup(units::console_unit, Direction::write);
     Statement s(site, StatementKind::close, &console);
     s.proceed(transfer::flush(console));

@@ -96,20 +96,31 @@ Failure open_failure(platform::Reason why) {
         case platform::Reason::exists: return Failure::already_exists;
         case platform::Reason::invalid: return Failure::share_not_installed;
         case platform::Reason::no_handle: return Failure::too_many_files;
+        case platform::Reason::no_reader: return Failure::write_refused;
         default: return Failure::access_not_allowed;
     }
 }
 
 // Opens the host file: an existing one as it is, a new one created; read and write, else read
-// only, else write only.
-Outcome open_file(Connection& c, const std::string& host_name, bool must_exist) {
-    bool create = !must_exist && !platform::exists(host_name.c_str());
+// only, else write only. A pipe or device is opened for its use alone, when that is known.
+Outcome open_file(Connection& c, const std::string& host_name, bool must_exist, Use use) {
+    const platform::Entry entry = platform::entry_of(host_name.c_str());
+    platform::Reason why{};
+    if (entry == platform::Entry::special && use != Use::any) {
+        const bool input = use == Use::input;
+        c.handle = input ? platform::open(host_name.c_str(), false, platform::Access::read_only, why)
+                         : platform::open_for_writing_now(host_name.c_str(), why);
+        c.access_mode = input ? AccessMode::read : AccessMode::write;
+        if (c.handle < 0) return open_failure(why);
+        return {};
+    }
+    bool create = !must_exist && entry == platform::Entry::missing;
+    if (entry == platform::Entry::regular) c.backing = Backing::existing;
     constexpr std::pair<platform::Access, AccessMode> attempts[] = {
         {platform::Access::read_write, AccessMode::read_write},
         {platform::Access::read_only, AccessMode::read},
         {platform::Access::write_only, AccessMode::write},
     };
-    platform::Reason why{};
     for (auto [access, mode] : attempts) {
         c.handle = platform::open(host_name.c_str(), create, access, why);
         if (c.handle >= 0) {
@@ -135,17 +146,21 @@ Connection* connected(std::int16_t unit) {
     return slot ? slot->connection : nullptr;
 }
 
-Outcome open(std::int16_t unit, std::string_view name) {
+Outcome open(std::int16_t unit, std::string_view name, Use use) {
     constexpr std::size_t name_buffer = 80;
     if (name.size() > name_buffer) return Failure::not_found;
     std::string_view base;
     const DeviceName* device = device_of(name, base);
     std::string_view stored = device ? base : name;
 
+    const std::string host_name(name);
     for (std::size_t i = 1; i < slots.size(); ++i) {
         const Slot& other = slots[i];
-        if (other.connection && other.number != unit && !same_name(other.connection->name, "NUL") &&
-            same_name(other.connection->name, stored))
+        if (!other.connection || other.number == unit) continue;
+        const Connection& o = *other.connection;
+        if ((!same_name(o.name, "NUL") && same_name(o.name, stored)) ||
+            (!device && o.kind == Kind::file &&
+             platform::is_same_regular_file(host_name.c_str(), o.handle)))
             return Failure::already_connected;
     }
     // A unit that is connected keeps its connection when the name is the same; otherwise it is
@@ -168,11 +183,15 @@ Outcome open(std::int16_t unit, std::string_view name) {
         c->size = device_buffer_size;
         c->handle = device->handle;
         if (device->handle == platform::standard_output) c->flags |= console_by_name;
+    } else if (device && device->handle == auxiliary_file) {
+        platform::Reason why{};
+        c->handle = platform::duplicate_auxiliary(why);
+        if (c->handle < 0) return open_failure(why);
+        c->backing = Backing::inherited;
     } else {
-        std::string host = !device                           ? std::string(name)
-                           : device->handle == null_device ? platform::null_device_name()
-                                                           : platform::auxiliary_device_name();
-        if (Outcome o = open_file(*c, host, device && device->handle == null_device)) return o;
+        const bool null = device != nullptr;
+        if (Outcome o = open_file(*c, null ? platform::null_device_name() : host_name, null, use))
+            return o;
     }
     for (std::size_t i = 1; i < slots.size(); ++i) {
         if (!slots[i].connection) {
@@ -184,7 +203,7 @@ Outcome open(std::int16_t unit, std::string_view name) {
     return Failure::too_many_files;
 }
 
-Outcome close(std::int16_t unit) {
+Outcome close(std::int16_t unit, bool keep) {
     Slot* slot = unit == console_unit ? nullptr : slot_of(unit);
     if (!slot) {
         if (unit != console_unit && unit != 5 && unit != 6) return {};
@@ -195,6 +214,11 @@ Outcome close(std::int16_t unit) {
         if (slots[i].number == unit) slots[i] = {};
     if (c->flags & console_by_name) return transfer::flush(console_for(Direction::write));
     Outcome written = transfer::flush(*c);
+    if (c->backing == Backing::replacement) {
+        platform::Reason why{};
+        if (!platform::end_replacement(c->handle, keep && !written, why) && !written)
+            written = why == platform::Reason::no_space ? Failure::no_space : Failure::write_refused;
+    }
     if (c->kind == Kind::file) platform::close(c->handle);
     return written;
 }

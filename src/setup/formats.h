@@ -23,8 +23,9 @@ inline constexpr auto& menu_fmt = recordio::format<
     "'    0 tabla con valores separados por punto y coma'/"
     "'    1 texto encabezado solo en la primera hoja'/"
     "'    2 texto encabezado en todas las hojas'/' =>')">;
-// A file-name answer, and the one-digit answer to the menu.
-inline constexpr auto& name_fmt = recordio::format<"(A36)">;
+// A file-name answer: the 36 columns of a name and what the answer holds beyond them; and the
+// one-digit answer to the menu.
+inline constexpr auto& name_fmt = recordio::format<"(A36, A)">;
 inline constexpr auto& style_fmt = recordio::format<"(I1)">;
 // The first character of a line of the data file.
 inline constexpr auto& first_character_fmt = recordio::format<"(1A1)">;

@@ -121,11 +121,13 @@ const EnvironmentCase environment_cases[] = {
     {"input_that_is_a_directory", std::nullopt, answers("DATOS", "SALIDA.TXT"),
      [](const TempDir& d, ChildOptions&) { mkdir(d.file("DATOS").c_str(), 0755); }, dialog + "\r\n",
      report("SUBIMP(163)", "F6414: OPEN", "DATOS", not_allowed), 1, "SALIDA.TXT", std::nullopt},
-    {"answers_longer_than_80_characters_keep_36", std::nullopt,
-     answers(long_input_name + repeated("X", 64), long_results_name + repeated("Y", 60)),
+    {"answers_longer_than_36_characters_are_asked_again", std::nullopt,
+     long_input_name + repeated("X", 64) + "\n" + long_input_name + "\n" + long_results_name +
+         repeated("Y", 60) + "\n" + long_results_name + "\n0\n",
      [](const TempDir& d, ChildOptions&) { d.write(long_input_name, worked_data); },
-     dialog + close_down(long_input_name, long_results_name) + stop_text, "", 0, long_results_name,
-     worked_results},
+     banner + name_too_long + banner_again + results_prompt + name_too_long + results_prompt +
+         menu + dots + close_down(long_input_name, long_results_name) + stop_text,
+     "", 0, long_results_name, worked_results},
     {"terminal_line_longer_than_132_characters", std::nullopt, repeated("x", 133) + "\n",
      [](const TempDir&, ChildOptions& o) { o.terminal = true; }, banner + "\r\n",
      report("SUBIMP(136)", "F6407: READ", "CON", "terminal buffer overflow"), 1, "", std::nullopt},

@@ -35,6 +35,9 @@ inline const std::string menu =
     "\r\n   2 texto encabezado en todas las hojas"
     "\r\n=>";
 inline const std::string dots = "\r\n...";
+// The refusals of a name answer that does not fit a name; the question follows again.
+inline const std::string name_too_long = "\r\n  nombre demasiado largo: mas de 36 caracteres";
+inline const std::string name_invalid = "\r\n  nombre no valido: contiene un caracter nulo";
 inline const std::string dialog = banner + results_prompt + menu + dots;
 
 inline std::string close_down(const std::string& fnin, const std::string& fnout) {

@@ -348,7 +348,7 @@ int check_listing(std::string_view stream, bool first_column_kept, bool on_conso
 
 void check_run(const Run& r, std::optional<std::string_view> data) {
     feature({1, static_cast<std::uint64_t>(r.status + 1)});
-    require(r.status == 0 || r.status == 1, "a run ends with status 0 or 1", r.err);
+    require(r.status >= 0 && r.status <= 2, "a run ends with status 0, 1 or 2", r.err);
     std::size_t banners = 0;
     for (std::size_t p = r.out.find("SE EJECUTA"); p != std::string::npos;
          p = r.out.find("SE EJECUTA", p + 1))
@@ -401,6 +401,10 @@ void check_run(const Run& r, std::optional<std::string_view> data) {
         case Destination::error: rows = check_listing(r.err, false, false); break;
         case Destination::none: break;
     }
+    // Status 0 says that the table was written, 2 that the run stopped without it.
+    require(r.status == 0 || rows == 0, "a stop without the table lists no row", r.out);
+    require(r.status == 2 || rows > 0 || destination != Destination::console,
+            "a stop with status 0 lists the table", r.out);
     feature({4, static_cast<std::uint64_t>(destination), static_cast<std::uint64_t>(rows)});
 }
 

@@ -104,7 +104,7 @@ const SameNameCase same_name_cases[] = {
     {"nul", "NUL.DAT", nullptr},
     {"PRN", "LPT1", nullptr},
     {"A:DATA.TXT", "DATA.TXT", nullptr},
-    {"data.txt", "./data.txt", nullptr},
+    {"data.txt", "./data.txt", "./data.txt"},
     {"data.txt", "data.txt2", nullptr},
 };
 
