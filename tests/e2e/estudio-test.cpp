@@ -228,4 +228,14 @@ TEST(Estudio, HelpAndVersion) {
     EXPECT_EQ(version.out, "plovek-estudio (PLOVEK) 1.0\n");
 }
 
+TEST(Estudio, TheManualRendersWithoutWarnings) {
+    if (!hay("groff")) GTEST_SKIP() << "groff (groff-base) is not installed";
+    TempDir dir;
+    const std::string errores = dir.file("groff.err");
+    const int status = std::system(("groff -man -Tutf8 -ww -z " + std::string(PLOVEK_SOURCE_DIR) +
+                                    "/docs/plovek-estudio.1 2>" + errores).c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.read("groff.err"), "");
+}
+
 }  // namespace
