@@ -56,6 +56,7 @@ install: build
 
 demo: build
 	./$(BUILD)/plovek < examples/demo-answers.txt
+	./$(BUILD)/plovek-estudio examples/cadena-graduada.toml
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz build-bench build-valgrind

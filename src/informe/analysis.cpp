@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cadena/analisis.h"
 #include "informe/printed.h"
 
 namespace informe {
@@ -51,14 +52,17 @@ bool echo_carries(const Results& r) {
 
 }  // namespace
 
+// The most and least stressed insulator are found by the string engine over the listed
+// voltages (signed as listed); the efficiency and the even share stay in single precision, as
+// the listing's values are.
 Analysis analyse(const Results& results) {
     Analysis a;
     a.n = static_cast<int>(results.insulators.size());
-    for (int i = 1; i < a.n; ++i) {
-        const float v = results.insulators[i].voltage.value;
-        if (v > results.insulators[a.most].voltage.value) a.most = i;
-        if (v < results.insulators[a.least].voltage.value) a.least = i;
-    }
+    cadena::Solucion listed;
+    for (const Insulator& ins : results.insulators) listed.tension.push_back(ins.voltage.value);
+    const cadena::Analisis found = cadena::analizar(listed);
+    a.most = found.mas_solicitado.aislador - 1;
+    a.least = found.menos_solicitado.aislador - 1;
     const float largest = results.insulators[a.most].voltage.value;
     for (const Insulator& ins : results.insulators) a.most_count += ins.voltage.value == largest;
     a.uniform = 1.0f / static_cast<float>(a.n);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "cadena/anillo.h"
 #include "informe/printed.h"
 #include "listing/inner-nodes.h"
 
@@ -37,10 +38,26 @@ std::string N_for(const Results& results) {
     return std::to_string(results.NN + 1);
 }
 
+// The string of the results for the ring's design: CA for every insulator, the listed CT.
+cadena::Caso string_of(const Results& results) {
+    cadena::Caso c;
+    c.unidad = cadena::Unidad::pu;
+    c.C.assign(static_cast<std::size_t>(results.NN) + 1, results.CA.value);
+    for (const NodeData& node : results.nodes) c.CT.push_back(node.CT.value);
+    c.CC.assign(c.CT.size(), 0.0);
+    return c;
+}
+
 }  // namespace
 
 float grading_CC(float CT, int k, int n) {
-    return static_cast<float>(double(CT) * double(k) / double(n - k));
+    cadena::Caso c;
+    c.unidad = cadena::Unidad::pu;
+    c.C.assign(static_cast<std::size_t>(n), 1.0);
+    c.CT.assign(static_cast<std::size_t>(n - 1), 0.0);
+    c.CT[static_cast<std::size_t>(k - 1)] = CT;
+    c.CC.assign(static_cast<std::size_t>(n - 1), 0.0);
+    return static_cast<float>(cadena::disenar_anillo(c).CC[static_cast<std::size_t>(k - 1)]);
 }
 
 std::string ring_data(const Results& results, std::string_view source) {
@@ -61,9 +78,10 @@ std::string ring_data(const Results& results, std::string_view source) {
         return s;
     }
     s += "*      CT(k)       CC(k)\n";
+    const cadena::Anillo ring = cadena::disenar_anillo(string_of(results));
     for (int k = 1; k <= results.NN; ++k) {
-        const Fixed& CT = results.nodes[k - 1].CT;
-        s += printed("%12s %11s\n", CT.text.c_str(), shortest(grading_CC(CT.value, k, n)).c_str());
+        const float CC = static_cast<float>(ring.CC[static_cast<std::size_t>(k - 1)]);
+        s += printed("%12s %11s\n", results.nodes[k - 1].CT.text.c_str(), shortest(CC).c_str());
     }
     return s;
 }

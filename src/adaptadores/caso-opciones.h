@@ -1,0 +1,34 @@
+// The case given on the command line: the values of the case's options as typed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "cadena/caso.h"
+
+namespace adaptadores {
+
+struct OpcionesDeCaso {
+    std::optional<std::string> aisladores, C, CT, m, CC, unidad, titulo;
+
+    bool alguna() const { return aisladores || C || CT || m || CC || unidad || titulo; }
+};
+
+// An option whose value is wrong in itself or does not make a case: the option as typed
+// ("--C") and the reason.
+struct ErrorDeUso {
+    std::string opcion;
+    std::string texto;
+};
+
+// The case of the options: --aisladores and --C required, --CT or --m (not both), --CC 0 by
+// default, --unidad pF by default, titled "caso" unless --titulo. A value that is not a number
+// or that the case cannot take names its option.
+std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones);
+
+// The number that the whole text spells, in the decimal notation of the C locale.
+std::optional<double> numero_de(std::string_view texto);
+
+}  // namespace adaptadores

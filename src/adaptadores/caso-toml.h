@@ -1,0 +1,20 @@
+// The reader of a case file: one case of a string in TOML, every key checked.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "adaptadores/rechazo.h"
+#include "cadena/caso.h"
+
+namespace adaptadores {
+
+// Reads the case file `archivo` whose bytes are `texto`. The title defaults to the file's name
+// without its folder and its ".toml" ending. An unknown key, a wrong type, a wrong array
+// length or a value the case cannot take is refused with the line of the key or element.
+Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo);
+
+// The file's name without its folder and without `final` at its end.
+std::string titulo_de(const std::string& archivo, std::string_view final);
+
+}  // namespace adaptadores

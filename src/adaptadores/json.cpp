@@ -1,0 +1,59 @@
+// The JSON Lines of computed cases: one object per case, keys in a fixed order.
+#include <nlohmann/json.hpp>
+
+#include "adaptadores/escritores.h"
+
+namespace adaptadores {
+namespace {
+
+using Objeto = nlohmann::ordered_json;
+
+Objeto aislador(const cadena::Aislador& a) {
+    return Objeto{{"aislador", a.aislador}, {"tension_pu", a.tension_pu}};
+}
+
+Objeto objeto(const Resultado& r) {
+    const cadena::Caso& caso = r.caso;
+    Objeto o;
+    o["titulo"] = caso.titulo;
+    o["aisladores"] = caso.aisladores();
+    o["unidad"] = cadena::nombre(caso.unidad);
+    o["tension_pu"] = r.solucion.tension;
+    o["potencial_pu"] = r.solucion.potencial;
+    o["eficiencia"] = r.analisis.eficiencia;
+    o["mas_solicitado"] = aislador(r.analisis.mas_solicitado);
+    o["menos_solicitado"] = aislador(r.analisis.menos_solicitado);
+    if (caso.tension_kv) {
+        o["tension_fase_tierra_kv"] = *caso.tension_kv;
+        Objeto kv = Objeto::array();
+        for (double v : r.solucion.tension) kv.push_back(v * *caso.tension_kv);
+        o["tension_kv"] = std::move(kv);
+    }
+    if (r.anillo) {
+        Objeto CC = Objeto::array();
+        for (std::size_t k = 0; k < r.anillo->CC.size(); ++k) {
+            if (r.anillo->realizable[k]) {
+                CC.push_back(cadena::en_unidad(r.anillo->CC[k], caso.unidad));
+            } else {
+                CC.push_back(nullptr);
+            }
+        }
+        o["anillo_CC"] = std::move(CC);
+        o["anillo_realizable"] = r.anillo->todo_realizable();
+    }
+    return o;
+}
+
+}  // namespace
+
+std::string json_lines(std::span<const Resultado> resultados) {
+    std::string s;
+    for (const Resultado& r : resultados) {
+        // A title from a file name need not be valid UTF-8: what is not is replaced, not refused.
+        s += objeto(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        s += '\n';
+    }
+    return s;
+}
+
+}  // namespace adaptadores

@@ -1,0 +1,11 @@
+// The message of a refusal.
+#include "adaptadores/rechazo.h"
+
+namespace adaptadores {
+
+std::string mensaje(const Rechazo& r) {
+    if (r.linea > 0) return r.archivo + ":" + std::to_string(r.linea) + ": " + r.texto;
+    return r.archivo + ": " + r.texto;
+}
+
+}  // namespace adaptadores

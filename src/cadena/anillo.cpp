@@ -1,0 +1,33 @@
+// The design of the grading ring of a string.
+#include "cadena/anillo.h"
+
+#include <algorithm>
+
+namespace cadena {
+
+bool Anillo::todo_realizable() const {
+    return std::all_of(realizable.begin(), realizable.end(), [](bool r) { return r; });
+}
+
+Anillo disenar_anillo(const Caso& caso) {
+    const std::size_t n = caso.C.size();
+    Anillo a;
+    a.CC.assign(n - 1, 0.0);
+    a.realizable.assign(n - 1, true);
+    for (std::size_t k = 1; k < n; ++k) {
+        a.CC[k - 1] = (static_cast<double>(k) * caso.CT[k - 1] + (caso.C[k - 1] - caso.C[k])) /
+                      static_cast<double>(n - k);
+        a.realizable[k - 1] = a.CC[k - 1] >= 0.0;
+    }
+    return a;
+}
+
+std::vector<double> Anillo::realizado() const {
+    std::vector<double> dado(CC.size(), 0.0);
+    for (std::size_t k = 0; k < CC.size(); ++k) {
+        if (realizable[k]) dado[k] = CC[k];
+    }
+    return dado;
+}
+
+}  // namespace cadena

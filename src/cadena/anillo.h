@@ -1,0 +1,29 @@
+// The grading ring: the capacitances to the conductor that give every insulator 1/n of the
+// voltage.
+#pragma once
+
+#include <vector>
+
+#include "cadena/caso.h"
+
+namespace cadena {
+
+struct Anillo {
+    // CC(k) that inner joint k needs, at [k - 1], in farads or per unit as the case.
+    std::vector<double> CC;
+    // Whether joint k can be given its CC(k): false where it would need a negative capacitance.
+    std::vector<bool> realizable;
+
+    bool todo_realizable() const;
+    // The capacitances the ring gives: CC(k), or 0 at a joint that is not realisable.
+    std::vector<double> realizado() const;
+};
+
+// With V(k) = k/n the nodal equation of inner joint k gives
+//   CC(k) = (k CT(k) + C(k) - C(k+1)) / (n - k),
+// from the case's C and CT (graded C included); its own CC plays no part. The difference of the
+// C is taken first: for equal C it is exactly 0, and CC(k) is k CT(k) / (n - k) to the last bit.
+// Precondition: comprobar(caso) finds no fault.
+Anillo disenar_anillo(const Caso& caso);
+
+}  // namespace cadena

@@ -1,0 +1,67 @@
+// The case of a string of insulators: its capacitances, already in farads (or per unit), and
+// the tension of the line, with the check that says what makes a case unusable.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cadena {
+
+// The largest string the engine computes.
+inline constexpr int aisladores_max = 1000000;
+
+// The unit in which a case gives its capacitances. `pu` takes them as they stand.
+enum class Unidad { pF, nF, uF, F, pu };
+
+// Farads in one unit (1 for pu), and the unit's name as a case file writes it.
+double factor(Unidad unidad);
+std::string_view nombre(Unidad unidad);
+std::optional<Unidad> unidad_de(std::string_view nombre);
+// A capacitance in farads (or per unit) in the given unit.
+double en_unidad(double capacitancia, Unidad unidad);
+
+// A string of n insulators numbered 1..n from the earthed end. Insulator k lies between joints
+// k-1 and k; joint 0 is earth, joint n the conductor. Arrays are stored 0-based: C(k) at
+// C[k - 1] (n values), CT(k) and CC(k) of inner joint k at CT[k - 1], CC[k - 1] (n - 1 values).
+// Capacitances are in farads, or per unit when the unit is pu; `unidad` is the unit the case
+// was given in, in which results show them.
+struct Caso {
+    std::string titulo;
+    Unidad unidad = Unidad::pF;
+    std::vector<double> C, CT, CC;
+    // The ratio CT/C when the case gave it instead of CT (CT is then already m C).
+    std::optional<double> m;
+    // The line-to-earth tension in kV, when known.
+    std::optional<double> tension_kv;
+
+    int aisladores() const { return static_cast<int>(C.size()); }
+};
+
+// What makes a case unusable: the key at fault, the element of an array (0-based; none for a
+// scalar or the whole array) and the reason in the system's words, such as "debe ser mayor que
+// 0, no -1" (values as the case holds them).
+struct Defecto {
+    std::string clave;
+    std::optional<std::size_t> elemento;
+    std::string texto;
+};
+
+// The key at fault as the system writes it: "C(3)" for an element (insulator or joint 3), "CT"
+// for the whole key.
+std::string quien(const Defecto& defecto);
+
+// The first fault of the case: n outside 1..aisladores_max, arrays of the wrong length, a value
+// that is not finite, a C not above 0, a CT or CC below 0, a tension not above 0.
+std::optional<Defecto> comprobar(const Caso& caso);
+
+// The case given in its own unit with its capacitances turned into farads (unchanged for pu).
+// A reader checks the values first, so that a refusal shows them as given.
+Caso en_faradios(Caso caso);
+
+// The case with its CC replaced (n - 1 values in farads or per unit).
+Caso con_CC(Caso caso, std::vector<double> CC);
+
+}  // namespace cadena

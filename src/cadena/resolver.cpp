@@ -1,0 +1,56 @@
+// The elimination along the band of the nodal equations of a string.
+#include "cadena/resolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cadena {
+
+// The elimination is written so that every step adds, multiplies or divides values that are
+// not negative: the pivot of joint k is C(k+1) + e(k), where e(k) is the admittance to earth of
+// everything below joint k,
+//   e(1) = C(1) + CT(1) + CC(1),  e(k) = CT(k) + CC(k) + C(k) e(k-1) / (C(k) + e(k-1)),
+// and the right-hand side is r(1) = CC(1), r(k) = CC(k) + C(k) r(k-1) / (C(k) + e(k-1)). No
+// subtraction means no cancellation: every potential is found to a few units of rounding,
+// relative to itself, whatever n and the spread of the capacitances.
+// Subtle: the capacitances are first scaled by one power of two (exact) so that the largest is
+// near 1; the products and sums can then neither overflow nor lose all their digits.
+Solucion resolver(const Caso& caso) {
+    const std::size_t n = caso.C.size();
+    Solucion s;
+    s.potencial.assign(n + 1, 0.0);
+    s.potencial[n] = 1.0;
+    if (n >= 2) {
+        double mayor = *std::max_element(caso.C.begin(), caso.C.end());
+        for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, caso.CT[k], caso.CC[k]});
+        const int exponente = -std::ilogb(mayor);
+        const auto C = [&](std::size_t k) { return std::ldexp(caso.C[k - 1], exponente); };
+        const auto Y = [&](std::size_t k) {
+            return std::ldexp(caso.CT[k - 1] + caso.CC[k - 1], exponente);
+        };
+        const auto CC = [&](std::size_t k) { return std::ldexp(caso.CC[k - 1], exponente); };
+
+        // e[k] and r[k] for k = 1..n-1 at index k; V(k) is then built in place of r.
+        std::vector<double> e(n), r(n);
+        e[1] = C(1) + Y(1);
+        r[1] = CC(1);
+        for (std::size_t k = 2; k < n; ++k) {
+            const double c = C(k), paso = c / (c + e[k - 1]);
+            e[k] = Y(k) + paso * e[k - 1];
+            r[k] = CC(k) + paso * r[k - 1];
+        }
+        double arriba = 1.0;
+        for (std::size_t k = n - 1; k >= 1; --k) {
+            const double c = C(k + 1);
+            arriba = (r[k] + c * arriba) / (c + e[k]);
+            s.potencial[k] = arriba;
+        }
+    }
+    s.tension.resize(n);
+    for (std::size_t k = 1; k <= n; ++k) {
+        s.tension[k - 1] = std::fabs(s.potencial[k] - s.potencial[k - 1]);
+    }
+    return s;
+}
+
+}  // namespace cadena

@@ -1,0 +1,22 @@
+// The solve of a string: the potential of every joint and the voltage across every insulator,
+// in per unit of the conductor's potential.
+#pragma once
+
+#include <vector>
+
+#include "cadena/caso.h"
+
+namespace cadena {
+
+struct Solucion {
+    std::vector<double> potencial;  // n + 1 values, joint 0 (earth, 0) to joint n (conductor, 1)
+    std::vector<double> tension;    // n values, |V(k) - V(k-1)| of insulator k at [k - 1]
+};
+
+// Solves the nodal equations of the inner joints k = 1..n-1,
+//   (C(k) + C(k+1) + CT(k) + CC(k)) V(k) - C(k) V(k-1) - C(k+1) V(k+1) = CC(k),
+// with V(0) = 0 and V(n) = 1, by elimination along the band in O(n) time and memory.
+// Precondition: comprobar(caso) finds no fault.
+Solucion resolver(const Caso& caso);
+
+}  // namespace cadena

@@ -1,0 +1,119 @@
+// The reading of case files: every key into the case, units into farads, and the refusals of
+// what a case file cannot say, with the line at fault.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "adaptadores/caso-toml.h"
+
+namespace {
+
+using adaptadores::leer_caso_toml;
+using adaptadores::Rechazo;
+
+cadena::Caso leido(const std::string& texto, const std::string& archivo = "dir/caso.toml") {
+    auto r = leer_caso_toml(texto, archivo);
+    if (auto* e = std::get_if<Rechazo>(&r)) {
+        ADD_FAILURE() << adaptadores::mensaje(*e);
+        return {};
+    }
+    return std::get<cadena::Caso>(r);
+}
+
+void cerca(const std::vector<double>& v, const std::vector<double>& esperado) {
+    ASSERT_EQ(v.size(), esperado.size());
+    for (std::size_t i = 0; i < v.size(); ++i) EXPECT_DOUBLE_EQ(v[i], esperado[i]) << i;
+}
+
+TEST(CasoToml, GradedArraysInNanofaradsWithALineToLineTension) {
+    const auto c = leido("titulo = \"Cadena graduada\"\n"
+                         "unidad = \"nF\"\n"
+                         "aisladores = 3\n"
+                         "C = [0.02, 0.025, 3]\n"
+                         "CT = [0.002, 0.001]\n"
+                         "CC = [0, 0.0005]\n"
+                         "tension_linea_kv = 400\n");
+    EXPECT_EQ(c.titulo, "Cadena graduada");
+    EXPECT_EQ(c.unidad, cadena::Unidad::nF);
+    cerca(c.C, {0.02e-9, 0.025e-9, 3e-9});
+    cerca(c.CT, {0.002e-9, 0.001e-9});
+    cerca(c.CC, {0.0, 0.0005e-9});
+    ASSERT_TRUE(c.tension_kv);
+    EXPECT_DOUBLE_EQ(*c.tension_kv, 400.0 / std::sqrt(3.0));
+    EXPECT_FALSE(c.m);
+}
+
+TEST(CasoToml, ScalarsFillTheStringAndMGivesCT) {
+    const auto c = leido("aisladores = 4\nC = 15\nm = 0.1\ntension_kv = 66.5\n", "casos/uno.toml");
+    EXPECT_EQ(c.titulo, "uno");
+    EXPECT_EQ(c.unidad, cadena::Unidad::pF);
+    cerca(c.C, {15e-12, 15e-12, 15e-12, 15e-12});
+    cerca(c.CT, {1.5e-12, 1.5e-12, 1.5e-12});
+    cerca(c.CC, {0, 0, 0});
+    EXPECT_EQ(c.m, 0.1);
+    EXPECT_EQ(c.tension_kv, 66.5);
+}
+
+TEST(CasoToml, PerUnitValuesStandAsGivenAndOneInsulatorHasNoJoints) {
+    const auto c = leido("unidad = \"pu\"\naisladores = 1\nC = [2]\nCT = []\n");
+    EXPECT_EQ(c.C, std::vector<double>{2.0});
+    EXPECT_TRUE(c.CT.empty());
+    EXPECT_TRUE(c.CC.empty());
+}
+
+TEST(CasoToml, RefusalsNameTheLineAndTheKey) {
+    struct Fila {
+        const char* texto;
+        int linea;
+        const char* mensaje;
+    };
+    const Fila filas[] = {
+        {"aisladores = 2\nC = 1\nCT = 0\nzeta = 1\n", 4, "clave desconocida: zeta"},
+        {"C = 1\nCT = 0\n", 0, "falta la clave aisladores"},
+        {"aisladores = 2.0\nC = 1\nCT = 0\n", 1, "aisladores debe ser un numero entero"},
+        {"aisladores = 0\nC = 1\nCT = 0\n", 1, "aisladores debe estar entre 1 y 1000000, no 0"},
+        {"aisladores = 9999999999\nC = 1\nCT = 0\n", 1,
+         "aisladores debe estar entre 1 y 1000000, no 9999999999"},
+        {"aisladores = 2\nCT = 0\n", 0, "falta la clave C"},
+        {"aisladores = 2\nC = 1\n", 0, "falta la clave CT (o m)"},
+        {"aisladores = 3\nC = [1, 2]\nCT = 0\n", 2, "C debe tener 3 valores, no 2"},
+        {"aisladores = 3\nC = [1,\n 2,\n -1]\nCT = 0\n", 4, "C(3) debe ser mayor que 0, no -1"},
+        {"aisladores = 3\nC = [1, \"2\", 3]\nCT = 0\n", 2, "C(2) debe ser un numero"},
+        {"aisladores = 3\nC = \"15\"\nCT = 0\n", 2, "C debe ser un numero o una lista de numeros"},
+        {"aisladores = 3\nC = 0\nCT = 0\n", 2, "C debe ser mayor que 0, no 0"},
+        {"aisladores = 3\nC = nan\nCT = 0\n", 2, "C debe ser un numero finito"},
+        {"aisladores = 3\nC = 1\nCT = [0, -inf]\n", 3, "CT(2) debe ser un numero finito"},
+        {"aisladores = 3\nC = 1\nCT = 0\nCC = [0, -0.5]\n", 4, "CC(2) no puede ser negativo, no -0.5"},
+        {"aisladores = 3\nC = 1\nm = -0.1\n", 3, "m no puede ser negativo, no -0.1"},
+        {"aisladores = 2\nC = [1, 2]\nm = 0.1\n", 3, "m solo puede darse con un unico valor de C"},
+        {"aisladores = 2\nC = 1\nCT = 1\nm = 0.1\n", 4, "m y CT no pueden darse a la vez: m es CT/C"},
+        {"aisladores = 2\nC = 1\nCT = 0\nunidad = \"mF\"\n", 4,
+         "unidad debe ser \"pF\", \"nF\", \"uF\", \"F\" o \"pu\""},
+        {"aisladores = 2\nC = 1\nCT = 0\ntitulo = 3\n", 4, "titulo debe ser un texto"},
+        {"aisladores = 2\nC = 1\nCT = 0\ntension_kv = -66\n", 4, "tension_kv debe ser mayor que 0 kV, no -66"},
+        {"aisladores = 2\nC = 1\nCT = 0\ntension_linea_kv = 0\n", 4,
+         "tension_linea_kv debe ser mayor que 0 kV, no 0"},
+        {"aisladores = 2\nC = 1\nCT = 0\ntension_kv = 1\ntension_linea_kv = 2\n", 5,
+         "tension_kv y tension_linea_kv no pueden darse a la vez"},
+        {"aisladores = 2\nC = 1\nCT = 0\nfrecuencia_hz = 0\n", 4, "frecuencia_hz debe ser un numero mayor que 0"},
+        {"aisladores = 2\nC = 1\nCT = 0\nG = 0.1\n", 4, "G: la conductancia de fuga aun no se calcula en esta version"},
+    };
+    for (const Fila& f : filas) {
+        const auto r = leer_caso_toml(f.texto, "caso.toml");
+        const auto* e = std::get_if<Rechazo>(&r);
+        ASSERT_TRUE(e) << f.texto;
+        EXPECT_EQ(e->archivo, "caso.toml");
+        EXPECT_EQ(e->linea, f.linea) << f.texto;
+        EXPECT_EQ(e->texto, f.mensaje) << f.texto;
+    }
+}
+
+TEST(CasoToml, MalformedTomlIsRefusedAtItsLine) {
+    const auto r = leer_caso_toml("aisladores = 2\nC = [1,\n", "roto.toml");
+    const auto* e = std::get_if<Rechazo>(&r);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->linea, 2);
+    EXPECT_TRUE(e->texto.starts_with("no es un caso TOML valido")) << e->texto;
+}
+
+}  // namespace

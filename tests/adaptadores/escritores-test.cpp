@@ -1,0 +1,180 @@
+// The writers: JSON Lines and the table read back to the very doubles of the solution, the
+// text's rounding, and a chart whose series follow the voltages.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "adaptadores/escritores.h"
+
+namespace {
+
+using adaptadores::Resultado;
+
+cadena::Caso caso(std::string titulo, std::vector<double> C, double CT, std::optional<double> kv) {
+    cadena::Caso c;
+    c.titulo = std::move(titulo);
+    c.unidad = cadena::Unidad::nF;
+    c.C = std::move(C);
+    for (double& v : c.C) v *= 1e-9;
+    c.CT.assign(c.C.size() - 1, CT * 1e-9);
+    c.CC.assign(c.C.size() - 1, 0.0);
+    c.tension_kv = kv;
+    return c;
+}
+
+std::vector<Resultado> dos_casos() {
+    return {adaptadores::calcular(caso("sin anillo", {3, 2.5, 2, 1.5, 1}, 0.3, 127.0), false),
+            adaptadores::calcular(caso("con \"anillo\"; ya", {1, 2, 2, 2}, 0.1, std::nullopt), true)};
+}
+
+TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
+    const auto resultados = dos_casos();
+    const std::string texto = adaptadores::json_lines(resultados);
+    std::size_t inicio = 0;
+    for (const Resultado& r : resultados) {
+        const std::size_t fin = texto.find('\n', inicio);
+        ASSERT_NE(fin, std::string::npos);
+        const auto o = nlohmann::json::parse(texto.substr(inicio, fin - inicio));
+        inicio = fin + 1;
+        EXPECT_EQ(o["titulo"], r.caso.titulo);
+        EXPECT_EQ(o["aisladores"], r.caso.aisladores());
+        EXPECT_EQ(o["unidad"], "nF");
+        EXPECT_EQ(o["tension_pu"].get<std::vector<double>>(), r.solucion.tension);
+        EXPECT_EQ(o["potencial_pu"].get<std::vector<double>>(), r.solucion.potencial);
+        EXPECT_EQ(o["eficiencia"].get<double>(), r.analisis.eficiencia);
+        EXPECT_EQ(o["mas_solicitado"]["aislador"], r.analisis.mas_solicitado.aislador);
+        EXPECT_EQ(o["mas_solicitado"]["tension_pu"].get<double>(), r.analisis.mas_solicitado.tension_pu);
+        EXPECT_EQ(o["menos_solicitado"]["aislador"], r.analisis.menos_solicitado.aislador);
+        EXPECT_EQ(o.contains("tension_kv"), r.caso.tension_kv.has_value());
+        if (r.caso.tension_kv) {
+            EXPECT_EQ(o["tension_fase_tierra_kv"].get<double>(), 127.0);
+            const auto kv = o["tension_kv"].get<std::vector<double>>();
+            ASSERT_EQ(kv.size(), r.solucion.tension.size());
+            for (std::size_t k = 0; k < kv.size(); ++k) EXPECT_EQ(kv[k], r.solucion.tension[k] * 127.0);
+        }
+        EXPECT_EQ(o.contains("anillo_CC"), r.anillo.has_value());
+    }
+    EXPECT_EQ(inicio, texto.size());
+}
+
+TEST(JsonLines, ARingWithAJointThatCannotBeRealisedShowsNull) {
+    const auto r = dos_casos()[1];
+    ASSERT_FALSE(r.anillo->todo_realizable());
+    const auto o = nlohmann::json::parse(adaptadores::json_lines(std::span(&r, 1)));
+    EXPECT_EQ(o["anillo_realizable"], false);
+    // (1 x 0.1 + 1 - 2) / 3 < 0 at joint 1; then (k 0.1 + 0) / (4 - k) in nF.
+    EXPECT_TRUE(o["anillo_CC"][0].is_null());
+    EXPECT_NEAR(o["anillo_CC"][1].get<double>(), 0.1, 1e-15);
+    EXPECT_NEAR(o["anillo_CC"][2].get<double>(), 0.3, 1e-15);
+}
+
+std::vector<std::string> campos(const std::string& linea) {
+    std::vector<std::string> c;
+    std::string actual;
+    bool comillas = false;
+    for (std::size_t i = 0; i < linea.size(); ++i) {
+        const char ch = linea[i];
+        if (comillas && ch == '"' && i + 1 < linea.size() && linea[i + 1] == '"') {
+            actual += '"';
+            ++i;
+        } else if (ch == '"') {
+            comillas = !comillas;
+        } else if (ch == ';' && !comillas) {
+            c.push_back(std::exchange(actual, ""));
+        } else {
+            actual += ch;
+        }
+    }
+    c.push_back(actual);
+    return c;
+}
+
+double numero(const std::string& t) {
+    double x = NAN;
+    const auto [fin, error] = std::from_chars(t.data(), t.data() + t.size(), x);
+    EXPECT_TRUE(error == std::errc{} && fin == t.data() + t.size()) << "[" << t << "]";
+    return x;
+}
+
+TEST(Csv, OneRowPerInsulatorThatReadsBackExactly) {
+    const auto resultados = dos_casos();
+    const std::string texto = adaptadores::csv(resultados);
+    std::vector<std::string> lineas;
+    for (std::size_t p = 0, fin; (fin = texto.find('\n', p)) != std::string::npos; p = fin + 1) {
+        lineas.push_back(texto.substr(p, fin - p));
+    }
+    ASSERT_EQ(lineas.size(), 1u + 5u + 4u) << texto;
+    EXPECT_EQ(lineas[0], "caso;aislador;tension_pu;potencial_pu;tension_kv");
+    std::size_t fila = 1;
+    for (const Resultado& r : resultados) {
+        for (int k = 1; k <= r.caso.aisladores(); ++k, ++fila) {
+            const auto c = campos(lineas[fila]);
+            ASSERT_EQ(c.size(), 5u) << lineas[fila];
+            EXPECT_EQ(c[0], r.caso.titulo);
+            EXPECT_EQ(c[1], std::to_string(k));
+            EXPECT_EQ(numero(c[2]), r.solucion.tension[k - 1]);
+            EXPECT_EQ(numero(c[3]), r.solucion.potencial[k]);
+            if (r.caso.tension_kv) {
+                EXPECT_EQ(numero(c[4]), r.solucion.tension[k - 1] * *r.caso.tension_kv);
+            } else {
+                EXPECT_EQ(c[4], "");
+            }
+        }
+    }
+}
+
+TEST(Svg, OneSeriesPerCaseAlongItsVoltagesAndOneUniformLinePerLength) {
+    const auto resultados = dos_casos();
+    const std::string s = adaptadores::svg(resultados);
+    std::vector<std::string> series;
+    for (std::size_t p = 0; (p = s.find("<polyline class=\"serie\"", p)) != std::string::npos; ++p) {
+        series.push_back(s.substr(p, s.find("</polyline>", p) - p));
+    }
+    ASSERT_EQ(series.size(), 2u);
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const auto& v = resultados[i].solucion.tension;
+        const std::size_t puntos = static_cast<std::size_t>(
+            std::count(series[i].begin(), series[i].end(), ',') + 0);
+        EXPECT_EQ(puntos, v.size()) << series[i];
+        // The highest point of the line (smallest y) is that of the most stressed insulator
+        // (others may round to the same point).
+        const std::size_t mas = static_cast<std::size_t>(resultados[i].analisis.mas_solicitado.aislador - 1);
+        std::vector<double> y;
+        const std::string lista = series[i].substr(series[i].find("points=\"") + 8);
+        for (std::size_t p = 0; p < lista.size() && lista[p] != '"';) {
+            const std::size_t coma = lista.find(',', p), fin = lista.find_first_of(" \"", coma);
+            y.push_back(std::stod(lista.substr(coma + 1, fin - coma - 1)));
+            p = lista[fin] == '"' ? lista.size() : fin + 1;
+        }
+        ASSERT_EQ(y.size(), v.size());
+        EXPECT_EQ(y[mas], *std::min_element(y.begin(), y.end()));
+    }
+    EXPECT_NE(s.find("con &quot;anillo&quot;; ya"), std::string::npos);
+    EXPECT_NE(s.find("uniforme 100/5 = 20.00 %"), std::string::npos);
+    EXPECT_NE(s.find("uniforme 100/4 = 25.00 %"), std::string::npos);
+}
+
+TEST(Svg, AMillionInsulatorsMakeASmallChart) {
+    cadena::Caso c;
+    c.unidad = cadena::Unidad::pu;
+    c.C.assign(1000000, 1.0);
+    c.CT.assign(999999, 1e-12);
+    c.CC.assign(999999, 0.0);
+    const auto r = adaptadores::calcular(c, false);
+    EXPECT_LT(adaptadores::svg(std::span(&r, 1)).size(), 100000u);
+}
+
+TEST(Texto, RoundsPerUnitToSixDecimalsPercentToTwoAndKilovoltsToThree) {
+    const auto r = dos_casos()[0];
+    const std::string t = adaptadores::texto(std::span(&r, 1));
+    const double v = r.solucion.tension[4];
+    char fila[128];
+    std::snprintf(fila, sizeof fila, "        5    4-5  %10.6f  %7.2f  %10.3f\n", v, 100 * v, v * 127.0);
+    EXPECT_NE(t.find(fila), std::string::npos) << t;
+    EXPECT_TRUE(t.starts_with("Caso:                       sin anillo\nAisladores:                 5\n")) << t;
+}
+
+}  // namespace

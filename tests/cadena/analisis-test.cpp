@@ -1,0 +1,86 @@
+// The efficiency and the most and least stressed insulator of a solution, and the check of a
+// case's values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "cadena/analisis.h"
+#include "cadena/caso.h"
+
+namespace {
+
+cadena::Solucion de_tensiones(std::vector<double> tension) {
+    cadena::Solucion s;
+    s.tension = std::move(tension);
+    return s;
+}
+
+TEST(Analizar, LargestAndSmallestWithTiesGoingToTheEarthedEnd) {
+    const auto a = cadena::analizar(de_tensiones({0.2, 0.1, 0.3, 0.1, 0.3}));
+    EXPECT_EQ(a.mas_solicitado.aislador, 3);
+    EXPECT_EQ(a.mas_solicitado.tension_pu, 0.3);
+    EXPECT_EQ(a.menos_solicitado.aislador, 2);
+    EXPECT_EQ(a.menos_solicitado.tension_pu, 0.1);
+    EXPECT_DOUBLE_EQ(a.eficiencia, 1.0 / (5 * 0.3));
+}
+
+TEST(Analizar, OneInsulatorCarriesTheWholeVoltage) {
+    const auto a = cadena::analizar(de_tensiones({1.0}));
+    EXPECT_EQ(a.mas_solicitado.aislador, 1);
+    EXPECT_EQ(a.menos_solicitado.aislador, 1);
+    EXPECT_EQ(a.eficiencia, 1.0);
+}
+
+cadena::Caso valido() {
+    cadena::Caso c;
+    c.C = {10, 12, 14};
+    c.CT = {1, 1};
+    c.CC = {0, 2};
+    c.tension_kv = 127.0;
+    return c;
+}
+
+TEST(Comprobar, NamesTheKeyTheElementAndTheReason) {
+    struct Fila {
+        void (*cambio)(cadena::Caso&);
+        const char* quien;
+        const char* texto;
+    };
+    const Fila filas[] = {
+        {[](cadena::Caso& c) { c.C.clear(); }, "aisladores", "debe estar entre 1 y 1000000, no 0"},
+        {[](cadena::Caso& c) { c.C[1] = -3; }, "C(2)", "debe ser mayor que 0, no -3"},
+        {[](cadena::Caso& c) { c.C[0] = 0.0; }, "C(1)", "debe ser mayor que 0, no 0"},
+        {[](cadena::Caso& c) { c.C[2] = std::numeric_limits<double>::quiet_NaN(); }, "C(3)", "debe ser un numero finito"},
+        {[](cadena::Caso& c) { c.CT[1] = -0.5; }, "CT(2)", "no puede ser negativo, no -0.5"},
+        {[](cadena::Caso& c) { c.CT.push_back(0.0); }, "CT", "debe tener 2 valores, no 3"},
+        {[](cadena::Caso& c) { c.CC[0] = INFINITY; }, "CC(1)", "debe ser un numero finito"},
+        {[](cadena::Caso& c) { c.m = -0.1; }, "m", "no puede ser negativo, no -0.1"},
+        {[](cadena::Caso& c) { c.tension_kv = 0.0; }, "tension_kv", "debe ser mayor que 0 kV, no 0"},
+    };
+    EXPECT_FALSE(cadena::comprobar(valido()));
+    for (const Fila& f : filas) {
+        cadena::Caso c = valido();
+        f.cambio(c);
+        const auto d = cadena::comprobar(c);
+        ASSERT_TRUE(d) << f.quien;
+        EXPECT_EQ(cadena::quien(*d), f.quien);
+        EXPECT_EQ(d->texto, f.texto);
+    }
+}
+
+TEST(EnFaradios, EveryCapacitanceTakesTheFactorOfItsUnit) {
+    cadena::Caso c = valido();
+    c.unidad = cadena::Unidad::nF;
+    const auto f = cadena::en_faradios(c);
+    const std::vector<double> C{10e-9, 12e-9, 14e-9}, CT{1e-9, 1e-9}, CC{0, 2e-9};
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(f.C[k], C[k]);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_DOUBLE_EQ(f.CT[k], CT[k]);
+        EXPECT_DOUBLE_EQ(f.CC[k], CC[k]);
+    }
+    c.unidad = cadena::Unidad::pu;
+    EXPECT_EQ(cadena::en_faradios(c).C, c.C);
+}
+
+}  // namespace
