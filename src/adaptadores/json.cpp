@@ -1,6 +1,9 @@
 // The JSON Lines of computed cases: one object per case, keys in a fixed order.
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <string_view>
+
 #include "adaptadores/escritores.h"
 
 namespace adaptadores {
@@ -44,13 +47,53 @@ Objeto objeto(const Resultado& r) {
     return o;
 }
 
+bool en_numero(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// The text of an object with every real number in the shortest form that reads back to the same
+// double (the serializer's own form does so, but is not always the shortest). Integers and the
+// texts of strings are left as they stand.
+std::string con_cifras_minimas(std::string_view texto) {
+    std::string s;
+    s.reserve(texto.size());
+    bool en_texto = false;
+    for (std::size_t i = 0; i < texto.size();) {
+        const char c = texto[i];
+        if (en_texto || c == '"') {
+            if (en_texto && c == '\\') s += texto[i++];
+            else if (c == '"') en_texto = !en_texto;
+            s += texto[i++];
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            s += texto[i++];
+            continue;
+        }
+        std::size_t fin = i;
+        while (fin < texto.size() && en_numero(texto[fin])) ++fin;
+        const std::string_view numero = texto.substr(i, fin - i);
+        double x = 0;
+        char cifras[32];
+        const auto leido = std::from_chars(numero.data(), numero.data() + numero.size(), x);
+        if (numero.find_first_of(".eE") == std::string_view::npos || leido.ec != std::errc{}) {
+            s += numero;
+        } else {
+            s.append(cifras, std::to_chars(cifras, cifras + sizeof cifras, x).ptr);
+        }
+        i = fin;
+    }
+    return s;
+}
+
 }  // namespace
 
 std::string json_lines(std::span<const Resultado> resultados) {
     std::string s;
     for (const Resultado& r : resultados) {
         // A title from a file name need not be valid UTF-8: what is not is replaced, not refused.
-        s += objeto(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        s += con_cifras_minimas(
+            objeto(r).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         s += '\n';
     }
     return s;

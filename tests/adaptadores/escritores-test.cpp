@@ -60,6 +60,30 @@ TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
     EXPECT_EQ(inicio, texto.size());
 }
 
+// Every real in the text is the shortest one that reads back to its double: with some 60,000
+// numbers the serializer's own form is longer for a few dozen of them.
+TEST(JsonLines, EveryRealIsTheShortestThatReadsBack) {
+    std::vector<double> C(20000);
+    for (std::size_t k = 0; k < C.size(); ++k) C[k] = 30.0 + std::sin(double(k));
+    const auto r = adaptadores::calcular(caso("largo", C, 0.003, 765.0 / std::sqrt(3.0)), false);
+    const std::string texto = adaptadores::json_lines(std::span(&r, 1));
+    std::size_t reales = 0;
+    for (std::size_t i = 0; i < texto.size();) {
+        const std::size_t inicio = texto.find_first_of("-0123456789", i);
+        if (inicio == std::string::npos) break;
+        const std::size_t fin = texto.find_first_not_of("-+.eE0123456789", inicio);
+        const std::string numero = texto.substr(inicio, fin - inicio);
+        i = fin;
+        if (numero.find_first_of(".eE") == std::string::npos) continue;
+        double x = 0;
+        std::from_chars(numero.data(), numero.data() + numero.size(), x);
+        char corto[32];
+        EXPECT_EQ(numero, std::string(corto, std::to_chars(corto, corto + 32, x).ptr));
+        ++reales;
+    }
+    EXPECT_GT(reales, 60000u);
+}
+
 TEST(JsonLines, ARingWithAJointThatCannotBeRealisedShowsNull) {
     const auto r = dos_casos()[1];
     ASSERT_FALSE(r.anillo->todo_realizable());
