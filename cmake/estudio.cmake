@@ -8,13 +8,23 @@ find_package(fmt REQUIRED)
 
 plovek_library(cadena cadena)
 plovek_library(adaptadores adaptadores)
-target_link_libraries(adaptadores PUBLIC cadena PRIVATE recordio listing tomlplusplus::tomlplusplus
-                      nlohmann_json::nlohmann_json fmt::fmt)
+target_link_libraries(adaptadores PUBLIC cadena PRIVATE recordio listing
+                      nlohmann_json::nlohmann_json fmt::fmt-header-only)
+# toml++ in its header-only form, like {fmt}: nothing of them is loaded when a command starts.
+# (The package's target would link its shared library.)
+get_target_property(toml_include tomlplusplus::tomlplusplus INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(adaptadores SYSTEM PRIVATE ${toml_include})
+target_compile_definitions(adaptadores PRIVATE TOML_HEADER_ONLY=1)
 plovek_library(estudio estudio)
 target_link_libraries(estudio PUBLIC adaptadores PRIVATE CLI11::CLI11)
 
 add_executable(plovek-estudio src/estudio/main.cpp)
 target_link_libraries(plovek-estudio PRIVATE estudio adaptadores)
+# Linked statically as plovek is, the command starts without relocating the shared C++ library
+# (some 2 million instructions of a run).
+if(PLOVEK_STATIC AND NOT PLOVEK_SANITIZE AND NOT PLOVEK_FUZZ)
+  target_link_options(plovek-estudio PRIVATE -static)
+endif()
 install(TARGETS plovek-estudio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
