@@ -1,12 +1,11 @@
-# The string engine (cadena), the readers and writers of cases around it (adaptadores) and the
-# command plovek-estudio, with their tests. The legacy plovek links none of them.
+# The readers and writers of cases around the string engine (adaptadores) and the command
+# plovek-estudio, with their tests and the engine's. The legacy plovek links none of them.
 
 find_package(CLI11 REQUIRED)
 find_package(tomlplusplus REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
 
-plovek_library(cadena cadena)
 plovek_library(adaptadores adaptadores)
 target_link_libraries(adaptadores PUBLIC cadena PRIVATE recordio listing
                       nlohmann_json::nlohmann_json fmt::fmt-header-only)
@@ -34,9 +33,6 @@ plovek_tests(adaptadores LINK adaptadores informe nlohmann_json::nlohmann_json R
 target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)
 target_compile_definitions(e2e-tests PRIVATE PLOVEK_ESTUDIO_EXE="$<TARGET_FILE:plovek-estudio>")
 add_dependencies(e2e-tests plovek-estudio)
-# plovek-informe finds the most and least stressed insulator and designs its ring through the
-# string engine.
-target_link_libraries(informe PRIVATE cadena)
 if(TARGET cadena-bench)
   target_link_libraries(cadena-bench PRIVATE cadena)
 endif()
