@@ -136,7 +136,8 @@
     calcular();
   });
 
-  crearMotor().then((m) => {
+  // A browser without WebAssembly makes the engine throw at once rather than reject.
+  new Promise((listo) => listo(crearMotor())).then((m) => {
     motor = m;
     $('calcular').disabled = false;
     calcular();
