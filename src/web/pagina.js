@@ -12,12 +12,17 @@
   };
   // Up to this many insulators the case of the fields is computed again as they change; a
   // longer string waits for the button, since its table takes the browser a while to draw.
-  const aisladoresAlVuelo = 5000;
+  const aisladoresAlVuelo = 1000;
+  // A longer table is drawn only when asked for: a browser takes about a second for every
+  // 10,000 rows, and the CSV download holds them all anyway.
+  const filasSinPedir = 10000;
 
   let motor = null;
   // The name of the case file, as opened; it gives the case its title when the file has none.
   let archivo = 'caso.toml';
   let enlaces = [];
+  // The results shown, whose table may still be drawn.
+  let mostrado = null;
 
   const usaArchivo = () => $('caso').value.trim() !== '';
 
@@ -35,6 +40,8 @@
     $('resumen').textContent = '';
     $('grafico').replaceChildren();
     $('tabla').tBodies[0].replaceChildren();
+    $('aviso-tabla').hidden = true;
+    mostrado = null;
     for (const url of enlaces) URL.revokeObjectURL(url);
     enlaces = [];
     for (const [id] of Object.values(descargas)) $(id).removeAttribute('href');
@@ -52,6 +59,20 @@
     return nombre || 'caso';
   }
 
+  // One row per insulator, the most stressed one marked.
+  function llenarTabla(r) {
+    const tension = r.tension_kv;
+    const filas = new Array(r.aisladores);
+    for (let k = 0; k < r.aisladores; ++k) {
+      const v = r.tension_pu[k];
+      const clase = k + 1 === r.mas_solicitado.aislador ? ' class="mas"' : '';
+      filas[k] = `<tr${clase}><td>${k + 1}</td><td>${pu(v)}</td><td>${porcentaje(v)}</td><td>` +
+        `${tension === undefined ? '' : kv(tension[k])}</td></tr>`;
+    }
+    $('tabla').tBodies[0].innerHTML = filas.join('');
+    $('aviso-tabla').hidden = true;
+  }
+
   function mostrar(resultado) {
     const r = JSON.parse(resultado.json);
     const n = r.aisladores;
@@ -66,14 +87,13 @@
       ` · reparto uniforme ${porcentaje(1 / n)} % · menos solicitado n.º ${r.menos_solicitado.aislador}` +
       ` (${porcentaje(r.menos_solicitado.tension_pu)} %)`;
 
-    const filas = new Array(n);
-    for (let k = 0; k < n; ++k) {
-      const v = r.tension_pu[k];
-      const clase = k + 1 === mas.aislador ? ' class="mas"' : '';
-      filas[k] = `<tr${clase}><td>${k + 1}</td><td>${pu(v)}</td><td>${porcentaje(v)}</td><td>` +
-        `${tension === undefined ? '' : kv(r.tension_kv[k])}</td></tr>`;
+    mostrado = r;
+    if (n <= filasSinPedir) {
+      llenarTabla(r);
+    } else {
+      $('filas-tabla').textContent = n.toLocaleString('es');
+      $('aviso-tabla').hidden = false;
     }
-    $('tabla').tBodies[0].innerHTML = filas.join('');
 
     const svg = new DOMParser().parseFromString(resultado.svg, 'image/svg+xml').documentElement;
     $('grafico').replaceChildren(document.importNode(svg, true));
@@ -122,6 +142,9 @@
   $('caso').addEventListener('input', () => {
     if (!usaArchivo()) archivo = 'caso.toml';
     cambio();
+  });
+  $('tabla-completa').addEventListener('click', () => {
+    if (mostrado) llenarTabla(mostrado);
   });
   $('caso').addEventListener('keydown', (evento) => {
     if (evento.key === 'Enter' && (evento.ctrlKey || evento.metaKey)) $('formulario').requestSubmit();

@@ -62,6 +62,31 @@ describe('the textbook string of three insulators, m = 0.2', () => {
   });
 });
 
+describe('the fields as they change', () => {
+  test('give the new results without the button', async () => {
+    await calcular(page, { ...vacios, aisladores: '3', C: '1', m: '', unidad: 'pu' });
+    assert.match((await resultados(page)).error, /^CT: falta CT \(o m\)$/);
+    await page.type('#m', '0.2');
+    assert.equal((await resultados(page)).eficiencia, '78.05 %');
+    await page.click('#aisladores', { clickCount: 3 });
+    await page.keyboard.type('30');
+    const comando = estudioDe(['--aisladores', '30', '--C', '1', '--m', '0.2', '--unidad', 'pu']);
+    assertMuestra(await resultados(page), JSON.parse(comando.json));
+  });
+
+  test('of a long string draw its table only when asked, whole', async () => {
+    const comando = JSON.parse(estudioDe(['--aisladores', '10001', '--C', '40', '--m', '0.01', '--kv', '220']).json);
+    await calcular(page, { ...vacios, aisladores: '10001', C: '40', m: '0.01', kv: '220' });
+    const antes = await resultados(page);
+    assert.equal(antes.eficiencia, `${(100 * comando.eficiencia).toFixed(2)} %`);
+    assert.deepEqual(antes.filas, []);
+    assert.equal(await page.$eval('#aviso-tabla', (e) => e.hidden), false);
+    await page.click('#tabla-completa');
+    assert.deepEqual((await resultados(page)).filas, tablaDe(comando));
+    assert.equal(await page.$eval('#aviso-tabla', (e) => e.hidden), true);
+  });
+});
+
 describe('a graded case file', () => {
   test('in the text area gives what plovek-estudio --json gives for the same file', async () => {
     const comando = estudioDe([graduada]);
