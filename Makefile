@@ -72,7 +72,7 @@ test-web: setup-web-test web build
 
 # The README's picture of the page, docs/plovek-web.png; made only when asked for.
 web-screenshot: setup-web-test web
-	node tools/captura-web.mjs build/web/plovek.html examples/cadena-graduada.toml docs/plovek-web.png
+	PLOVEK_PAGINA=build/web/plovek.html node tests/web/captura.mjs examples/cadena-graduada.toml docs/plovek-web.png
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -14,8 +14,9 @@ function requerido(nombre) {
   return valor;
 }
 
-export const pagina = pathToFileURL(path.resolve(requerido('PLOVEK_PAGINA'))).href;
-const estudio = path.resolve(requerido('PLOVEK_ESTUDIO'));
+// The page under test, as a file: URL.
+export const pagina = () => pathToFileURL(path.resolve(requerido('PLOVEK_PAGINA'))).href;
+const estudio = () => path.resolve(requerido('PLOVEK_ESTUDIO'));
 
 function chromium() {
   if (process.env.PLOVEK_CHROMIUM) return process.env.PLOVEK_CHROMIUM;
@@ -58,7 +59,7 @@ export async function abrirPagina(navegador, pedidos) {
   await vigilar(page, pedidos);
   page.on('pageerror', (error) => fallos.push(error.message));
   page.fallos = fallos;
-  await page.goto(pagina);
+  await page.goto(pagina());
   await page.waitForSelector('#calcular:not([disabled])');
   return page;
 }
@@ -100,7 +101,7 @@ export function descargas(page) {
 
 // plovek-estudio run in `carpeta` with `argumentos`: its status, standard output and error.
 export function estudioEn(carpeta, argumentos) {
-  const r = spawnSync(estudio, argumentos, { cwd: carpeta, encoding: 'utf8' });
+  const r = spawnSync(estudio(), argumentos, { cwd: carpeta, encoding: 'utf8' });
   if (r.error) throw r.error;
   return { estado: r.status, salida: r.stdout, errores: r.stderr };
 }
@@ -109,7 +110,7 @@ export function estudioEn(carpeta, argumentos) {
 export function estudioDe(argumentos) {
   const carpeta = mkdtempSync(path.join(tmpdir(), 'plovek-estudio-'));
   try {
-    const json = execFileSync(estudio, [...argumentos, '--json', '--csv', 'tabla.csv', '--svg', 'grafico.svg'],
+    const json = execFileSync(estudio(), [...argumentos, '--json', '--csv', 'tabla.csv', '--svg', 'grafico.svg'],
       { cwd: carpeta, encoding: 'utf8' });
     return {
       json,

@@ -204,7 +204,7 @@ test('the button stays disabled, with a message, when the engine cannot load', a
   try {
     await otra.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
     await vigilar(otra, pedidos);
-    await otra.goto(pagina);
+    await otra.goto(pagina());
     await otra.waitForFunction(() => document.getElementById('error').textContent !== '');
     assert.match(await otra.$eval('#error', (e) => e.textContent), /^No se pudo cargar el motor de/);
     assert.equal(await otra.$eval('#calcular', (e) => e.disabled), true);
@@ -215,7 +215,7 @@ test('the button stays disabled, with a message, when the engine cannot load', a
 
 // Last, over everything the tests above made the page do.
 test('the page asks for nothing but itself, its embedded engine and its own downloads', () => {
-  assert.ok(pedidos.includes(pagina), 'the page itself is among the requests seen');
+  assert.ok(pedidos.includes(pagina()), 'the page itself is among the requests seen');
   assert.deepEqual(pedidos.filter((url) => !/^(file|data|blob):/.test(url)), []);
   assert.deepEqual(page.fallos, []);
 });
