@@ -1,5 +1,6 @@
 // The string engine as the web page calls it: one case from the page's fields or its case file,
 // computed, with the results as the command's writers give them, or the refusal's message.
+#include <cctype>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -23,9 +24,15 @@ std::optional<std::string> campo(const val& entrada, const char* nombre) {
     return texto;
 }
 
-// The fields are named as the options they stand for, without the dashes: "--m" is field m.
+// The fields are named as the options they stand for, without the dashes: "--m" is field m. A
+// value quoted in the text keeps its dashes.
 std::string sin_guiones(std::string texto) {
-    for (std::size_t i = texto.find("--"); i != std::string::npos; i = texto.find("--", i)) texto.erase(i, 2);
+    for (std::size_t i = texto.find("--"); i != std::string::npos; i = texto.find("--", i + 1)) {
+        const bool palabra = i == 0 || texto[i - 1] == ' ' || texto[i - 1] == '(';
+        if (palabra && i + 2 < texto.size() && std::isalpha(static_cast<unsigned char>(texto[i + 2]))) {
+            texto.erase(i, 2);
+        }
+    }
     return texto;
 }
 

@@ -76,14 +76,14 @@
   function mostrar(resultado) {
     const r = JSON.parse(resultado.json);
     const n = r.aisladores;
-    const tension = r.tension_fase_tierra_kv;
+    const faseTierra = r.tension_fase_tierra_kv;
     const mas = r.mas_solicitado;
     $('eficiencia').textContent = `${porcentaje(r.eficiencia)} %`;
     $('mas-solicitado').textContent = `n.º ${mas.aislador}`;
     $('mas-solicitado-detalle').textContent = `${pu(mas.tension_pu)} pu · ${porcentaje(mas.tension_pu)} %` +
-      (tension === undefined ? '' : ` · ${kv(r.tension_kv[mas.aislador - 1])} kV`);
+      (faseTierra === undefined ? '' : ` · ${kv(r.tension_kv[mas.aislador - 1])} kV`);
     $('resumen').textContent = `${r.titulo} · ${n} ${n === 1 ? 'aislador' : 'aisladores'}` +
-      (tension === undefined ? ' · sin tensión' : ` · ${kv(tension)} kV fase-tierra`) +
+      (faseTierra === undefined ? ' · sin tensión' : ` · ${kv(faseTierra)} kV fase-tierra`) +
       ` · reparto uniforme ${porcentaje(1 / n)} % · menos solicitado n.º ${r.menos_solicitado.aislador}` +
       ` (${porcentaje(r.menos_solicitado.tension_pu)} %)`;
 

@@ -191,6 +191,13 @@ describe('a refused case', () => {
     });
   }
 
+  test('with a value that is not a number names the field and quotes the value as typed', async () => {
+    await calcular(page, { ...vacios, aisladores: '3', C: '--1', m: '0.2', unidad: 'pu' });
+    const r = await resultados(page);
+    assert.equal(r.error, 'C: espera un numero, no "--1"');
+    assert.deepEqual(cerrado(r), vacio);
+  });
+
   test('with a tension that is not positive names the field', async () => {
     await calcular(page, { ...vacios, aisladores: '3', C: '1', m: '0.2', unidad: 'pu', kv: '-5' });
     const r = await resultados(page);
