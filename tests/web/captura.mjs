@@ -17,7 +17,7 @@ try {
   await calcular(page, { ...vacios, caso: readFileSync(caso, 'utf8') });
   const error = await page.$eval('#error', (e) => e.textContent);
   if (error) throw new Error(`the case is refused: ${error}`);
-  // Only the part a person sees first: the form, the figures, the chart and the table's top.
+  // What a person sees first: the form, the figures, the chart and the top of the table.
   await page.screenshot({ path: `${salida}.tmp.png`, clip: { x: 0, y: 0, width: 1280, height: 1000 } });
   renameSync(`${salida}.tmp.png`, salida);
 } finally {
