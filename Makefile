@@ -19,9 +19,9 @@ build: setup-build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The browser tests' puppeteer-core, from the lock file, when it is not installed yet.
 setup-web:
 	bash tools/setup build web
+# The browser tests' puppeteer-core, from the lock file, when it is not installed yet.
 setup-web-test: setup-web
 	[ -f node_modules/puppeteer-core/package.json ] || npm ci --no-audit --no-fund
 
