@@ -33,6 +33,7 @@
   }
 
   function vaciar() {
+    $('resultados').classList.add('sin-resultados');
     $('error').textContent = '';
     $('eficiencia').textContent = '';
     $('mas-solicitado').textContent = '';
@@ -74,6 +75,7 @@
   }
 
   function mostrar(resultado) {
+    $('resultados').classList.remove('sin-resultados');
     const r = JSON.parse(resultado.json);
     const n = r.aisladores;
     const faseTierra = r.tension_fase_tierra_kv;
