@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build test test-sanitize test-valgrind fuzz bench install demo clean setup-build setup-test
+.PHONY: all build test test-sanitize test-valgrind fuzz bench install demo clean setup-build setup-test \
+	web test-web web-screenshot setup-web setup-web-test
 
 all: build
 
@@ -17,6 +18,12 @@ setup-test:
 build: setup-build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
+
+setup-web:
+	bash tools/setup build web
+# The browser tests' puppeteer-core, from the lock file, when it is not installed yet.
+setup-web-test: setup-web
+	[ -f node_modules/puppeteer-core/package.json ] || npm ci --no-audit --no-fund
 
 test: setup-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -51,6 +58,22 @@ fuzz: setup-test
 bench:
 	bash bench/run
 
+# The web page build/web/plovek.html: the engine compiled with Debian's emscripten (which finds
+# its node-acorn through NODE_PATH) in its own build tree, embedded in one self-contained file.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+web: setup-web
+	$(EMSCRIPTEN_ENV) emcmake cmake -S src/web -B build/web-cmake -DPLOVEK_PAGINA=$(CURDIR)/build/web/plovek.html
+	$(EMSCRIPTEN_ENV) cmake --build build/web-cmake -j $(JOBS)
+
+# The page in headless Chromium, against plovek-estudio on the same cases.
+test-web: setup-web-test web build
+	PLOVEK_PAGINA=$(CURDIR)/build/web/plovek.html PLOVEK_ESTUDIO=$(CURDIR)/$(BUILD)/plovek-estudio \
+		node --test tests/web/*.test.mjs
+
+# The README's picture of the page, docs/plovek-web.png; made only when asked for.
+web-screenshot: setup-web-test web
+	PLOVEK_PAGINA=build/web/plovek.html node tests/web/captura.mjs examples/cadena-graduada.toml docs/plovek-web.png
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
@@ -59,4 +82,4 @@ demo: build
 	./$(BUILD)/plovek-estudio examples/cadena-graduada.toml
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz build-bench build-valgrind
+	rm -rf $(BUILD) build-sanitize build-fuzz build-bench build-valgrind build/web build/web-cmake
