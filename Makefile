@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build test test-sanitize test-valgrind fuzz bench install demo clean setup-build setup-test
+.PHONY: all build test test-sanitize test-valgrind fuzz bench bench-estudio install demo clean setup-build setup-test
 
 all: build
 
@@ -50,6 +50,10 @@ fuzz: setup-test
 
 bench:
 	bash bench/run
+
+# A sweep of 100,000 cases with plovek-estudio against two Python peers, and the cost in n.
+bench-estudio:
+	bash bench/estudio-barrido
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
