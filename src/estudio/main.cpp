@@ -189,7 +189,6 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
         if (auto r = tabla->abrir()) return rechazo(*r);
         tabla->escribir(csv_cabecera(resultado(0)));
     }
-    if (o.resumen && !o.json && !a_la_salida(resumen_cabecera(resultado(0)))) return salida_fallida();
 
     struct Lote {
         std::vector<Resultado> resultados;
@@ -204,8 +203,7 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
         [&](std::uint64_t desde, std::uint64_t hasta, Lote& lote) {
             lote.resultados.clear();
             for (std::uint64_t i = desde; i < hasta; ++i) lote.resultados.push_back(resultado(i));
-            lote.salida = o.json || o.resumen ? para_la_salida(lote.resultados, o, false)
-                                              : para_la_salida(lote.resultados, o, desde == 0);
+            lote.salida = para_la_salida(lote.resultados, o, desde == 0);
             lote.tabla = o.csv ? csv_filas(lote.resultados) : std::string();
         },
         [&](std::uint64_t hasta, Lote& lote) {
