@@ -4,8 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build test test-sanitize test-valgrind fuzz bench install demo clean setup-build setup-test \
-	web test-web web-screenshot setup-web setup-web-test
+.PHONY: all build test test-sanitize test-valgrind fuzz bench bench-estudio install demo clean \
+	setup-build setup-test web test-web web-screenshot setup-web setup-web-test
 
 all: build
 
@@ -73,6 +73,10 @@ test-web: setup-web-test web build
 # The README's picture of the page, docs/plovek-web.png; made only when asked for.
 web-screenshot: setup-web-test web
 	PLOVEK_PAGINA=build/web/plovek.html node tests/web/captura.mjs examples/cadena-graduada.toml docs/plovek-web.png
+
+# A sweep of 100,000 cases with plovek-estudio against two Python peers, and the cost in n.
+bench-estudio:
+	bash bench/estudio-barrido
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
