@@ -21,9 +21,11 @@ install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 plovek_tests(cadena LINK cadena)
 plovek_tests(adaptadores LINK adaptadores informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
-target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)
-target_compile_definitions(e2e-tests PRIVATE PLOVEK_ESTUDIO_EXE="$<TARGET_FILE:plovek-estudio>")
-add_dependencies(e2e-tests plovek-estudio)
+if(TARGET e2e-tests)
+  target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)
+  target_compile_definitions(e2e-tests PRIVATE PLOVEK_ESTUDIO_EXE="$<TARGET_FILE:plovek-estudio>")
+  add_dependencies(e2e-tests plovek-estudio)
+endif()
 # plovek-informe finds the most and least stressed insulator and designs its ring through the
 # string engine.
 target_link_libraries(informe PRIVATE cadena)
