@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build test test-sanitize test-valgrind fuzz bench install demo clean setup-build setup-test
+.PHONY: all build test test-sanitize test-valgrind fuzz bench bench-python install demo clean \
+	setup-build setup-test python
 
 all: build
 
@@ -12,14 +13,26 @@ all: build
 setup-build:
 	bash tools/setup build
 setup-test:
-	bash tools/setup build test
+	bash tools/setup build test python
 
+# CMAKE_OPTIONS: what `make test` adds to the configuration (the Python module); `make demo`
+# adds nothing, so that it needs only the build packages.
 build: setup-build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+test: CMAKE_OPTIONS = -DPLOVEK_PYTHON=ON
 test: setup-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The module plovek installed into a virtual environment that sees Debian's numpy and pytest,
+# made once and reused, by pip through pyproject.toml and the project's CMake.
+VENV = $(BUILD)/venv
+python:
+	bash tools/setup build python
+	test -x $(VENV)/bin/python || /usr/bin/python3 -m venv --system-site-packages $(VENV)
+	PLOVEK_CMAKE_BUILD=$(abspath $(BUILD))/pip $(VENV)/bin/python -m pip install --quiet --no-build-isolation --no-index .
+	cd $(VENV) && bin/python -c 'import plovek; print("plovek:", plovek.__file__)'
 
 # The whole suite again, every target built with the address and undefined-behaviour sanitizers.
 test-sanitize: setup-test
@@ -50,6 +63,12 @@ fuzz: setup-test
 
 bench:
 	bash bench/run
+
+# The module's sweep against a numpy peer and its solve against scipy's, in the environment of
+# `make python`.
+bench-python: python
+	bash tools/setup python_bench
+	$(VENV)/bin/python bench/python-bench.py
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -18,9 +18,12 @@ pybind11_add_module(plovek-python ${python_sources})
 set_target_properties(plovek-python PROPERTIES OUTPUT_NAME plovek
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 target_link_libraries(plovek-python PRIVATE adaptadores)
-add_custom_command(TARGET plovek-python POST_BUILD
-                   COMMAND ${CMAKE_COMMAND} -E copy_if_different
-                           ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi $<TARGET_FILE_DIR:plovek-python>)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/python/plovek.pyi
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi
+                           ${CMAKE_BINARY_DIR}/python/plovek.pyi
+                   DEPENDS ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi)
+add_custom_target(plovek-python-stub DEPENDS ${CMAKE_BINARY_DIR}/python/plovek.pyi)
+add_dependencies(plovek-python plovek-python-stub)
 
 if(PLOVEK_TESTS)
   add_test(NAME python-tests
