@@ -1,0 +1,59 @@
+"""The benchmark of the module plovek beside its peers in the same run: the cost of one call of
+plovek.resolver on a string of 24 insulators against scipy.linalg.solve_banded on the same
+nodal matrix."""
+import statistics
+import sys
+import time
+
+import numpy as np
+import plovek
+from scipy.linalg import solve_banded
+
+N = 24
+M = 0.1
+C = np.linspace(30.0, 58.0, N)  # a graded string, pF
+
+
+def por_llamada(funcion, llamadas, rondas=7):
+    """The median over `rondas` of the time of one call, in microseconds."""
+    tiempos = []
+    for _ in range(rondas):
+        inicio = time.perf_counter()
+        for _ in range(llamadas):
+            funcion()
+        tiempos.append((time.perf_counter() - inicio) / llamadas * 1e6)
+    return statistics.median(tiempos)
+
+
+def matriz_de_banda(C, CT, CC):
+    """The tridiagonal nodal matrix of the inner joints as solve_banded takes it, and the
+    right-hand side (V(n) = 1)."""
+    n = len(C)
+    ab = np.zeros((3, n - 1))
+    ab[1] = C[:-1] + C[1:] + CT + CC
+    ab[0, 1:] = -C[1:-1]
+    ab[2, :-1] = -C[1:-1]
+    b = CC.copy()
+    b[-1] += C[-1]
+    return ab, b
+
+
+def main():
+    caso = plovek.Caso(aisladores=N, C=C, CT=M * 30.0)
+    CT = np.full(N - 1, M * 30.0)
+    CC = np.zeros(N - 1)
+    ab, b = matriz_de_banda(C * 1e-12, CT * 1e-12, CC)
+    # Both solve the same equations: the potentials must agree before either is timed.
+    np.testing.assert_allclose(solve_banded((1, 1), ab, b), plovek.resolver(caso).potencial_pu[1:-1],
+                               rtol=1e-12)
+
+    propio = por_llamada(lambda: plovek.resolver(caso), 20000)
+    banda = por_llamada(lambda: solve_banded((1, 1), ab, b), 20000)
+    print(f"plovek.resolver, {N} aisladores:            {propio:8.2f} us por llamada")
+    print(f"scipy.linalg.solve_banded, la misma matriz: {banda:8.2f} us por llamada")
+    print(f"razon solve_banded / resolver:              {banda / propio:8.2f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
