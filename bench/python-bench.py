@@ -38,6 +38,37 @@ def matriz_de_banda(C, CT, CC):
     return ab, b
 
 
+def barrido_numpy(C, m, kv):
+    """The peer of plovek.barrido: uniform strings of len(C) insulators, one per value of m,
+    solved together by elimination along the band with every step an operation on arrays across
+    the cases, in blocks that keep the arrays within the caches' reach."""
+    n = len(C)
+    eficiencia = np.empty(len(m))
+    aislador = np.empty(len(m), dtype=np.int64)
+    tension = np.empty(len(m))
+    for inicio in range(0, len(m), 65536):
+        CT = m[inicio:inicio + 65536, None] * C[:-1]  # (casos, n - 1)
+        diagonal = C[:-1] + C[1:] + CT
+        # Forward elimination: V(k) = a(k) + b(k) V(k+1), from V(0) = 0.
+        b = np.empty_like(CT)
+        b[:, 0] = C[1] / diagonal[:, 0]
+        for k in range(1, n - 1):
+            b[:, k] = C[k + 1] / (diagonal[:, k] - C[k] * b[:, k - 1])
+        V = np.empty((CT.shape[0], n + 1))
+        V[:, 0] = 0.0
+        V[:, n] = 1.0
+        for k in range(n - 1, 0, -1):
+            V[:, k] = b[:, k - 1] * V[:, k + 1]
+        U = np.abs(np.diff(V, axis=1))
+        mayor = np.argmax(U, axis=1)
+        maximo = U[np.arange(U.shape[0]), mayor]
+        eficiencia[inicio:inicio + 65536] = 1.0 / (n * maximo)
+        aislador[inicio:inicio + 65536] = mayor + 1
+        tension[inicio:inicio + 65536] = maximo
+    return {"eficiencia": eficiencia, "aislador": aislador, "tension_pu": tension,
+            "tension_kv": tension * kv}
+
+
 def main():
     caso = plovek.Caso(aisladores=N, C=C, CT=M * 30.0)
     CT = np.full(N - 1, M * 30.0)
