@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace adaptadores {
@@ -98,10 +99,14 @@ std::optional<Rechazo> directo(const Salida& salida) {
     return std::nullopt;
 }
 
-// Writes the bytes into a new temporary file beside the target, with the permissions of the
-// file it replaces or those of a new file.
-std::optional<Rechazo> preparar(Pendiente& p) {
-    const std::string& nombre = p.salida->nombre;
+// A new temporary file beside the target, with the permissions of the file it replaces or
+// those of a new file, open for writing.
+struct Temporal {
+    std::string destino, temporal;
+    int fd = -1;
+};
+
+Leido<Temporal> crear_temporal(const std::string& nombre) {
     std::filesystem::path destino = nombre;
     struct stat st {};
     const bool existe = ::stat(nombre.c_str(), &st) == 0;
@@ -113,23 +118,45 @@ std::optional<Rechazo> preparar(Pendiente& p) {
     }
     std::filesystem::path carpeta = destino.parent_path();
     if (carpeta.empty()) carpeta = ".";
-    std::string temporal = (carpeta / ("." + destino.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporal.data());
-    if (fd < 0) return fallo(nombre, "no se puede escribir", errno);
-    const mode_t modo = existe ? (st.st_mode & 07777) : modo_nuevo();
-    bool bien = ::fchmod(fd, modo) == 0 && escribir_todo(fd, p.salida->bytes);
+    Temporal t{destino.string(), (carpeta / ("." + destino.filename().string() + ".XXXXXX")).string(), -1};
+    t.fd = ::mkstemp(t.temporal.data());
+    if (t.fd < 0) return fallo(nombre, "no se puede escribir", errno);
+    if (::fchmod(t.fd, existe ? (st.st_mode & 07777) : modo_nuevo()) != 0) {
+        const int error = errno;
+        ::close(t.fd);
+        ::unlink(t.temporal.c_str());
+        return fallo(nombre, "no se puede escribir", error);
+    }
+    return t;
+}
+
+// Writes the bytes into a new temporary file beside the target.
+std::optional<Rechazo> preparar(Pendiente& p) {
+    const std::string& nombre = p.salida->nombre;
+    auto creado = crear_temporal(nombre);
+    if (auto* r = std::get_if<Rechazo>(&creado)) return *r;
+    Temporal& t = std::get<Temporal>(creado);
+    bool bien = escribir_todo(t.fd, p.salida->bytes);
     int error = errno;
-    if (::close(fd) != 0 && bien) {
+    if (::close(t.fd) != 0 && bien) {
         bien = false;
         error = errno;
     }
     if (!bien) {
-        ::unlink(temporal.c_str());
+        ::unlink(t.temporal.c_str());
         return fallo(nombre, "no se puede escribir", error);
     }
-    p.destino = destino.string();
-    p.temporal = std::move(temporal);
+    p.destino = std::move(t.destino);
+    p.temporal = std::move(t.temporal);
     return std::nullopt;
+}
+
+// A device or a pipe, which is written directly; a directory cannot be written.
+Leido<bool> es_directo(const std::string& nombre) {
+    struct stat st {};
+    if (::stat(nombre.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    if (S_ISDIR(st.st_mode)) return fallo(nombre, "no se puede escribir", EISDIR);
+    return true;
 }
 
 }  // namespace
@@ -143,12 +170,12 @@ std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas) {
         }
     };
     for (const Salida& salida : salidas) {
-        struct stat st {};
-        if (::stat(salida.nombre.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            if (S_ISDIR(st.st_mode)) {
-                descartar();
-                return fallo(salida.nombre, "no se puede escribir", EISDIR);
-            }
+        const auto a_dispositivo = es_directo(salida.nombre);
+        if (const auto* r = std::get_if<Rechazo>(&a_dispositivo)) {
+            descartar();
+            return *r;
+        }
+        if (std::get<bool>(a_dispositivo)) {
             directos.push_back(&salida);
             continue;
         }
@@ -170,6 +197,44 @@ std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas) {
     for (const Salida* salida : directos) {
         if (auto r = directo(*salida)) return r;
     }
+    return std::nullopt;
+}
+
+Escritura::Escritura(std::string nombre) : nombre_(std::move(nombre)) {}
+
+Escritura::~Escritura() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporal_.empty()) ::unlink(temporal_.c_str());
+}
+
+std::optional<Rechazo> Escritura::abrir() {
+    const auto a_dispositivo = es_directo(nombre_);
+    if (const auto* r = std::get_if<Rechazo>(&a_dispositivo)) return *r;
+    if (std::get<bool>(a_dispositivo)) {
+        fd_ = ::open(nombre_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0) return fallo(nombre_, "no se puede escribir", errno);
+        return std::nullopt;
+    }
+    auto creado = crear_temporal(nombre_);
+    if (auto* r = std::get_if<Rechazo>(&creado)) return *r;
+    Temporal& t = std::get<Temporal>(creado);
+    fd_ = t.fd;
+    destino_ = std::move(t.destino);
+    temporal_ = std::move(t.temporal);
+    return std::nullopt;
+}
+
+bool Escritura::escribir(std::string_view bytes) {
+    if (error_ == 0 && !escribir_todo(fd_, bytes)) error_ = errno;
+    return error_ == 0;
+}
+
+std::optional<Rechazo> Escritura::terminar() {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 && error_ == 0) error_ = errno;
+    if (error_ == 0 && !temporal_.empty() && ::rename(temporal_.c_str(), destino_.c_str()) != 0) error_ = errno;
+    if (error_ != 0) return fallo(nombre_, "no se puede escribir", error_);
+    temporal_.clear();
     return std::nullopt;
 }
 

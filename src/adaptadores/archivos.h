@@ -30,6 +30,29 @@ struct Salida {
 // after the rest.
 std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas);
 
+// A file written in parts while a sweep is computed, put in place whole at the end as
+// escribir_enteros puts a file: a regular or new file through a temporary file beside it, a
+// device or a pipe directly. Unless terminar succeeds, the temporary file is removed when the
+// Escritura ends and an old file stays as it was.
+class Escritura {
+public:
+    explicit Escritura(std::string nombre);
+    ~Escritura();
+    Escritura(const Escritura&) = delete;
+    Escritura& operator=(const Escritura&) = delete;
+
+    std::optional<Rechazo> abrir();
+    // False once a write has failed; the failure is reported by terminar.
+    bool escribir(std::string_view bytes);
+    // Closes the file and puts it in place. Precondition: abrir succeeded.
+    std::optional<Rechazo> terminar();
+
+private:
+    std::string nombre_, destino_, temporal_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
 // True when both names reach one existing file (the same device and inode).
 bool mismo_archivo(const std::string& a, const std::string& b);
 

@@ -8,6 +8,7 @@ namespace {
 
 std::string opcion_de(const std::string& clave) {
     if (clave == "tension_kv") return "--kv";
+    if (clave == "frecuencia_hz") return "--frecuencia-hz";
     return "--" + clave;
 }
 
@@ -53,7 +54,8 @@ std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& o)
         const std::optional<std::string>& texto;
         double valor = 0.0;
     };
-    Valor valores[] = {{"--C", o.C}, {"--CT", o.CT}, {"--m", o.m}, {"--CC", o.CC}};
+    Valor valores[] = {{"--C", o.C},   {"--CT", o.CT}, {"--m", o.m},
+                       {"--CC", o.CC}, {"--G", o.G},   {"--frecuencia-hz", o.frecuencia_hz}};
     for (Valor& v : valores) {
         if (!v.texto) continue;
         const auto x = numero_de(*v.texto);
@@ -69,6 +71,8 @@ std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& o)
         caso.CT.assign(inner, valores[1].valor);
     }
     caso.CC.assign(inner, valores[3].valor);
+    if (o.G) caso.G.assign(static_cast<std::size_t>(n), valores[4].valor);
+    if (o.frecuencia_hz) caso.frecuencia_hz = valores[5].valor;
     if (const auto d = cadena::comprobar(caso)) {
         return ErrorDeUso{opcion_de(d->clave == "CT" && o.m ? "m" : d->clave), d->texto};
     }

@@ -11,9 +11,9 @@
 namespace adaptadores {
 
 struct OpcionesDeCaso {
-    std::optional<std::string> aisladores, C, CT, m, CC, unidad, titulo;
+    std::optional<std::string> aisladores, C, CT, m, CC, G, frecuencia_hz, unidad, titulo;
 
-    bool alguna() const { return aisladores || C || CT || m || CC || unidad || titulo; }
+    bool alguna() const { return aisladores || C || CT || m || CC || G || frecuencia_hz || unidad || titulo; }
 };
 
 // An option whose value is wrong in itself or does not make a case: the option as typed
@@ -24,7 +24,8 @@ struct ErrorDeUso {
 };
 
 // The case of the options: --aisladores and --C required, --CT or --m (not both), --CC 0 by
-// default, --unidad pF by default, titled "caso" unless --titulo. A value that is not a number
+// default, --G (microsiemens, every insulator) none by default, --frecuencia-hz 50 by default,
+// --unidad pF by default, titled "caso" unless --titulo. A value that is not a number
 // or that the case cannot take names its option.
 std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones);
 

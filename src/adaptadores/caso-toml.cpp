@@ -91,7 +91,7 @@ std::string titulo_de(const std::string& archivo, std::string_view final) {
     return nombre;
 }
 
-Leido<Caso> leer_caso_toml(std::string_view texto, const std::string& archivo) {
+Leido<Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool sin_aisladores) {
     toml::table tabla;
     try {
         tabla = toml::parse(texto, archivo);
@@ -122,15 +122,26 @@ Leido<Caso> leer_caso_toml(std::string_view texto, const std::string& archivo) {
     }
 
     const toml::node* aisladores = tabla.get("aisladores");
-    if (!aisladores) return l.sin_linea("falta la clave aisladores");
-    const auto* entero = aisladores->as_integer();
-    if (!entero) return l.en(*aisladores, "aisladores debe ser un numero entero");
-    if (entero->get() < 1 || entero->get() > cadena::aisladores_max) {
-        return l.en(*aisladores, "aisladores debe estar entre 1 y " +
-                                     std::to_string(cadena::aisladores_max) + ", no " +
-                                     std::to_string(entero->get()));
+    std::size_t n = 2;
+    if (aisladores) {
+        const auto* entero = aisladores->as_integer();
+        if (!entero) return l.en(*aisladores, "aisladores debe ser un numero entero");
+        if (entero->get() < 1 || entero->get() > cadena::aisladores_max) {
+            return l.en(*aisladores, "aisladores debe estar entre 1 y " +
+                                         std::to_string(cadena::aisladores_max) + ", no " +
+                                         std::to_string(entero->get()));
+        }
+        n = static_cast<std::size_t>(entero->get());
+    } else if (!sin_aisladores) {
+        return l.sin_linea("falta la clave aisladores");
+    } else {
+        for (const char* clave : {"C", "CT", "CC", "G"}) {
+            const toml::node* v = tabla.get(clave);
+            if (v && v->is_array()) {
+                return l.en(*v, std::string(clave) + " debe ser un unico valor en un caso sin aisladores");
+            }
+        }
     }
-    const auto n = static_cast<std::size_t>(entero->get());
 
     if (!tabla.get("C")) return l.sin_linea("falta la clave C");
     if (auto r = l.lista("C", n, caso.C)) return *r;
@@ -158,14 +169,12 @@ Leido<Caso> leer_caso_toml(std::string_view texto, const std::string& archivo) {
         return l.en(*linea, "tension_kv y tension_linea_kv no pueden darse a la vez");
     }
     if (auto r = l.escalar(linea ? "tension_linea_kv" : "tension_kv", caso.tension_kv)) return *r;
-    if (const toml::node* g = tabla.get("G")) {
-        return l.en(*g, "G: la conductancia de fuga aun no se calcula en esta version");
+    if (tabla.get("G")) {
+        if (auto r = l.lista("G", n, caso.G)) return *r;
     }
     std::optional<double> frecuencia;
     if (auto r = l.escalar("frecuencia_hz", frecuencia)) return *r;
-    if (frecuencia && !(std::isfinite(*frecuencia) && *frecuencia > 0.0)) {
-        return l.en(*tabla.get("frecuencia_hz"), "frecuencia_hz debe ser un numero mayor que 0");
-    }
+    if (frecuencia) caso.frecuencia_hz = *frecuencia;
 
     if (const auto d = cadena::comprobar(caso)) return l.de_defecto(*d, m != nullptr, linea != nullptr);
     if (linea) *caso.tension_kv /= std::sqrt(3.0);

@@ -12,7 +12,9 @@ namespace adaptadores {
 // Reads the case file `archivo` whose bytes are `texto`. The title defaults to the file's name
 // without its folder and its ".toml" ending. An unknown key, a wrong type, a wrong array
 // length or a value the case cannot take is refused with the line of the key or element.
-Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo);
+// With `sin_aisladores` the key aisladores may be left out (for a study that finds n): the case
+// is then one of 2 insulators whose values must be single numbers, to be resized.
+Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool sin_aisladores = false);
 
 // The file's name without its folder and without `final` at its end.
 std::string titulo_de(const std::string& archivo, std::string_view final);

@@ -1,4 +1,5 @@
-// The table of computed cases for a spreadsheet: one row per insulator per case.
+// The table of computed cases for a spreadsheet, one row per insulator per case, and the
+// summary of a sweep, one line per case.
 #include <iterator>
 
 #include <fmt/format.h>
@@ -23,7 +24,18 @@ std::string campo(const std::string& t) {
 }  // namespace
 
 std::string csv(std::span<const Resultado> resultados) {
-    std::string s = "caso;aislador;tension_pu;potencial_pu;tension_kv\n";
+    if (resultados.empty()) return csv_cabecera(Resultado{});
+    return csv_cabecera(resultados.front()) + csv_filas(resultados);
+}
+
+std::string csv_cabecera(const Resultado& primero) {
+    std::string s = "caso;aislador;tension_pu;potencial_pu;tension_kv";
+    for (const auto& [nombre, valor] : primero.barrido) s += ";" + nombre;
+    return s + "\n";
+}
+
+std::string csv_filas(std::span<const Resultado> resultados) {
+    std::string s;
     auto out = std::back_inserter(s);
     for (const Resultado& r : resultados) {
         const std::string caso = campo(r.caso.titulo);
@@ -31,8 +43,29 @@ std::string csv(std::span<const Resultado> resultados) {
             const double v = r.solucion.tension[k - 1];
             fmt::format_to(out, "{};{};{};{};", caso, k, v, r.solucion.potencial[k]);
             if (r.caso.tension_kv) fmt::format_to(out, "{}", v * *r.caso.tension_kv);
+            for (const auto& [nombre, valor] : r.barrido) fmt::format_to(out, ";{}", valor);
             s += '\n';
         }
+    }
+    return s;
+}
+
+std::string resumen_cabecera(const Resultado& primero) {
+    std::string s = "caso";
+    for (const auto& [nombre, valor] : primero.barrido) s += ";" + nombre;
+    return s + ";eficiencia;aislador;tension_pu;tension_kv\n";
+}
+
+std::string resumen(std::span<const Resultado> resultados) {
+    std::string s;
+    auto out = std::back_inserter(s);
+    for (const Resultado& r : resultados) {
+        s += campo(r.caso.titulo);
+        for (const auto& [nombre, valor] : r.barrido) fmt::format_to(out, ";{}", valor);
+        const cadena::Aislador& a = r.analisis.mas_solicitado;
+        fmt::format_to(out, ";{};{};{};", r.analisis.eficiencia, a.aislador, a.tension_pu);
+        if (r.caso.tension_kv) fmt::format_to(out, "{}", a.tension_pu * *r.caso.tension_kv);
+        s += '\n';
     }
     return s;
 }

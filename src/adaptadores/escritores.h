@@ -9,18 +9,29 @@
 
 namespace adaptadores {
 
-// Per case its title, n, efficiency, most and least stressed insulator, the ring when there is
-// one, and the table of every insulator: joints, pu with 6 decimals, % with 2 and kV with 3
-// when the tension is known. Cases are separated by a blank line.
+// Per case its title, n, efficiency, most and least stressed insulator, what its study adds (the
+// ring, the partial ring, failed insulators, the fit, the swept values), and the table of every
+// insulator: joints, pu with 6 decimals, % with 2, kV with 3 when the tension is known, the
+// phase in degrees with 2 with leakage. Cases are separated by a blank line.
 std::string texto(std::span<const Resultado> resultados);
 
 // One JSON object on one line (ended by LF) per case, numbers in the shortest form that reads
-// back as the same double.
-std::string json_lines(std::span<const Resultado> resultados);
+// back as the same double. With `resumen` the per-insulator and per-joint arrays are left out.
+std::string json_lines(std::span<const Resultado> resultados, bool resumen = false);
 
 // One row per insulator per case, ';'-separated, with the header
-// caso;aislador;tension_pu;potencial_pu;tension_kv.
+// caso;aislador;tension_pu;potencial_pu;tension_kv and, in a sweep, one column per swept
+// parameter (those of the first case).
 std::string csv(std::span<const Resultado> resultados);
+// The same in parts, for a sweep written as it is computed: the header line, then the rows.
+std::string csv_cabecera(const Resultado& primero);
+std::string csv_filas(std::span<const Resultado> resultados);
+
+// The summary of a sweep: the header caso;<swept parameters>;eficiencia;aislador;tension_pu;
+// tension_kv, then one line per case with its most stressed insulator (tension_kv empty without
+// a tension).
+std::string resumen_cabecera(const Resultado& primero);
+std::string resumen(std::span<const Resultado> resultados);
 
 // The voltage of every insulator in % of the total, one series per case with its title in the
 // legend, and the uniform share 100/n % of each n: a self-contained SVG document.

@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include "cadena/anillo-parcial.h"
+#include "cadena/fallado.h"
+
 namespace adaptadores {
 
 Resultado calcular(cadena::Caso caso, bool anillo) {
@@ -14,6 +17,31 @@ Resultado calcular(cadena::Caso caso, bool anillo) {
     r.caso = std::move(caso);
     r.solucion = cadena::resolver(r.caso);
     r.analisis = cadena::analizar(r.solucion);
+    return r;
+}
+
+Resultado calcular_anillo_parcial(cadena::Caso caso, int K) {
+    const double sin_anillo = cadena::analizar(cadena::resolver(caso)).eficiencia;
+    const cadena::AnilloParcial a = cadena::disenar_anillo_parcial(caso, K);
+    Resultado r = calcular(cadena::con_anillo_parcial(std::move(caso), K, a.X), false);
+    r.anillo_parcial = AnilloParcial{K, a.X, sin_anillo};
+    return r;
+}
+
+Resultado calcular_fallados(cadena::Caso caso, std::vector<int> fallados) {
+    Resultado r;
+    r.mas_solicitado_sin_fallo = cadena::analizar(cadena::resolver(caso)).mas_solicitado;
+    r.caso = std::move(caso);
+    r.solucion = cadena::resolver_con_fallados(r.caso, fallados);
+    r.analisis = cadena::analizar(r.solucion, fallados);
+    r.fallados = std::move(fallados);
+    return r;
+}
+
+Resultado calcular_ajuste(cadena::Caso caso, cadena::Ajuste ajuste) {
+    Resultado r = calcular_fallados(cadena::con_ajuste(std::move(caso), ajuste), ajuste.sospechosos);
+    if (r.fallados.empty()) r.mas_solicitado_sin_fallo.reset();
+    r.ajuste = std::move(ajuste);
     return r;
 }
 

@@ -19,15 +19,20 @@ void aislador(std::string& s, std::string_view etiqueta, const cadena::Aislador&
     s += '\n';
 }
 
+// Insulators or joints as "1, 3, 4".
+std::string lista(const std::vector<int>& numeros) {
+    std::string s;
+    for (int k : numeros) s += (s.empty() ? "" : ", ") + std::to_string(k);
+    return s;
+}
+
 // The joints that the ring cannot give their CC, as "1, 3, 4".
 std::string no_realizables(const cadena::Anillo& anillo) {
-    std::string lista;
+    std::vector<int> nudos;
     for (std::size_t k = 0; k < anillo.realizable.size(); ++k) {
-        if (anillo.realizable[k]) continue;
-        if (!lista.empty()) lista += ", ";
-        lista += std::to_string(k + 1);
+        if (!anillo.realizable[k]) nudos.push_back(static_cast<int>(k + 1));
     }
-    return lista;
+    return lista(nudos);
 }
 
 void caso_en_texto(std::string& s, const Resultado& r) {
@@ -42,6 +47,35 @@ void caso_en_texto(std::string& s, const Resultado& r) {
     aislador(s, "Aislador mas solicitado:", r.analisis.mas_solicitado, caso);
     aislador(s, "Aislador menos solicitado:", r.analisis.menos_solicitado, caso);
     fmt::format_to(out, "{:<{}}{:.2f} %\n", "Eficiencia de la cadena:", rotulo, 100.0 * r.analisis.eficiencia);
+    if (!r.solucion.fase.empty()) {
+        fmt::format_to(out, "{:<{}}G en cada aislador, a {} Hz (fase en grados respecto al conductor)\n",
+                       "Fuga:", rotulo, caso.frecuencia_hz);
+    }
+    if (!r.barrido.empty()) {
+        std::string valores;
+        for (const auto& [nombre, valor] : r.barrido) valores += fmt::format("{}{} = {}", valores.empty() ? "" : ", ", nombre, valor);
+        fmt::format_to(out, "{:<{}}{}\n", "Barrido:", rotulo, valores);
+    }
+    if (r.anillo_parcial) {
+        fmt::format_to(out, "{:<{}}X = {:.6g} {} en los {} nudos mas cercanos al conductor\n", "Anillo parcial:", rotulo,
+                       cadena::en_unidad(r.anillo_parcial->X, caso.unidad), cadena::nombre(caso.unidad),
+                       r.anillo_parcial->K);
+        fmt::format_to(out, "{:<{}}{:.2f} %\n", "Eficiencia sin anillo:", rotulo,
+                       100.0 * r.anillo_parcial->eficiencia_sin_anillo);
+    }
+    if (r.ajuste) {
+        fmt::format_to(out, "{:<{}}m = {:.6g}", "Ajuste a las medidas:", rotulo, r.ajuste->m);
+        if (r.ajuste->CC) {
+            fmt::format_to(out, ", CC = {:.6g} {}", cadena::en_unidad(*r.ajuste->CC, caso.unidad), cadena::nombre(caso.unidad));
+        }
+        fmt::format_to(out, ", residuo = {:.6g} {}\n", r.ajuste->residuo, caso.tension_kv ? "kV" : "pu");
+        fmt::format_to(out, "{:<{}}{}\n", "Sospechosos (valor cero):", rotulo,
+                       r.ajuste->sospechosos.empty() ? "ninguno" : lista(r.ajuste->sospechosos));
+    }
+    if (!r.fallados.empty()) {
+        fmt::format_to(out, "{:<{}}{} (en cortocircuito)\n", "Aisladores fallados:", rotulo, lista(r.fallados));
+        if (r.mas_solicitado_sin_fallo) aislador(s, "Mas solicitado sin fallo:", *r.mas_solicitado_sin_fallo, caso);
+    }
     if (r.anillo) {
         if (n == 1) {
             fmt::format_to(out, "{:<{}}sin nudos interiores\n", "Anillo de guarda:", rotulo);
@@ -57,6 +91,7 @@ void caso_en_texto(std::string& s, const Resultado& r) {
     const int nodos = std::max<int>(5, static_cast<int>(fmt::formatted_size("{}-{}", n - 1, n)));
     fmt::format_to(out, "\n{:>9}  {:>{}}  {:>10}  {:>7}", "aislador", "nodos", nodos, "tension pu", "%");
     if (caso.tension_kv) fmt::format_to(out, "  {:>10}", "kV");
+    if (!r.solucion.fase.empty()) fmt::format_to(out, "  {:>8}", "fase");
     if (r.anillo) fmt::format_to(out, "  {:>12}", "CC anillo");
     s += '\n';
     for (int k = 1; k <= n; ++k) {
@@ -64,6 +99,7 @@ void caso_en_texto(std::string& s, const Resultado& r) {
         fmt::format_to(out, "{:>9}  {:>{}}  {:>10.6f}  {:>7.2f}", k, fmt::format("{}-{}", k - 1, k), nodos, v,
                        100.0 * v);
         if (caso.tension_kv) fmt::format_to(out, "  {:>10.3f}", v * *caso.tension_kv);
+        if (!r.solucion.fase.empty()) fmt::format_to(out, "  {:>8.2f}", r.solucion.fase[k - 1]);
         if (r.anillo && k < n) {
             if (r.anillo->realizable[k - 1]) {
                 fmt::format_to(out, "  {:>12.6g}", cadena::en_unidad(r.anillo->CC[k - 1], caso.unidad));

@@ -2,6 +2,8 @@
 // stressed insulator.
 #pragma once
 
+#include <span>
+
 #include "cadena/resolver.h"
 
 namespace cadena {
@@ -18,7 +20,9 @@ struct Analisis {
     double eficiencia = 0.0;
 };
 
-// Precondition: the solution has at least one insulator.
-Analisis analizar(const Solucion& solucion);
+// The least stressed insulator is sought among those not in `fallados` (short-circuited, see
+// fallado.h); the efficiency counts every insulator of the string as built.
+// Precondition: the solution has at least one insulator not in `fallados`.
+Analisis analizar(const Solucion& solucion, std::span<const int> fallados = {});
 
 }  // namespace cadena

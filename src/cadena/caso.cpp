@@ -101,6 +101,15 @@ std::optional<Defecto> comprobar(const Caso& caso) {
     }
     if (auto d = comprobar_lista("CT", caso.CT, n - 1, true)) return d;
     if (auto d = comprobar_lista("CC", caso.CC, n - 1, true)) return d;
+    if (!caso.G.empty()) {
+        if (caso.unidad == Unidad::pu) {
+            return Defecto{"G", std::nullopt, "no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"};
+        }
+        if (auto d = comprobar_lista("G", caso.G, n, true)) return d;
+    }
+    if (!(std::isfinite(caso.frecuencia_hz) && caso.frecuencia_hz > 0.0)) {
+        return Defecto{"frecuencia_hz", std::nullopt, "debe ser un numero mayor que 0"};
+    }
     if (caso.tension_kv && !(std::isfinite(*caso.tension_kv) && *caso.tension_kv > 0.0)) {
         return Defecto{"tension_kv", std::nullopt,
                        std::isfinite(*caso.tension_kv)
@@ -115,6 +124,7 @@ Caso en_faradios(Caso caso) {
     for (auto* lista : {&caso.C, &caso.CT, &caso.CC}) {
         for (double& v : *lista) v *= f;
     }
+    for (double& g : caso.G) g *= 1e-6;
     return caso;
 }
 

@@ -36,6 +36,12 @@ struct Caso {
     std::optional<double> m;
     // The line-to-earth tension in kV, when known.
     std::optional<double> tension_kv;
+    // The leakage conductance G(k) of insulator k at G[k - 1] (n values), in microsiemens as
+    // given and in siemens once in farads; empty for a string without leakage. It is never
+    // given with the unit pu.
+    std::vector<double> G;
+    // The frequency of the line, in hertz; it matters only with leakage.
+    double frecuencia_hz = 50.0;
 
     int aisladores() const { return static_cast<int>(C.size()); }
 };
@@ -54,10 +60,12 @@ struct Defecto {
 std::string quien(const Defecto& defecto);
 
 // The first fault of the case: n outside 1..aisladores_max, arrays of the wrong length, a value
-// that is not finite, a C not above 0, a CT or CC below 0, a tension not above 0.
+// that is not finite, a C not above 0, a CT, CC or G below 0, G with the unit pu, a tension or
+// a frequency not above 0.
 std::optional<Defecto> comprobar(const Caso& caso);
 
-// The case given in its own unit with its capacitances turned into farads (unchanged for pu).
+// The case given in its own unit with its capacitances turned into farads (unchanged for pu)
+// and its G from microsiemens into siemens.
 // A reader checks the values first, so that a refusal shows them as given.
 Caso en_faradios(Caso caso);
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+
+#include "cadena/fuga.h"
 
 namespace cadena {
 
@@ -18,6 +21,21 @@ namespace cadena {
 Solucion resolver(const Caso& caso) {
     const std::size_t n = caso.C.size();
     Solucion s;
+    if (!caso.G.empty()) {
+        const auto V = potenciales_con_fuga(caso);
+        s.potencial.resize(n + 1);
+        s.tension.resize(n);
+        s.fase.resize(n);
+        for (std::size_t k = 0; k <= n; ++k) s.potencial[k] = std::abs(V[k]);
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto v = V[k] - V[k - 1];
+            s.tension[k - 1] = std::abs(v);
+            // atan2 gives -180 for a negative real part with a zero imaginary part of either sign.
+            const double grados = v == 0.0 ? 0.0 : std::atan2(v.imag(), v.real()) * 180.0 / std::numbers::pi;
+            s.fase[k - 1] = grados <= -180.0 ? 180.0 : grados;
+        }
+        return s;
+    }
     s.potencial.assign(n + 1, 0.0);
     s.potencial[n] = 1.0;
     if (n >= 2) {

@@ -11,6 +11,10 @@ namespace cadena {
 struct Solucion {
     std::vector<double> potencial;  // n + 1 values, joint 0 (earth, 0) to joint n (conductor, 1)
     std::vector<double> tension;    // n values, |V(k) - V(k-1)| of insulator k at [k - 1]
+    // With leakage, the angle of V(k) - V(k-1) relative to the conductor's potential, in degrees
+    // in (-180, 180], 0 for an insulator without voltage; empty without leakage. The potentials
+    // are then the magnitudes of the complex ones.
+    std::vector<double> fase;
 };
 
 // Solves the nodal equations of the inner joints k = 1..n-1,

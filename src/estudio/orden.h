@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "adaptadores/caso-opciones.h"
+#include "cadena/ajuste.h"
+#include "cadena/barrido.h"
 
 namespace estudio {
 
@@ -19,6 +21,14 @@ struct Orden {
     std::optional<double> kv;
     std::optional<std::string> csv, svg;
     bool json = false, anillo = false, ayuda = false, version = false;
+    // The studies; at most one of them in a run.
+    std::optional<int> anillo_parcial;       // K
+    std::vector<int> fallados;               // each K once, as given
+    cadena::Barrido barrido;                 // no ranges without --barrido
+    std::optional<double> aisladores_para;   // the limit in kV
+    std::optional<std::string> ajustar;      // the file of measurements
+    cadena::OpcionesDeAjuste ajuste;
+    bool resumen = false;
 };
 
 // Reads the arguments after the program's name; a mistake names its option.

@@ -96,7 +96,10 @@ TEST(CasoToml, RefusalsNameTheLineAndTheKey) {
         {"aisladores = 2\nC = 1\nCT = 0\ntension_kv = 1\ntension_linea_kv = 2\n", 5,
          "tension_kv y tension_linea_kv no pueden darse a la vez"},
         {"aisladores = 2\nC = 1\nCT = 0\nfrecuencia_hz = 0\n", 4, "frecuencia_hz debe ser un numero mayor que 0"},
-        {"aisladores = 2\nC = 1\nCT = 0\nG = 0.1\n", 4, "G: la conductancia de fuga aun no se calcula en esta version"},
+        {"aisladores = 2\nC = 1\nCT = 0\nG = 0.1\nunidad = \"pu\"\n", 4,
+         "G no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"},
+        {"aisladores = 3\nC = 1\nCT = 0\nG = [0.1, 0.2]\n", 4, "G debe tener 3 valores, no 2"},
+        {"aisladores = 3\nC = 1\nCT = 0\nG = [0.1,\n-0.2, 0]\n", 5, "G(2) no puede ser negativo, no -0.2"},
     };
     for (const Fila& f : filas) {
         const auto r = leer_caso_toml(f.texto, "caso.toml");

@@ -1,0 +1,43 @@
+// The fit of a string to the voltages measured on its insulators: m (and CC) by least squares,
+// with the zero-value insulators found and modelled short-circuited.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cadena/caso.h"
+
+namespace cadena {
+
+struct OpcionesDeAjuste {
+    bool ajustar_CC = false;  // fit one CC of every inner joint too
+    double tolerancia = 30.0;  // percent below the model that makes an insulator a suspect
+};
+
+struct Ajuste {
+    double m = 0.0;
+    std::optional<double> CC;      // farads or per unit as the case, when fitted
+    double residuo = 0.0;          // root mean square of measured minus model over the kept ones
+    std::vector<int> sospechosos;  // the suspects, in the order found
+};
+
+// What keeps the case from being fitted: fewer than two insulators more than the parameters.
+std::optional<std::string> comprobar_ajuste(const Caso& caso, const OpcionesDeAjuste& opciones);
+
+// The case with the fit's parameters: CT(k) = m C(k) at every inner joint, and every CC(k) the
+// fitted CC when there is one.
+Caso con_ajuste(Caso caso, const Ajuste& ajuste);
+
+// Fits m >= 0 (and CC >= 0) to `medidas`, the n measured insulator voltages in a unit of which
+// `unidad` is one per unit of the conductor (its tension in kV, or 1): least squares over the
+// insulators kept, by Levenberg-Marquardt from the best point of a coarse grid. Then, one at a
+// time, the kept insulator whose measured voltage is lowest against the model's, when it is more
+// than the tolerance below it, becomes a suspect: modelled short-circuited, left out, and the fit
+// made again. No suspect is taken that would leave fewer than two insulators more than the
+// parameters. The residuo is in the unit of the measurements.
+// Precondition: comprobar(caso) and comprobar_ajuste find no fault, medidas has n finite values.
+Ajuste ajustar(const Caso& caso, std::span<const double> medidas, double unidad, const OpcionesDeAjuste& opciones);
+
+}  // namespace cadena

@@ -1,0 +1,80 @@
+// The complex solve of a string with leakage.
+#include "cadena/fuga.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace cadena {
+
+// After the first interchange of row k with row k+1, dl(k) holds the second entry above the
+// diagonal of row k (the fill-in); it is 0 in a row that was not interchanged.
+bool resolver_tridiagonal(std::vector<std::complex<double>>& dl, std::vector<std::complex<double>>& d,
+                          std::vector<std::complex<double>>& du, std::vector<std::complex<double>>& b) {
+    const std::size_t n = d.size();
+    const auto abs1 = [](std::complex<double> z) { return std::fabs(z.real()) + std::fabs(z.imag()); };
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        if (abs1(d[k]) >= abs1(dl[k])) {
+            if (d[k] == 0.0) return false;
+            const auto mult = dl[k] / d[k];
+            d[k + 1] -= mult * du[k];
+            b[k + 1] -= mult * b[k];
+            dl[k] = 0.0;
+        } else {
+            const auto mult = d[k] / dl[k];
+            d[k] = dl[k];
+            const auto abajo = d[k + 1];
+            d[k + 1] = du[k] - mult * abajo;
+            if (k + 2 < n) {
+                dl[k] = du[k + 1];
+                du[k + 1] = -mult * dl[k];
+            } else {
+                dl[k] = 0.0;
+            }
+            du[k] = abajo;
+            std::swap(b[k], b[k + 1]);
+            b[k + 1] -= mult * b[k];
+        }
+    }
+    if (d[n - 1] == 0.0) return false;
+    b[n - 1] /= d[n - 1];
+    if (n >= 2) b[n - 2] = (b[n - 2] - du[n - 2] * b[n - 1]) / d[n - 2];
+    for (std::size_t k = n >= 2 ? n - 2 : 0; k-- > 0;) b[k] = (b[k] - du[k] * b[k + 1] - dl[k] * b[k + 2]) / d[k];
+    return true;
+}
+
+// The equations are divided by j w first: a capacitance then stands as itself and a
+// conductance as -j G / w, so that a string without leakage gives the real equations exactly.
+// Subtle: as in the real solve, every admittance is scaled by one power of two so that the
+// largest is near 1.
+std::vector<std::complex<double>> potenciales_con_fuga(const Caso& caso) {
+    using Complejo = std::complex<double>;
+    const std::size_t n = caso.C.size();
+    std::vector<Complejo> V(n + 1, 0.0);
+    V[n] = 1.0;
+    if (n < 2) return V;
+    const double w = 2.0 * std::numbers::pi * caso.frecuencia_hz;
+    double mayor = 0.0;
+    for (std::size_t k = 0; k < n; ++k) mayor = std::max({mayor, caso.C[k], caso.G[k] / w});
+    for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, caso.CT[k], caso.CC[k]});
+    const int exponente = -std::ilogb(mayor);
+    const auto Y = [&](std::size_t k) {
+        return Complejo(std::ldexp(caso.C[k - 1], exponente), -std::ldexp(caso.G[k - 1] / w, exponente));
+    };
+    const std::size_t m = n - 1;
+    std::vector<Complejo> dl(m - 1), d(m), du(m - 1), b(m);
+    for (std::size_t k = 1; k <= m; ++k) {
+        const double CC = std::ldexp(caso.CC[k - 1], exponente);
+        d[k - 1] = Y(k) + Y(k + 1) + std::ldexp(caso.CT[k - 1], exponente) + CC;
+        b[k - 1] = CC;
+        if (k < m) dl[k - 1] = du[k - 1] = -Y(k + 1);
+    }
+    b[m - 1] += Y(n);
+    // The capacitive part of the matrix is positive definite and the conductive part positive
+    // semidefinite, so x* A x is never 0: the matrix is not singular and no pivot is zero.
+    resolver_tridiagonal(dl, d, du, b);
+    std::copy(b.begin(), b.end(), V.begin() + 1);
+    return V;
+}
+
+}  // namespace cadena
