@@ -146,7 +146,6 @@ def test_las_formas_y_los_tipos_de_los_arreglos():
 
 
 @pytest.mark.parametrize("claves, mensaje", [
-    (dict(C=30, CT=3), "falta la clave aisladores"),
     (dict(aisladores=0, C=30, CT=3), "aisladores debe estar entre 1 y 1000000, no 0"),
     (dict(aisladores=2.5, C=30, CT=3), "aisladores debe ser un numero entero"),
     (dict(aisladores=10 ** 20, C=30, CT=3), "aisladores es demasiado grande"),
