@@ -1,6 +1,7 @@
 """The benchmark of the module plovek beside its peers in the same run: the cost of one call of
 plovek.resolver on a string of 24 insulators against scipy.linalg.solve_banded on the same
-nodal matrix."""
+nodal matrix, and plovek.barrido over 1,000,000 such strings against numpy vectorised across
+the cases."""
 import statistics
 import sys
 import time
@@ -83,6 +84,17 @@ def main():
     print(f"plovek.resolver, {N} aisladores:            {propio:8.2f} us por llamada")
     print(f"scipy.linalg.solve_banded, la misma matriz: {banda:8.2f} us por llamada")
     print(f"razon solve_banded / resolver:              {banda / propio:8.2f}")
+
+    uniforme = plovek.Caso(aisladores=N, C=30.0, m=M, tension_kv=100.0)
+    m = np.linspace(0.0, 0.3, 1_000_000)
+    d = plovek.barrido(uniforme, m=m)
+    peer = barrido_numpy(np.full(N, 30.0), m, 100.0)
+    np.testing.assert_allclose(d["eficiencia"], peer["eficiencia"], rtol=1e-12)
+    propio = por_llamada(lambda: plovek.barrido(uniforme, m=m), 1, rondas=5)
+    vector = por_llamada(lambda: barrido_numpy(np.full(N, 30.0), m, 100.0), 1, rondas=5)
+    print(f"plovek.barrido, 1000000 casos de {N}:       {propio / 1e3:8.1f} ms")
+    print(f"numpy vectorizado en los casos:             {vector / 1e3:8.1f} ms")
+    print(f"razon numpy / barrido:                      {vector / propio:8.2f}")
     return 0
 
 

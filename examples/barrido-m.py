@@ -10,7 +10,7 @@ import plovek
 
 caso = plovek.Caso(aisladores=12, C=30, m=0.0, tension_linea_kv=132, titulo="12 aisladores")
 m = np.arange(0.0, 0.3 + 1e-12, 0.005)
-eficiencia = np.array([plovek.resolver(plovek.Caso(aisladores=12, C=30, m=x)).eficiencia for x in m])
+eficiencia = plovek.barrido(caso, m=m)["eficiencia"]
 
 try:
     import matplotlib

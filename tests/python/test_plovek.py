@@ -216,3 +216,78 @@ def test_el_stub_nombra_exactamente_lo_que_el_modulo_tiene():
         assert publicos(miembros) == publicos(dir(getattr(plovek, nombre))), nombre
     for f in funciones:
         assert getattr(plovek, f).__doc__, f
+
+
+@pytest.mark.parametrize("estudio_py, opciones", [
+    (lambda c: plovek.anillo_parcial(c, 3), ["--anillo-parcial", "3"]),
+    (lambda c: plovek.fallado(c, [9, 2]), ["--fallado", "9", "--fallado", "2"]),
+    (lambda c: plovek.aisladores_para(c, 20), ["--aisladores-para", "20"]),
+])
+def test_cada_estudio_da_el_objeto_de_plovek_estudio(tmp_path, estudio_py, opciones):
+    archivo = tmp_path / "caso.toml"
+    archivo.write_text("aisladores = 9\nC = 30\nm = 0.01\nCC = 0.5\ntension_kv = 127\n")
+    r = estudio(archivo, "--json", *opciones)
+    assert r.returncode == 0, r.stderr
+    esperado = json.loads(r.stdout)
+    s = estudio_py(plovek.leer(archivo))
+    assert s.como_dict() == esperado
+    for clave in ("anillo_X", "eficiencia_sin_anillo", "fallados"):
+        assert getattr(s, clave) == esperado.get(clave)
+    if "mas_solicitado_sin_fallo" in esperado:
+        assert s.mas_solicitado_sin_fallo == tuple(esperado["mas_solicitado_sin_fallo"].values())
+        assert s.tension_pu[[1, 8]].tolist() == [0.0, 0.0]
+
+
+def test_ajustar_encuentra_el_aislador_sin_valor_como_plovek_estudio(tmp_path):
+    caso = plovek.Caso(aisladores=9, C=30, m=0.08, tension_kv=127)
+    medidas = plovek.resolver(caso).tension_kv * np.r_[1, 1, 0.05, 1, 1, 1, 1, 1, 1]
+    (tmp_path / "medidas.txt").write_text("".join(f"{x!r}\n" for x in medidas))
+    archivo = tmp_path / "caso.toml"
+    archivo.write_text("aisladores = 9\nC = 30\nm = 0.2\ntension_kv = 127\n")
+    r = estudio(archivo, "--json", "--ajustar", tmp_path / "medidas.txt")
+    s = plovek.ajustar(plovek.leer(archivo), medidas)
+    assert s.como_dict() == json.loads(r.stdout)
+    assert s.ajuste["sospechosos"] == [3]
+    assert s.ajuste["m"] == pytest.approx(0.08, rel=0.1)
+
+
+def test_el_barrido_da_cada_combinacion_como_resolver():
+    caso = plovek.Caso(aisladores=6, C=30, m=0.1, tension_kv=100)
+    m, n = [0.0, 0.05, 0.2], [2, 5, 9, 12]
+    d = plovek.barrido(caso, m=np.array(m), aisladores=n)
+    assert d["aislador"].dtype == np.int64 and d["eficiencia"].dtype == np.float64
+    assert all(d[k].shape == (12,) for k in d)
+    for i, (mi, ni) in enumerate((a, b) for a in m for b in n):
+        s = plovek.resolver(plovek.Caso(aisladores=ni, C=30, m=mi, tension_kv=100))
+        assert (d["m"][i], d["aisladores"][i]) == (mi, ni)
+        assert d["eficiencia"][i] == s.eficiencia
+        assert (d["aislador"][i], d["tension_pu"][i]) == s.mas_solicitado
+        assert d["tension_kv"][i] == s.mas_solicitado[1] * 100
+    assert np.isnan(plovek.barrido(plovek.Caso(aisladores=3, C=1, CT=0), CC=[0, 1])["tension_kv"]).all()
+
+
+@pytest.mark.parametrize("llamada, mensaje", [
+    (lambda c: plovek.anillo_parcial(c, 9), "anillo_parcial: K debe estar entre 1 y 8"),
+    (lambda c: plovek.fallado(c, [10]), "fallado: el aislador 10 no existe"),
+    (lambda c: plovek.fallado(c, [2, 2]), "fallado: "),
+    (lambda c: plovek.aisladores_para(c, 0.5), "aisladores_para: ninguna cadena de hasta 1000"),
+    (lambda c: plovek.ajustar(c, [1, 2]), "ajustar: medidas debe tener 9 valores, no 2"),
+    (lambda c: plovek.ajustar(c, [1] * 9, tolerancia=150), "ajustar: tolerancia"),
+    (lambda c: plovek.barrido(c, x=[1]), "barrido: x no puede barrerse"),
+    (lambda c: plovek.barrido(c, C=[30, -1]), "barrido: C: C debe ser mayor que 0"),
+    (lambda c: plovek.barrido(c, aisladores=[2.5]), "barrido: aisladores: aisladores toma solo valores enteros"),
+    (lambda c: plovek.barrido(c, m=[1], CT=[1]), "barrido: m y CT no pueden barrerse a la vez"),
+    (lambda c: plovek.anillo(plovek.Caso(aisladores=3, C=30, CT=3, G=0.1)), "anillo: con fuga"),
+    (lambda c: plovek.resolver(plovek.Caso(C=30, m=0.1)), "falta la clave aisladores"),
+    (lambda c: plovek.aisladores_para(plovek.Caso(C=30, m=0.1), 20), "aisladores_para: necesita la tension"),
+])
+def test_un_estudio_que_no_cabe_lanza_valueerror(llamada, mensaje):
+    with pytest.raises(ValueError, match="^" + mensaje.replace("(", r"\(")):
+        llamada(plovek.Caso(aisladores=9, C=30, m=0.1, tension_kv=127))
+
+
+def test_con_fuga_la_fase_de_cada_aislador():
+    s = plovek.resolver(plovek.Caso(aisladores=5, C=30, m=0.1, G=0.01))
+    assert s.fase_grados.dtype == np.float64 and s.fase_grados.shape == (5,)
+    assert s.fase_grados.tolist() == s.como_dict()["fase_grados"]
+    assert plovek.Caso(aisladores=5, C=30, m=0.1, G=0.01).G.tolist() == [0.01] * 5
