@@ -1,6 +1,7 @@
 // The reading of a file of measured insulator voltages.
 #include "adaptadores/medidas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "adaptadores/caso-opciones.h"
@@ -8,6 +9,9 @@
 namespace adaptadores {
 
 Leido<std::vector<double>> leer_medidas(std::string_view texto, const std::string& archivo, int n) {
+    // The line where the file ends: after its last line end, or on its last line without one.
+    const int final = static_cast<int>(std::count(texto.begin(), texto.end(), '\n')) +
+                      (texto.empty() || texto.back() == '\n' ? 1 : 0);
     std::vector<double> medidas;
     int linea = 0;
     while (!texto.empty()) {
@@ -29,7 +33,7 @@ Leido<std::vector<double>> leer_medidas(std::string_view texto, const std::strin
         medidas.push_back(*v);
     }
     if (medidas.size() != static_cast<std::size_t>(n)) {
-        return Rechazo{archivo, linea + (linea == 0 ? 1 : 0),
+        return Rechazo{archivo, final,
                        "hay " + std::to_string(medidas.size()) + " medidas para los " + std::to_string(n) +
                            " aisladores de la cadena"};
     }

@@ -31,11 +31,12 @@ Caso con_aisladores(const Caso& caso, int n) {
 }
 
 // The worst voltage need not fall as n grows (with capacitances to earth it tends to a limit),
-// so every n is tried from 1: at most a thousand solves of at most a thousand insulators.
+// so every n is tried from 1: at most a thousand solves of at most a thousand insulators. A
+// voltage equal to the limit but for rounding (220 kV over 22 insulators against 10 kV) is within.
 std::optional<int> aisladores_para(const Caso& caso, double kv_max) {
     for (int n = 1; n <= aisladores_para_max; ++n) {
         const double peor = analizar(resolver(con_aisladores(caso, n))).mas_solicitado.tension_pu;
-        if (peor * *caso.tension_kv <= kv_max) return n;
+        if (peor * *caso.tension_kv <= kv_max * (1.0 + 1e-12)) return n;
     }
     return std::nullopt;
 }

@@ -21,7 +21,7 @@ bool uniforme(const Caso& caso);
 Caso con_aisladores(const Caso& caso, int n);
 
 // The smallest n (1..aisladores_para_max) whose most stressed insulator takes at most kv_max
-// kV at the case's tension; none when no such n suffices.
+// kV at the case's tension (to a relative 1e-12); none when no such n suffices.
 // Precondition: comprobar(caso) finds no fault, uniforme(caso), the case has a tension.
 std::optional<int> aisladores_para(const Caso& caso, double kv_max);
 

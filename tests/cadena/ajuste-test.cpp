@@ -1,0 +1,82 @@
+// The fit to measured voltages: measurements made from a known string with a zero-value
+// insulator, which the fit must recover.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cadena/ajuste.h"
+#include "cadena/fallado.h"
+
+namespace {
+
+using cadena::Caso;
+
+Caso uniforme(int n, double m, double CC) {
+    Caso c;
+    c.C.assign(n, 40e-12);
+    c.m = m;
+    c.CT.assign(n - 1, m * 40e-12);
+    c.CC.assign(n - 1, CC);
+    c.tension_kv = 127.0;
+    return c;
+}
+
+// The measurements of a string of m = 0.08 (and CC) with insulator 4 short-circuited: it reads
+// about 0 and the others read more than the healthy string would give them.
+std::vector<double> medidas(const Caso& real, double ruido) {
+    const auto s = cadena::resolver_con_fallados(real, std::vector<int>{4});
+    std::vector<double> kv;
+    for (std::size_t k = 0; k < s.tension.size(); ++k) {
+        kv.push_back(s.tension[k] * *real.tension_kv * (1.0 + ruido * ((k % 3) - 1.0)));
+    }
+    kv[3] = 0.2;  // the probe's reading across a short circuit
+    return kv;
+}
+
+TEST(Ajuste, RecoversMAndFindsTheZeroValueInsulator) {
+    const Caso real = uniforme(12, 0.08, 0.0);
+    Caso supuesto = uniforme(12, 0.3, 0.0);  // the case's own m plays no part
+    const auto a = cadena::ajustar(supuesto, medidas(real, 0.0), 127.0, {});
+    EXPECT_NEAR(a.m, 0.08, 1e-7);
+    EXPECT_EQ(a.sospechosos, std::vector<int>{4});
+    EXPECT_LT(a.residuo, 1e-6);  // kV
+    EXPECT_FALSE(a.CC);
+
+    // With 1 % noise the fit stays near, and the residual shows the noise.
+    const auto ruidoso = cadena::ajustar(supuesto, medidas(real, 0.01), 127.0, {});
+    EXPECT_NEAR(ruidoso.m, 0.08, 0.01);
+    EXPECT_EQ(ruidoso.sospechosos, std::vector<int>{4});
+    EXPECT_GT(ruidoso.residuo, 0.01);
+}
+
+TEST(Ajuste, RecoversMAndCCTogether) {
+    const Caso real = uniforme(15, 0.06, 0.01 * 40e-12);
+    const auto a = cadena::ajustar(uniforme(15, 0.1, 0.0), medidas(real, 0.0), 127.0, {true, 30.0});
+    EXPECT_NEAR(a.m, 0.06, 1e-6);
+    ASSERT_TRUE(a.CC);
+    EXPECT_NEAR(*a.CC, 0.4e-12, 1e-17);
+    EXPECT_EQ(a.sospechosos, std::vector<int>{4});
+}
+
+TEST(Ajuste, ALowReadingWithinTheToleranceIsNoSuspect) {
+    const Caso real = uniforme(10, 0.05, 0.0);
+    const auto s = cadena::resolver(real);
+    std::vector<double> pu = s.tension;
+    const auto a = cadena::ajustar(real, pu, 1.0, {});
+    EXPECT_NEAR(a.m, 0.05, 1e-7);
+    EXPECT_TRUE(a.sospechosos.empty());
+    pu[6] *= 0.8;  // 20 % low
+    EXPECT_TRUE(cadena::ajustar(real, pu, 1.0, {false, 30.0}).sospechosos.empty());
+    pu[6] = 0.0;
+    EXPECT_EQ(cadena::ajustar(real, pu, 1.0, {false, 30.0}).sospechosos, std::vector<int>{7});
+    EXPECT_TRUE(cadena::ajustar(real, pu, 1.0, {false, 100.0}).sospechosos.empty());
+}
+
+TEST(Ajuste, NeedsTwoInsulatorsMoreThanTheParameters) {
+    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(2, 0.1, 0.0), {}), "el ajuste de m necesita al menos 3 aisladores, no 2");
+    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), {true, 30.0}),
+              "el ajuste de m y CC necesita al menos 4 aisladores, no 3");
+    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), {}), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The partial ring against a fine scan of the worst insulator voltage over X.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cadena/analisis.h"
+#include "cadena/anillo-parcial.h"
+
+namespace {
+
+using cadena::Caso;
+
+double peor(const Caso& c, int K, double X) {
+    return cadena::analizar(cadena::resolver(cadena::con_anillo_parcial(c, K, X))).mas_solicitado.tension_pu;
+}
+
+Caso cadena_de(int n, double m, double CC) {
+    Caso c;
+    c.C.assign(n, 1.0);
+    c.CT.assign(n - 1, m);
+    c.CC.assign(n - 1, CC);
+    c.unidad = cadena::Unidad::pu;
+    return c;
+}
+
+TEST(AnilloParcial, FindsTheMinimumOfAFineScan) {
+    struct Fila {
+        Caso caso;
+        int K;
+    };
+    Caso graduada = cadena_de(12, 0.08, 0.0);
+    for (int k = 0; k < 12; ++k) graduada.C[k] = 1.0 + 0.05 * k;
+    const Fila filas[] = {{cadena_de(9, 0.1, 0.0), 1}, {cadena_de(9, 0.1, 0.0), 3}, {cadena_de(9, 0.1, 0.0), 8},
+                          {cadena_de(20, 0.05, 0.002), 5}, {graduada, 4}, {cadena_de(3, 0.2, 0.0), 2}};
+    for (const Fila& f : filas) {
+        const auto a = cadena::disenar_anillo_parcial(f.caso, f.K);
+        EXPECT_DOUBLE_EQ(a.peor, peor(f.caso, f.K, a.X));
+        // The scan: 20,000 steps over twice the X found, and no step beats it beyond rounding.
+        const double tope = std::max(2.0 * a.X, 1.0);
+        double mejor = peor(f.caso, f.K, 0.0), X_mejor = 0.0;
+        for (int i = 1; i <= 20000; ++i) {
+            const double X = tope * i / 20000, v = peor(f.caso, f.K, X);
+            if (v < mejor) mejor = v, X_mejor = X;
+        }
+        EXPECT_LE(a.peor, mejor + 1e-12) << "K " << f.K;
+        EXPECT_NEAR(a.X, X_mejor, tope / 20000 + 1e-12) << "K " << f.K;
+        EXPECT_LT(a.peor, peor(f.caso, f.K, 0.0)) << "K " << f.K;
+    }
+}
+
+TEST(AnilloParcial, AStringWithoutEarthCapacitanceNeedsNoRing) {
+    const auto a = cadena::disenar_anillo_parcial(cadena_de(6, 0.0, 0.0), 2);
+    EXPECT_LE(a.X, 1e-6);
+    EXPECT_NEAR(a.peor, 1.0 / 6.0, 1e-12);
+}
+
+TEST(AnilloParcial, RefusedK) {
+    EXPECT_EQ(cadena::comprobar_anillo_parcial(9, 0), "K debe estar entre 1 y 8 (los nudos interiores), no 0");
+    EXPECT_EQ(cadena::comprobar_anillo_parcial(9, 9), "K debe estar entre 1 y 8 (los nudos interiores), no 9");
+    EXPECT_EQ(cadena::comprobar_anillo_parcial(1, 1), "una cadena de un aislador no tiene nudos interiores para el anillo");
+    EXPECT_EQ(cadena::comprobar_anillo_parcial(9, 8), std::nullopt);
+}
+
+}  // namespace

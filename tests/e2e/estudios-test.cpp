@@ -1,0 +1,206 @@
+// Whole runs of the studies of plovek-estudio: what each adds to the text, the JSON Lines, the
+// table and the chart, a sweep streamed in order, and every refusal of a study with its message,
+// its status and nothing written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/child.h"
+
+namespace {
+
+using testing_support::ChildResult;
+using testing_support::TempDir;
+
+ChildResult estudio(const TempDir& dir, const std::vector<std::string>& argumentos) {
+    testing_support::ChildOptions opciones;
+    opciones.executable = PLOVEK_ESTUDIO_EXE;
+    opciones.arguments = argumentos;
+    return testing_support::run_child(dir, opciones);
+}
+
+std::vector<nlohmann::json> objetos(const std::string& lineas) {
+    std::istringstream in(lineas);
+    std::vector<nlohmann::json> v;
+    for (std::string l; std::getline(in, l);) v.push_back(nlohmann::json::parse(l));
+    return v;
+}
+
+const std::vector<std::string> nueve{"--aisladores", "9", "--C", "40", "--m", "0.1", "--kv", "127"};
+
+std::vector<std::string> con(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(Estudios, EachStudyAddsItsKeys) {
+    TempDir dir;
+    dir.write("fuga.toml", "aisladores = 3\nC = 40\nCT = 4\nG = [0.01, 0.02, 0.03]\nfrecuencia_hz = 60\n");
+    const auto fuga = estudio(dir, {"fuga.toml", "--json"});
+    ASSERT_EQ(fuga.status, 0) << fuga.err;
+    const auto f = objetos(fuga.out).at(0);
+    EXPECT_EQ(f["fase_grados"].size(), 3u);
+    EXPECT_EQ(f["frecuencia_hz"], 60);
+
+    const auto parcial = estudio(dir, con(nueve, {"--anillo-parcial", "3", "--json"}));
+    ASSERT_EQ(parcial.status, 0) << parcial.err;
+    const auto p = objetos(parcial.out).at(0);
+    EXPECT_GT(p["anillo_X"].get<double>(), 0.0);  // pF, the case's unit
+    EXPECT_GT(p["eficiencia"].get<double>(), p["eficiencia_sin_anillo"].get<double>());
+
+    const auto fallado = estudio(dir, con(nueve, {"--fallado", "9", "--fallado", "2", "--json"}));
+    ASSERT_EQ(fallado.status, 0) << fallado.err;
+    const auto k = objetos(fallado.out).at(0);
+    EXPECT_EQ(k["fallados"], (std::vector<int>{9, 2}));
+    EXPECT_EQ(k["tension_pu"][8], 0.0);
+    EXPECT_EQ(k["tension_pu"][1], 0.0);
+    EXPECT_EQ(k["tension_pu"].size(), 9u);
+    EXPECT_EQ(k["mas_solicitado_sin_fallo"]["aislador"], 9);
+    EXPECT_NE(k["menos_solicitado"]["aislador"], 2);
+    EXPECT_DOUBLE_EQ(k["eficiencia"].get<double>(), 1.0 / (9 * k["mas_solicitado"]["tension_pu"].get<double>()));
+
+    dir.write("para.toml", "C = 40\nm = 0.01\ntension_linea_kv = 220\n");
+    const auto para = estudio(dir, {"para.toml", "--aisladores-para", "20", "--json"});
+    ASSERT_EQ(para.status, 0) << para.err;
+    const auto a = objetos(para.out).at(0);
+    const int n = a["aisladores"];
+    EXPECT_LE(a["mas_solicitado"]["tension_pu"].get<double>() * 220 / std::sqrt(3.0), 20.0);
+    const auto menos = estudio(dir, {"--C", "40", "--m", "0.01", "--kv-linea", "220", "--aisladores", std::to_string(n - 1), "--json"});
+    EXPECT_GT(objetos(menos.out).at(0)["mas_solicitado"]["tension_pu"].get<double>() * 220 / std::sqrt(3.0), 20.0);
+}
+
+TEST(Estudios, TheFitOfAMeasuredStringWithAZeroValueInsulator) {
+    TempDir dir;
+    // Measured on a string of m = 0.07 with insulator 3 short-circuited, from the same program.
+    const auto medido = estudio(dir, {"--aisladores", "8", "--C", "40", "--m", "0.07", "--kv", "100", "--fallado", "3", "--json"});
+    ASSERT_EQ(medido.status, 0) << medido.err;
+    std::string medidas;
+    const auto modelo = objetos(medido.out).at(0);
+    for (const auto& v : modelo["tension_kv"]) medidas += v.dump() + "\n";
+    dir.write("medidas.txt", medidas + "\n");
+    const auto r = estudio(dir, {"--aisladores", "8", "--C", "40", "--m", "0.2", "--kv", "100", "--ajustar", "medidas.txt", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto o = objetos(r.out).at(0);
+    EXPECT_NEAR(o["ajuste"]["m"].get<double>(), 0.07, 1e-6);
+    EXPECT_EQ(o["ajuste"]["sospechosos"], std::vector<int>{3});
+    EXPECT_LT(o["ajuste"]["residuo"].get<double>(), 1e-6);
+    EXPECT_FALSE(o["ajuste"].contains("CC"));
+    EXPECT_EQ(o["fallados"], std::vector<int>{3});
+    const auto texto = estudio(dir, {"--aisladores", "8", "--C", "40", "--m", "0.2", "--kv", "100", "--ajustar", "medidas.txt", "--ajustar-cc"});
+    ASSERT_EQ(texto.status, 0) << texto.err;
+    EXPECT_NE(texto.out.find("Sospechosos (valor cero):   3\n"), std::string::npos) << texto.out;
+}
+
+TEST(Estudios, ASweepInOrderAsSummaryTableAndJson) {
+    TempDir dir;
+    const auto r = estudio(dir, con(nueve, {"--barrido", "m=0:0.2:0.1", "--barrido", "aisladores=2:4:2", "--resumen",
+                                            "--csv", "tabla.csv"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // no progress bar when standard error is no terminal
+    std::istringstream lineas(r.out);
+    std::vector<std::string> l;
+    for (std::string s; std::getline(lineas, s);) l.push_back(s);
+    ASSERT_EQ(l.size(), 7u) << r.out;
+    EXPECT_EQ(l[0], "caso;m;aisladores;eficiencia;aislador;tension_pu;tension_kv");
+    EXPECT_EQ(l[1], "caso;0;2;1;1;0.5;63.5");
+    EXPECT_TRUE(l[4].starts_with("caso;0.1;4;")) << l[4];
+    EXPECT_TRUE(l[6].starts_with("caso;0.2;4;")) << l[6];
+    const std::string tabla = dir.read("tabla.csv");
+    EXPECT_TRUE(tabla.starts_with("caso;aislador;tension_pu;potencial_pu;tension_kv;m;aisladores\ncaso;1;0.5;0.5;63.5;0;2\n"))
+        << tabla;
+    EXPECT_EQ(std::count(tabla.begin(), tabla.end(), '\n'), 1 + 3 * (2 + 4));
+
+    const auto json = estudio(dir, con(nueve, {"--barrido", "C=10:40:10", "--json", "--resumen"}));
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto o = objetos(json.out);
+    ASSERT_EQ(o.size(), 4u);
+    EXPECT_EQ(o[3]["barrido"]["C"], 40);
+    EXPECT_FALSE(o[3].contains("tension_pu"));
+    EXPECT_EQ(o[0]["eficiencia"], o[3]["eficiencia"]);  // m fixed: C alone does not change the share
+
+    // Many chunks on many threads: still in order.
+    const auto largo = estudio(dir, con(nueve, {"--barrido", "aisladores=1:3000:1", "--resumen"}));
+    ASSERT_EQ(largo.status, 0) << largo.err;
+    std::istringstream todas(largo.out);
+    std::string s;
+    std::getline(todas, s);
+    for (int n = 1; n <= 3000; ++n) {
+        ASSERT_TRUE(std::getline(todas, s));
+        ASSERT_TRUE(s.starts_with("caso;" + std::to_string(n) + ";")) << s;
+    }
+}
+
+// Every refusal of a study: its message, its status, and nothing written.
+TEST(Estudios, Refusals) {
+    struct Fila {
+        std::vector<std::string> argumentos;
+        int status;
+        std::string error;
+    };
+    const Fila filas[] = {
+        {{"a.toml", "--anillo-parcial", "9"}, 1, "a.toml: --anillo-parcial: K debe estar entre 1 y 8 (los nudos interiores), no 9"},
+        {{"a.toml", "--anillo-parcial", "x"}, 2, "--anillo-parcial: espera el numero de nudos K (un numero entero desde 1), no \"x\""},
+        {{"fuga.toml", "--anillo"}, 1, "fuga.toml: --anillo: con fuga (G) no hay anillo capacitivo que iguale un reparto resistivo"},
+        {{"a.toml", "--fallado", "10"}, 1, "a.toml: --fallado: el aislador 10 no existe: la cadena tiene los aisladores 1 a 9"},
+        {{"a.toml", "--fallado", "0"}, 2, "--fallado: espera el aislador K (un numero entero desde 1), no \"0\""},
+        {{"a.toml", "--fallado", "3", "--fallado", "3"}, 2, "--fallado: el aislador 3 se da mas de una vez"},
+        {{"--aisladores", "2", "--C", "1", "--CT", "0", "--fallado", "1", "--fallado", "2"}, 1,
+         "--fallado: no pueden fallar todos los aisladores de la cadena"},
+        {{"a.toml", "--barrido", "C=1:2:0"}, 2, "--barrido: C=1:2:0: el PASO no puede ser 0"},
+        {{"a.toml", "--barrido", "C=2:1:1"}, 2, "--barrido: C=2:1:1: el PASO debe llevar de INICIO a FIN: tiene el signo contrario"},
+        {{"a.toml", "--barrido", "m=0:1:1e-9"}, 2, "--barrido: m=0:1:1e-9: da mas de 100000000 valores"},
+        {{"a.toml", "--barrido", "C=1:10000:1", "--barrido", "m=0:1:0.0001"}, 2, "--barrido: da mas de 100000000 casos"},
+        {{"a.toml", "--barrido", "G=1:2:1"}, 2,
+         "--barrido: espera NOMBRE=INICIO:FIN:PASO con NOMBRE aisladores, m, C, CT, CC o kv, no \"G=1:2:1\""},
+        {{"a.toml", "--barrido", "C=1:2"}, 2, "--barrido: espera NOMBRE=INICIO:FIN:PASO con tres numeros, no \"C=1:2\""},
+        {{"a.toml", "--barrido", "aisladores=2:3:0.5"}, 2, "--barrido: aisladores=2:3:0.5: aisladores toma solo valores enteros"},
+        {{"graduada.toml", "--barrido", "aisladores=2:3:1"}, 1,
+         "graduada.toml: --barrido: aisladores no puede barrerse en un caso cuyos valores cambian a lo largo de la cadena"},
+        {{"a.toml", "--barrido", "C=1:51:1", "--svg", "g.svg"}, 2, "--svg: el grafico admite a lo sumo 50 casos, no 51"},
+        {{"a.toml", "--fallado", "1", "--anillo"}, 2, "--fallado: --anillo y --fallado no pueden darse a la vez"},
+        {{"a.toml", "--aisladores-para", "20"}, 1, "a.toml: --aisladores-para: necesita la tension de la linea (--kv o tension_kv)"},
+        {{"a.toml", "--aisladores-para", "5", "--kv", "127"}, 1,
+         "a.toml: --aisladores-para: ninguna cadena de hasta 1000 aisladores deja al mas solicitado en 5 kV o menos"},
+        {{"graduada.toml", "--aisladores-para", "20", "--kv", "127"}, 1,
+         "graduada.toml: --aisladores-para: necesita un unico valor de C, CT, CC y G para toda la cadena"},
+        {{"a.toml", "--aisladores-para", "-1"}, 2, "--aisladores-para: espera una tension positiva en kV, no \"-1\""},
+        {{"a.toml", "--ajustar", "corto.txt"}, 1, "corto.txt:3: hay 2 medidas para los 9 aisladores de la cadena"},
+        {{"a.toml", "--ajustar", "malo.txt"}, 1, "malo.txt:2: se espera una tension medida (un numero no negativo), no \"1,5\""},
+        {{"a.toml", "--ajustar", "largo.txt"}, 1, "largo.txt:10: hay mas medidas que los 9 aisladores de la cadena"},
+        {{"a.toml", "--ajustar", "falta.txt"}, 1, "falta.txt: no se puede leer: no existe"},
+        {{"dos.toml", "--ajustar", "corto.txt"}, 1, "dos.toml: --ajustar: el ajuste de m necesita al menos 3 aisladores, no 2"},
+        {{"a.toml", "--ajustar-cc"}, 2, "--ajustar-cc: solo puede darse con --ajustar"},
+        {{"a.toml", "--ajustar", "corto.txt", "--tolerancia", "150"}, 2, "--tolerancia: espera un porcentaje de 0 a 100, no \"150\""},
+        {{"a.toml", "--ajustar", "corto.txt", "--csv", "corto.txt"}, 2, "--csv: corto.txt es el archivo de medidas"},
+        {{"fuga.toml", "--unidad", "pu"}, 2, "--unidad: no puede darse con un CASO: el caso es el del archivo"},
+        {{"--aisladores", "3", "--C", "1", "--CT", "0", "--unidad", "pu", "--G", "1"}, 2,
+         "--G: no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"},
+    };
+    for (const Fila& f : filas) {
+        TempDir dir;
+        dir.write("a.toml", "aisladores = 9\nC = 40\nm = 0.1\n");
+        dir.write("dos.toml", "aisladores = 2\nC = 40\nm = 0.1\n");
+        dir.write("fuga.toml", "aisladores = 3\nC = 40\nCT = 4\nG = 0.1\n");
+        dir.write("graduada.toml", "aisladores = 3\nC = [40, 41, 42]\nCT = 4\n");
+        dir.write("corto.txt", "1\n2\n");
+        dir.write("malo.txt", "1\n1,5\n");
+        dir.write("largo.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
+        auto argumentos = f.argumentos;
+        argumentos.insert(argumentos.end(), {"--csv", "t.csv"});
+        if (std::find(argumentos.begin(), argumentos.end(), "--svg") == argumentos.end()) {
+            argumentos.insert(argumentos.end(), {"--svg", "g.svg"});
+        }
+        // A --csv of the row's own comes first and is the one kept: drop ours then.
+        if (std::count(f.argumentos.begin(), f.argumentos.end(), "--csv")) argumentos.resize(f.argumentos.size());
+        const auto r = estudio(dir, argumentos);
+        EXPECT_EQ(r.status, f.status) << f.error << "\n" << r.err;
+        EXPECT_TRUE(r.err.starts_with("plovek-estudio: " + f.error + "\n")) << r.err;
+        EXPECT_EQ(r.out, "") << f.error;
+        EXPECT_FALSE(dir.exists("t.csv") || dir.exists("g.svg")) << f.error;
+    }
+}
+
+}  // namespace
