@@ -4,8 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build test test-sanitize test-valgrind fuzz bench bench-estudio install demo clean \
-	setup-build setup-test web test-web web-screenshot setup-web setup-web-test
+.PHONY: all build test test-sanitize test-valgrind fuzz bench bench-estudio bench-python install \
+	demo clean setup-build setup-test web test-web web-screenshot setup-web setup-web-test python
 
 all: build
 
@@ -13,10 +13,12 @@ all: build
 setup-build:
 	bash tools/setup build
 setup-test:
-	bash tools/setup build test
+	bash tools/setup build test python
 
+# CMAKE_OPTIONS: what `make test` adds to the configuration (the Python module); `make demo`
+# adds nothing, so that it needs only the build packages.
 build: setup-build
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 setup-web:
@@ -25,8 +27,18 @@ setup-web:
 setup-web-test: setup-web
 	[ -f node_modules/puppeteer-core/package.json ] || npm ci --no-audit --no-fund
 
+test: CMAKE_OPTIONS = -DPLOVEK_PYTHON=ON
 test: setup-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The module plovek installed into a virtual environment that sees Debian's numpy and pytest,
+# made once and reused, by pip through pyproject.toml and the project's CMake.
+VENV = $(BUILD)/venv
+python:
+	bash tools/setup build python
+	test -x $(VENV)/bin/python || /usr/bin/python3 -m venv --system-site-packages $(VENV)
+	PLOVEK_CMAKE_BUILD=$(abspath $(BUILD))/pip $(VENV)/bin/python -m pip install --quiet --no-build-isolation --no-index .
+	cd $(VENV) && bin/python -c 'import plovek; print("plovek:", plovek.__file__)'
 
 # The whole suite again, every target built with the address and undefined-behaviour sanitizers.
 test-sanitize: setup-test
@@ -77,6 +89,12 @@ web-screenshot: setup-web-test web
 # A sweep of 100,000 cases with plovek-estudio against two Python peers, and the cost in n.
 bench-estudio:
 	bash bench/estudio-barrido
+
+# The module's sweep against a numpy peer and its solve against scipy's, in the environment of
+# `make python`.
+bench-python: python
+	bash tools/setup python_bench
+	$(VENV)/bin/python bench/python-bench.py
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,0 +1,506 @@
+// The Python module plovek: cases read or given by keywords, their solve and studies, with
+// numpy arrays in and out and the JSON object of plovek-estudio.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "adaptadores/archivos.h"
+#include "adaptadores/caso-toml.h"
+#include "adaptadores/datos-plovek.h"
+#include "adaptadores/escritores.h"
+#include "adaptadores/resultado.h"
+#include "cadena/aisladores-para.h"
+#include "cadena/ajuste.h"
+#include "cadena/anillo-parcial.h"
+#include "cadena/barrido.h"
+#include "cadena/caso.h"
+#include "cadena/en-paralelo.h"
+#include "cadena/fallado.h"
+
+namespace py = pybind11;
+using adaptadores::Resultado;
+
+namespace {
+
+// A case as the module holds it: one given without aisladores is a case of 2 insulators that only
+// aisladores_para makes whole.
+struct Caso {
+    cadena::Caso caso;
+    bool sin_aisladores = false;
+
+    const cadena::Caso& completo() const {
+        if (sin_aisladores) {
+            throw py::value_error("falta la clave aisladores (solo aisladores_para puede prescindir de ella)");
+        }
+        return caso;
+    }
+};
+
+[[noreturn]] void lanzar(PyObject* tipo, const std::string& texto) {
+    PyErr_SetString(tipo, texto.c_str());
+    throw py::error_already_set();
+}
+
+py::array_t<double> arreglo(const std::vector<double>& valores) {
+    py::array_t<double> a(static_cast<py::ssize_t>(valores.size()));
+    std::copy(valores.begin(), valores.end(), a.mutable_data());
+    return a;
+}
+
+py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad unidad) {
+    py::array_t<double> a(static_cast<py::ssize_t>(valores.size()));
+    double* d = a.mutable_data();
+    for (std::size_t i = 0; i < valores.size(); ++i) d[i] = cadena::en_unidad(valores[i], unidad);
+    return a;
+}
+
+// A Python value as TOML, so that a case given by keywords is read, checked and refused by the
+// same reader as a case file: numbers in the shortest form that reads back as the same double,
+// text quoted, lists, tuples and numpy arrays of one dimension as arrays.
+void escribir_valor(std::string& s, py::handle v, const std::string& clave) {
+    if (PyBool_Check(v.ptr())) {
+        s += v.ptr() == Py_True ? "true" : "false";
+    } else if (py::isinstance<py::str>(v)) {
+        s += '"';
+        for (const unsigned char c : v.cast<std::string>()) {
+            if (c == '"' || c == '\\') {
+                s += '\\';
+                s += static_cast<char>(c);
+            } else if (c < 0x20 || c == 0x7f) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04X", c);
+                s += escape;
+            } else {
+                s += static_cast<char>(c);
+            }
+        }
+        s += '"';
+    } else if (py::isinstance<py::array>(v) || py::isinstance<py::list>(v) || py::isinstance<py::tuple>(v)) {
+        if (py::isinstance<py::array>(v) && py::reinterpret_borrow<py::array>(v).ndim() != 1) {
+            lanzar(PyExc_ValueError, clave + " debe ser un numero o una lista de una dimension");
+        }
+        s += '[';
+        bool primero = true;
+        for (py::handle e : py::reinterpret_borrow<py::iterable>(v)) {
+            if (!primero) s += ", ";
+            primero = false;
+            escribir_valor(s, e, clave);
+        }
+        s += ']';
+    } else if (PyIndex_Check(v.ptr()) && !PyFloat_Check(v.ptr())) {
+        int desborde = 0;
+        const long long entero = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(v)).ptr(), &desborde);
+        if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + py::str(v).cast<std::string>());
+        s += std::to_string(entero);
+    } else if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
+        s += adaptadores::corto(py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>());
+    } else {
+        lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " +
+                                    py::str(py::type::of(v).attr("__name__")).cast<std::string>());
+    }
+}
+
+// The keys of a case as keyword arguments, in the order of a case file.
+constexpr const char* claves[] = {"aisladores", "C",  "CT",         "m",
+                                  "CC",         "unidad", "tension_kv", "tension_linea_kv",
+                                  "G",          "frecuencia_hz", "titulo"};
+constexpr std::size_t numero_de_claves = std::size(claves);
+
+Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
+    const bool sin_aisladores = valores[0].is_none();
+    std::string toml;
+    for (std::size_t i = 0; i < numero_de_claves; ++i) {
+        if (valores[i].is_none()) continue;
+        toml += claves[i];
+        toml += " = ";
+        escribir_valor(toml, valores[i], claves[i]);
+        toml += '\n';
+    }
+    // Read as a file named "caso", whose title it takes by default as the command's options
+    // do; a refusal names the key, with no file or line, which the keywords do not have.
+    auto leido = adaptadores::leer_caso_toml(toml, "caso", sin_aisladores);
+    if (const auto* r = std::get_if<adaptadores::Rechazo>(&leido)) lanzar(PyExc_ValueError, r->texto);
+    return Caso{std::get<cadena::Caso>(std::move(leido)), sin_aisladores};
+}
+
+Caso leer(const py::object& ruta) {
+    const std::string nombre = py::str(py::module_::import("os").attr("fspath")(ruta)).cast<std::string>();
+    auto bytes = adaptadores::leer_archivo(nombre);
+    if (const auto* r = std::get_if<adaptadores::Rechazo>(&bytes)) {
+        lanzar(PyExc_OSError, adaptadores::mensaje(*r));
+    }
+    const std::string& texto = std::get<std::string>(bytes);
+    auto leido = nombre.ends_with(".toml") ? adaptadores::leer_caso_toml(texto, nombre)
+                                           : adaptadores::leer_datos_plovek(texto, nombre);
+    if (const auto* r = std::get_if<adaptadores::Rechazo>(&leido)) {
+        lanzar(PyExc_ValueError, adaptadores::mensaje(*r));
+    }
+    return Caso{std::get<cadena::Caso>(std::move(leido))};
+}
+
+// A study's refusal: the study and the reason.
+void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
+    if (defecto) lanzar(PyExc_ValueError, std::string(estudio) + ": " + *defecto);
+}
+
+Resultado resolver(const Caso& c) {
+    const cadena::Caso& caso = c.completo();
+    py::gil_scoped_release libre;
+    return adaptadores::calcular(caso, false);
+}
+
+Resultado anillo(const Caso& c) {
+    const cadena::Caso& caso = c.completo();
+    if (!caso.G.empty()) {
+        comprobar("anillo", "con fuga (G) no hay anillo capacitivo que iguale un reparto resistivo");
+    }
+    py::gil_scoped_release libre;
+    return adaptadores::calcular(caso, true);
+}
+
+Resultado anillo_parcial(const Caso& c, int K) {
+    const cadena::Caso& caso = c.completo();
+    comprobar("anillo_parcial", cadena::comprobar_anillo_parcial(caso.aisladores(), K));
+    py::gil_scoped_release libre;
+    return adaptadores::calcular_anillo_parcial(caso, K);
+}
+
+Resultado fallado(const Caso& c, std::vector<int> fallados) {
+    const cadena::Caso& caso = c.completo();
+    comprobar("fallado", cadena::comprobar_fallados(caso.aisladores(), fallados));
+    py::gil_scoped_release libre;
+    return adaptadores::calcular_fallados(caso, std::move(fallados));
+}
+
+Resultado aisladores_para(const Caso& c, double kv) {
+    const cadena::Caso& caso = c.caso;
+    if (!(std::isfinite(kv) && kv > 0.0)) comprobar("aisladores_para", "kv debe ser un numero mayor que 0");
+    if (!caso.tension_kv) comprobar("aisladores_para", "necesita la tension de la linea (tension_kv)");
+    if (!cadena::uniforme(caso)) {
+        comprobar("aisladores_para", "necesita un unico valor de C, CT, CC y G para toda la cadena");
+    }
+    std::optional<int> n;
+    {
+        py::gil_scoped_release libre;
+        n = cadena::aisladores_para(caso, kv);
+    }
+    if (!n) {
+        comprobar("aisladores_para", "ninguna cadena de hasta " + std::to_string(cadena::aisladores_para_max) +
+                                         " aisladores deja al mas solicitado en " + adaptadores::corto(kv) +
+                                         " kV o menos");
+    }
+    return adaptadores::calcular(cadena::con_aisladores(caso, *n), false);
+}
+
+Resultado ajustar(const Caso& c, const std::vector<double>& medidas, bool ajustar_cc, double tolerancia) {
+    const cadena::Caso& caso = c.completo();
+    const cadena::OpcionesDeAjuste opciones{ajustar_cc, tolerancia};
+    if (!(tolerancia >= 0.0 && tolerancia <= 100.0)) comprobar("ajustar", "tolerancia es un porcentaje de 0 a 100");
+    comprobar("ajustar", cadena::comprobar_ajuste(caso, opciones));
+    if (medidas.size() != caso.C.size()) {
+        comprobar("ajustar", "medidas debe tener " + std::to_string(caso.C.size()) + " valores, no " +
+                                 std::to_string(medidas.size()));
+    }
+    for (std::size_t k = 0; k < medidas.size(); ++k) {
+        if (!(std::isfinite(medidas[k]) && medidas[k] >= 0.0)) {
+            comprobar("ajustar", "medidas(" + std::to_string(k + 1) + ") debe ser un numero finito y no negativo");
+        }
+    }
+    py::gil_scoped_release libre;
+    auto ajuste = cadena::ajustar(caso, medidas, caso.tension_kv.value_or(1.0), opciones);
+    return adaptadores::calcular_ajuste(caso, std::move(ajuste));
+}
+
+// Every combination of the values of each swept name, the first name varying slowest, computed
+// on every core with the interpreter free; per case the efficiency and the most stressed
+// insulator, and the values of the combination.
+py::dict barrido(const Caso& c, const py::kwargs& nombres) {
+    const cadena::Caso& caso = c.completo();
+    cadena::Barrido b;
+    std::vector<std::vector<double>> valores;
+    std::vector<std::string> claves_barridas;
+    std::uint64_t total = 1;
+    for (const auto& [clave, objeto] : nombres) {
+        const std::string nombre = py::str(clave).cast<std::string>();
+        const auto parametro = cadena::parametro_de(nombre);
+        if (!parametro) {
+            comprobar("barrido", nombre + " no puede barrerse: aisladores, m, C, CT, CC o kv");
+        }
+        const auto v = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(objeto);
+        if (!v || v.ndim() != 1) comprobar("barrido", nombre + " debe ser una lista de numeros de una dimension");
+        valores.emplace_back(v.data(), v.data() + v.size());
+        for (const double x : valores.back()) {
+            if (auto e = cadena::comprobar_rango({*parametro, x, x, 1.0})) {
+                comprobar("barrido", nombre + ": " + *e + ", no " + adaptadores::corto(x));
+            }
+        }
+        b.rangos.push_back({*parametro, 0.0, 0.0, 1.0});
+        claves_barridas.push_back(nombre);
+        total *= valores.back().size();
+        if (total > cadena::casos_max) total = cadena::casos_max + 1;
+    }
+    comprobar("barrido", total > cadena::casos_max
+                             ? std::optional<std::string>("da mas de " + std::to_string(cadena::casos_max) + " casos")
+                             : cadena::comprobar_barrido(b));
+    comprobar("barrido", cadena::comprobar_barrido(b, caso));
+
+    const auto casos = static_cast<py::ssize_t>(total);
+    py::array_t<double> eficiencia(casos), tension_pu(casos), tension_kv(casos);
+    py::array_t<std::int64_t> aislador(casos);
+    std::vector<py::array_t<double>> barridos;
+    for (std::size_t j = 0; j < valores.size(); ++j) barridos.emplace_back(casos);
+    double *e = eficiencia.mutable_data(), *t = tension_pu.mutable_data(), *kv = tension_kv.mutable_data();
+    std::int64_t* a = aislador.mutable_data();
+    std::vector<double*> columnas;
+    for (auto& x : barridos) columnas.push_back(x.mutable_data());
+    {
+        py::gil_scoped_release libre;
+        struct Nada {};
+        cadena::en_paralelo<Nada>(
+            total, 1024,
+            [&](std::uint64_t desde, std::uint64_t hasta, Nada&) {
+                std::vector<double> combinacion(valores.size());
+                for (std::uint64_t i = desde; i < hasta; ++i) {
+                    std::uint64_t resto = i;
+                    for (std::size_t j = valores.size(); j-- > 0;) {
+                        combinacion[j] = valores[j][resto % valores[j].size()];
+                        resto /= valores[j].size();
+                        columnas[j][i] = combinacion[j];
+                    }
+                    const cadena::Caso uno = cadena::caso_del_barrido(caso, b, combinacion);
+                    const cadena::Analisis r = cadena::analizar(cadena::resolver(uno));
+                    e[i] = r.eficiencia;
+                    a[i] = r.mas_solicitado.aislador;
+                    t[i] = r.mas_solicitado.tension_pu;
+                    kv[i] = uno.tension_kv ? r.mas_solicitado.tension_pu * *uno.tension_kv : NAN;
+                }
+            },
+            [](std::uint64_t, Nada&) { return true; });
+    }
+    py::dict d;
+    d["eficiencia"] = eficiencia;
+    d["aislador"] = aislador;
+    d["tension_pu"] = tension_pu;
+    d["tension_kv"] = tension_kv;
+    for (std::size_t j = 0; j < barridos.size(); ++j) {
+        if (b.rangos[j].parametro == cadena::Parametro::aisladores) {
+            d[py::str(claves_barridas[j])] = barridos[j].attr("astype")("int64");
+        } else {
+            d[py::str(claves_barridas[j])] = barridos[j];
+        }
+    }
+    return d;
+}
+
+py::object tupla(const cadena::Aislador& a) { return py::make_tuple(a.aislador, a.tension_pu); }
+
+py::object como_dict(const Resultado& r) {
+    const std::string linea = adaptadores::json_lines(std::span<const Resultado>(&r, 1));
+    return py::module_::import("json").attr("loads")(linea);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(plovek, m) {
+    m.doc() =
+        "El motor de PLOVEK: como se reparte la tension del conductor de linea a lo largo de una\n"
+        "cadena de aisladores. Los aisladores se numeran 1..n desde el extremo puesto a tierra\n"
+        "(la cruceta); la union k queda entre los aisladores k y k+1, la union 0 es tierra y la\n"
+        "union n el conductor. Tensiones y potenciales en por unidad de la tension del conductor.";
+
+    py::class_<Caso>(m, "Caso",
+                     "Un caso de cadena de aisladores: sus capacitancias, su unidad y la tension de\n"
+                     "la linea cuando se conoce.")
+        .def(py::init([](py::object aisladores, py::object C, py::object CT, py::object m_,
+                         py::object CC, py::object unidad, py::object tension_kv,
+                         py::object tension_linea_kv, py::object G, py::object frecuencia_hz,
+                         py::object titulo) {
+                 return caso_de_claves({aisladores, C, CT, m_, CC, unidad, tension_kv,
+                                        tension_linea_kv, G, frecuencia_hz, titulo});
+             }),
+             py::kw_only(), py::arg("aisladores") = py::none(), py::arg("C") = py::none(),
+             py::arg("CT") = py::none(), py::arg("m") = py::none(), py::arg("CC") = py::none(),
+             py::arg("unidad") = py::none(), py::arg("tension_kv") = py::none(),
+             py::arg("tension_linea_kv") = py::none(), py::arg("G") = py::none(),
+             py::arg("frecuencia_hz") = py::none(), py::arg("titulo") = py::none(),
+             "Un caso con las claves de un archivo de caso, solo por nombre:\n"
+             "  aisladores        n, de 1 a 1000000\n"
+             "  C                 capacitancia propia de cada aislador (numero, o n valores desde\n"
+             "                    el aislador 1), mayor que 0\n"
+             "  CT                capacitancia a tierra de cada union interior (numero o n-1\n"
+             "                    valores), 0 o mas; o bien\n"
+             "  m                 CT/C, solo con un unico valor de C\n"
+             "  CC                capacitancia al conductor de cada union interior; 0 si falta\n"
+             "  unidad            'pF' (si falta), 'nF', 'uF', 'F' o 'pu': la de C, CT y CC\n"
+             "  tension_kv        tension fase-tierra en kV; o bien\n"
+             "  tension_linea_kv  tension entre fases en kV (se divide por la raiz de 3)\n"
+             "  titulo            texto; 'caso' si falta\n"
+             "Los valores son numeros, listas o arrays de numpy de una dimension. Un caso que no\n"
+             "puede calcularse lanza ValueError con el mensaje de plovek-estudio, que nombra la\n"
+             "clave.")
+        .def_property_readonly("titulo", [](const Caso& c) { return c.caso.titulo; })
+        .def_property_readonly("unidad", [](const Caso& c) { return std::string(cadena::nombre(c.caso.unidad)); })
+        .def_property_readonly("aisladores",
+                               [](const Caso& c) -> py::object {
+                                   if (c.sin_aisladores) return py::none();
+                                   return py::int_(c.caso.aisladores());
+                               },
+                               "El numero n de aisladores; None en un caso dado sin el.")
+        .def_property_readonly("C", [](const Caso& c) { return en_unidad(c.caso.C, c.caso.unidad); },
+                               "C de cada aislador (n valores), en la unidad del caso.")
+        .def_property_readonly("CT", [](const Caso& c) { return en_unidad(c.caso.CT, c.caso.unidad); },
+                               "CT de cada union interior (n-1 valores), en la unidad del caso.")
+        .def_property_readonly("CC", [](const Caso& c) { return en_unidad(c.caso.CC, c.caso.unidad); },
+                               "CC de cada union interior (n-1 valores), en la unidad del caso.")
+        .def_property_readonly("G",
+                               [](const Caso& c) -> py::object {
+                                   if (c.caso.G.empty()) return py::none();
+                                   std::vector<double> G = c.caso.G;
+                                   for (double& g : G) g *= 1e6;
+                                   return arreglo(G);
+                               },
+                               "La conductancia de fuga de cada aislador en microsiemens, o None sin fuga.")
+        .def_property_readonly("frecuencia_hz", [](const Caso& c) { return c.caso.frecuencia_hz; })
+        .def_property_readonly("m", [](const Caso& c) { return c.caso.m; }, "CT/C cuando el caso dio m; si no, None.")
+        .def_property_readonly("tension_kv", [](const Caso& c) { return c.caso.tension_kv; },
+                               "La tension fase-tierra en kV, o None si no se conoce.")
+        .def("__repr__", [](const Caso& c) {
+            return "<plovek.Caso " + py::repr(py::str(c.caso.titulo)).cast<std::string>() + ": " +
+                   (c.sin_aisladores ? std::string("sin aisladores") : std::to_string(c.caso.aisladores()) + " aisladores") +
+                   ">";
+        });
+
+    py::class_<Resultado>(m, "Solucion",
+                          "La solucion de un caso: la tension de cada aislador, el potencial de cada\n"
+                          "union, la eficiencia y los aisladores mas y menos solicitados.")
+        .def_property_readonly("caso", [](const Resultado& r) { return Caso{r.caso}; },
+                               "El caso resuelto (con el CC del anillo cuando lo hay).")
+        .def_property_readonly("titulo", [](const Resultado& r) { return r.caso.titulo; })
+        .def_property_readonly("aisladores", [](const Resultado& r) { return r.caso.aisladores(); })
+        .def_property_readonly("tension_pu", [](const Resultado& r) { return arreglo(r.solucion.tension); },
+                               "|V(k) - V(k-1)| de cada aislador k, en pu (n valores, desde el 1).")
+        .def_property_readonly("potencial_pu", [](const Resultado& r) { return arreglo(r.solucion.potencial); },
+                               "V(k) de cada union k, en pu (n+1 valores, desde tierra).")
+        .def_property_readonly("eficiencia", [](const Resultado& r) { return r.analisis.eficiencia; },
+                               "1 / (n x la mayor tension de aislador), una fraccion.")
+        .def_property_readonly("mas_solicitado", [](const Resultado& r) { return tupla(r.analisis.mas_solicitado); },
+                               "(aislador, tension_pu) del aislador con mas tension.")
+        .def_property_readonly("menos_solicitado", [](const Resultado& r) { return tupla(r.analisis.menos_solicitado); },
+                               "(aislador, tension_pu) del aislador con menos tension.")
+        .def_property_readonly("tension_kv",
+                               [](const Resultado& r) -> py::object {
+                                   if (!r.caso.tension_kv) return py::none();
+                                   std::vector<double> kv = r.solucion.tension;
+                                   for (double& v : kv) v *= *r.caso.tension_kv;
+                                   return arreglo(kv);
+                               },
+                               "La tension de cada aislador en kV, o None sin tension.")
+        .def_property_readonly("fase_grados",
+                               [](const Resultado& r) -> py::object {
+                                   if (r.solucion.fase.empty()) return py::none();
+                                   return arreglo(r.solucion.fase);
+                               },
+                               "El angulo de la tension de cada aislador respecto de U, en grados, o\n"
+                               "None sin fuga.")
+        .def_property_readonly("anillo_CC",
+                               [](const Resultado& r) -> py::object {
+                                   if (!r.anillo) return py::none();
+                                   py::list CC;
+                                   for (std::size_t k = 0; k < r.anillo->CC.size(); ++k) {
+                                       if (r.anillo->realizable[k]) {
+                                           CC.append(cadena::en_unidad(r.anillo->CC[k], r.caso.unidad));
+                                       } else {
+                                           CC.append(py::none());
+                                       }
+                                   }
+                                   return CC;
+                               },
+                               "Con anillo: CC(k) de cada union interior en la unidad del caso, None\n"
+                               "donde no es realizable; si no, None.")
+        .def_property_readonly("anillo_realizable",
+                               [](const Resultado& r) -> py::object {
+                                   if (!r.anillo) return py::none();
+                                   return py::bool_(r.anillo->todo_realizable());
+                               },
+                               "Con anillo: si todas las uniones pueden tener su CC; si no, None.")
+        .def_property_readonly("anillo_X",
+                               [](const Resultado& r) -> py::object {
+                                   if (!r.anillo_parcial) return py::none();
+                                   return py::float_(cadena::en_unidad(r.anillo_parcial->X, r.caso.unidad));
+                               },
+                               "Con anillo parcial: la capacitancia X anadida en cada union, en la\n"
+                               "unidad del caso; si no, None.")
+        .def_property_readonly("eficiencia_sin_anillo",
+                               [](const Resultado& r) -> py::object {
+                                   if (!r.anillo_parcial) return py::none();
+                                   return py::float_(r.anillo_parcial->eficiencia_sin_anillo);
+                               },
+                               "Con anillo parcial: la eficiencia de la cadena sin el; si no, None.")
+        .def_property_readonly("fallados",
+                               [](const Resultado& r) -> py::object {
+                                   if (r.fallados.empty()) return py::none();
+                                   return py::cast(r.fallados);
+                               },
+                               "Los aisladores en cortocircuito, o None.")
+        .def_property_readonly("mas_solicitado_sin_fallo",
+                               [](const Resultado& r) -> py::object {
+                                   if (!r.mas_solicitado_sin_fallo) return py::none();
+                                   return tupla(*r.mas_solicitado_sin_fallo);
+                               },
+                               "Con aisladores fallados: (aislador, tension_pu) del mas solicitado de la\n"
+                               "cadena sana; si no, None.")
+        .def_property_readonly("ajuste",
+                               [](const Resultado& r) -> py::object {
+                                   if (!r.ajuste) return py::none();
+                                   return como_dict(r)["ajuste"];
+                               },
+                               "Con ajuste: {'m', 'CC' (si se ajusto), 'residuo', 'sospechosos'}; si no,\n"
+                               "None. residuo en la unidad de las medidas.")
+        .def("como_dict", &como_dict, "El objeto que plovek-estudio --json escribe para este caso.")
+        .def("__repr__", [](const Resultado& r) {
+            return "<plovek.Solucion " + py::repr(py::str(r.caso.titulo)).cast<std::string>() +
+                   ": eficiencia " + adaptadores::corto(r.analisis.eficiencia) + ">";
+        });
+
+    m.def("leer", &leer, py::arg("ruta"),
+          "Lee un caso: un archivo .toml o un archivo de datos de plovek. El titulo es el que da\n"
+          "plovek-estudio. Un archivo que no puede leerse lanza OSError; un caso rechazado,\n"
+          "ValueError con el archivo, la linea y la clave.");
+    m.def("resolver", &resolver, py::arg("caso"),
+          "Resuelve el caso: las ecuaciones nodales de la cadena en O(n).");
+    m.def("anillo", &anillo, py::arg("caso"),
+          "El anillo de guarda: las CC(k) = (k CT(k) + C(k) - C(k+1)) / (n - k) que dan a cada\n"
+          "aislador 1/n de la tension; sustituyen el CC del caso y la solucion es la del caso con\n"
+          "el anillo. Una union que necesitaria una capacitancia negativa no es realizable y toma 0.");
+    m.def("anillo_parcial", &anillo_parcial, py::arg("caso"), py::arg("K"),
+          "Un anillo que une las K uniones mas cercanas al conductor con una misma capacitancia X\n"
+          "anadida: la X >= 0 que hace minima la tension del aislador mas solicitado (anillo_X, en\n"
+          "la unidad del caso; eficiencia_sin_anillo). K de 1 a n-1.");
+    m.def("fallado", &fallado, py::arg("caso"), py::arg("fallados"),
+          "La cadena con los aisladores de la lista (numerados desde 1) en cortocircuito: su\n"
+          "tension es 0 y los sanos se reparten U; mas_solicitado_sin_fallo es el de la cadena sana.");
+    m.def("aisladores_para", &aisladores_para, py::arg("caso"), py::arg("kv"),
+          "El caso con el menor n (hasta 1000) cuyo aislador mas solicitado lleva como mucho kv kV,\n"
+          "con los C, CT y CC unicos del caso y su tension. aisladores puede faltar en el caso.\n"
+          "Si ningun n basta, ValueError.");
+    m.def("ajustar", &ajustar, py::arg("caso"), py::arg("medidas"), py::arg("ajustar_cc") = false,
+          py::arg("tolerancia") = 30.0,
+          "Ajusta m (y CC con ajustar_cc) por minimos cuadrados a las tensiones medidas de cada\n"
+          "aislador (n valores desde el 1, en kV con tension, si no en pu) y senala sospechosos\n"
+          "(aisladores de valor cero): los que quedan mas de tolerancia % por debajo del modelo,\n"
+          "que se modelan en cortocircuito. La solucion usa el ajuste; ajuste da m, CC, residuo y\n"
+          "sospechosos.");
+    m.def("barrido", &barrido, py::arg("caso"),
+          "barrido(caso, **{NOMBRE: valores}): cada combinacion de los valores (el primer nombre\n"
+          "varia mas despacio), NOMBRE uno de aisladores, m, C, CT, CC (en la unidad del caso) o kv\n"
+          "(fase-tierra). Se calcula en C++ en todos los nucleos. Devuelve un dict de arrays de\n"
+          "numpy, uno por caso: eficiencia, aislador (int64, el mas solicitado), tension_pu,\n"
+          "tension_kv (NaN sin tension) y uno por nombre barrido.");
+}
