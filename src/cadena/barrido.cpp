@@ -116,8 +116,15 @@ std::optional<std::string> comprobar_barrido(const Barrido& barrido, const Caso&
 }
 
 Caso caso_del_barrido(const Caso& caso, const Barrido& barrido, std::span<const double> valores) {
+    Caso c;
+    caso_del_barrido(caso, barrido, valores, c);
+    return c;
+}
+
+void caso_del_barrido(const Caso& caso, const Barrido& barrido, std::span<const double> valores,
+                      Caso& c) {
     const double f = factor(caso.unidad);
-    Caso c = caso;
+    c = caso;
     for (std::size_t j = 0; j < barrido.rangos.size(); ++j) {
         if (barrido.rangos[j].parametro == Parametro::aisladores) c = con_aisladores(c, static_cast<int>(valores[j]));
     }
@@ -141,7 +148,6 @@ Caso caso_del_barrido(const Caso& caso, const Barrido& barrido, std::span<const 
         case Parametro::kv: c.tension_kv = v; break;
         }
     }
-    return c;
 }
 
 }  // namespace cadena

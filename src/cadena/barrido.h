@@ -59,5 +59,8 @@ std::optional<std::string> comprobar_barrido(const Barrido& barrido, const Caso&
 // gives no m), CC every CC, kv the tension. Capacitances are given in the case's unit.
 // Precondition: comprobar_barrido(barrido, caso) finds no fault.
 Caso caso_del_barrido(const Caso& caso, const Barrido& barrido, std::span<const double> valores);
+// The same into c, whose storage is reused.
+void caso_del_barrido(const Caso& caso, const Barrido& barrido, std::span<const double> valores,
+                      Caso& c);
 
 }  // namespace cadena

@@ -19,8 +19,13 @@ namespace cadena {
 // Subtle: the capacitances are first scaled by one power of two (exact) so that the largest is
 // near 1; the products and sums can then neither overflow nor lose all their digits.
 Solucion resolver(const Caso& caso) {
-    const std::size_t n = caso.C.size();
     Solucion s;
+    resolver(caso, s);
+    return s;
+}
+
+void resolver(const Caso& caso, Solucion& s) {
+    const std::size_t n = caso.C.size();
     if (!caso.G.empty()) {
         const auto V = potenciales_con_fuga(caso);
         s.potencial.resize(n + 1);
@@ -34,22 +39,29 @@ Solucion resolver(const Caso& caso) {
             const double grados = v == 0.0 ? 0.0 : std::atan2(v.imag(), v.real()) * 180.0 / std::numbers::pi;
             s.fase[k - 1] = grados <= -180.0 ? 180.0 : grados;
         }
-        return s;
+        return;
     }
+    s.fase.clear();
     s.potencial.assign(n + 1, 0.0);
+    s.tension.assign(n, 0.0);
     s.potencial[n] = 1.0;
     if (n >= 2) {
         double mayor = *std::max_element(caso.C.begin(), caso.C.end());
         for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, caso.CT[k], caso.CC[k]});
         const int exponente = -std::ilogb(mayor);
-        const auto C = [&](std::size_t k) { return std::ldexp(caso.C[k - 1], exponente); };
-        const auto Y = [&](std::size_t k) {
-            return std::ldexp(caso.CT[k - 1] + caso.CC[k - 1], exponente);
-        };
-        const auto CC = [&](std::size_t k) { return std::ldexp(caso.CC[k - 1], exponente); };
+        // Scaling by a power of two is exact, as a product by it is where that power is itself
+        // a double (all but the most extreme cases), which costs less than a scaling each time.
+        const bool producto = std::abs(exponente) < 1000;
+        const double escala = producto ? std::ldexp(1.0, exponente) : 1.0;
+        const auto escalado = [&](double x) { return producto ? x * escala : std::ldexp(x, exponente); };
+        const auto C = [&](std::size_t k) { return escalado(caso.C[k - 1]); };
+        const auto Y = [&](std::size_t k) { return escalado(caso.CT[k - 1] + caso.CC[k - 1]); };
+        const auto CC = [&](std::size_t k) { return escalado(caso.CC[k - 1]); };
 
-        // e[k] and r[k] for k = 1..n-1 at index k; V(k) is then built in place of r.
-        std::vector<double> e(n), r(n);
+        // e(k) and r(k) for k = 1..n-1 are kept in tension[k] and potencial[k]; V(k) is then
+        // built in place of r(k), and the voltages in place of e.
+        std::vector<double>& e = s.tension;
+        std::vector<double>& r = s.potencial;
         e[1] = C(1) + Y(1);
         r[1] = CC(1);
         for (std::size_t k = 2; k < n; ++k) {
@@ -64,11 +76,9 @@ Solucion resolver(const Caso& caso) {
             s.potencial[k] = arriba;
         }
     }
-    s.tension.resize(n);
     for (std::size_t k = 1; k <= n; ++k) {
         s.tension[k - 1] = std::fabs(s.potencial[k] - s.potencial[k - 1]);
     }
-    return s;
 }
 
 }  // namespace cadena

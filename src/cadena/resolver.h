@@ -22,5 +22,7 @@ struct Solucion {
 // with V(0) = 0 and V(n) = 1, by elimination along the band in O(n) time and memory.
 // Precondition: comprobar(caso) finds no fault.
 Solucion resolver(const Caso& caso);
+// The same into s, whose storage is reused: a sweep solves case after case without allocating.
+void resolver(const Caso& caso, Solucion& s);
 
 }  // namespace cadena

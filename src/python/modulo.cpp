@@ -266,7 +266,10 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
         cadena::en_paralelo<Nada>(
             total, 1024,
             [&](std::uint64_t desde, std::uint64_t hasta, Nada&) {
+                // One case and one solution for the whole chunk, their storage reused.
                 std::vector<double> combinacion(valores.size());
+                cadena::Caso uno;
+                cadena::Solucion solucion;
                 for (std::uint64_t i = desde; i < hasta; ++i) {
                     std::uint64_t resto = i;
                     for (std::size_t j = valores.size(); j-- > 0;) {
@@ -274,8 +277,9 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
                         resto /= valores[j].size();
                         columnas[j][i] = combinacion[j];
                     }
-                    const cadena::Caso uno = cadena::caso_del_barrido(caso, b, combinacion);
-                    const cadena::Analisis r = cadena::analizar(cadena::resolver(uno));
+                    cadena::caso_del_barrido(caso, b, combinacion, uno);
+                    cadena::resolver(uno, solucion);
+                    const cadena::Analisis r = cadena::analizar(solucion);
                     e[i] = r.eficiencia;
                     a[i] = r.mas_solicitado.aislador;
                     t[i] = r.mas_solicitado.tension_pu;
