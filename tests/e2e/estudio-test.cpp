@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/estudio-run.h"
 #include "support/child.h"
 
 namespace {
@@ -17,12 +18,7 @@ namespace {
 using testing_support::ChildResult;
 using testing_support::TempDir;
 
-ChildResult estudio(const TempDir& dir, const std::vector<std::string>& argumentos) {
-    testing_support::ChildOptions opciones;
-    opciones.executable = PLOVEK_ESTUDIO_EXE;
-    opciones.arguments = argumentos;
-    return testing_support::run_child(dir, opciones);
-}
+using e2e::estudio;
 
 std::string ejemplo(const std::string& nombre) {
     std::ifstream in(std::string(PLOVEK_SOURCE_DIR) + "/examples/" + nombre, std::ios::binary);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "e2e/estudio-run.h"
 #include "support/child.h"
 
 namespace {
@@ -15,12 +16,7 @@ namespace {
 using testing_support::ChildResult;
 using testing_support::TempDir;
 
-ChildResult estudio(const TempDir& dir, const std::vector<std::string>& argumentos) {
-    testing_support::ChildOptions opciones;
-    opciones.executable = PLOVEK_ESTUDIO_EXE;
-    opciones.arguments = argumentos;
-    return testing_support::run_child(dir, opciones);
-}
+using e2e::estudio;
 
 std::vector<nlohmann::json> objetos(const std::string& lineas) {
     std::istringstream in(lineas);
