@@ -2,6 +2,7 @@
 // insulators given by case files, plovek data files or options, runs the studies of a designer
 // on them (rings, failed insulators, sweeps, the insulators a tension needs, the fit to
 // measurements), and writes the results as text, JSON Lines, a table and a chart.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -173,13 +174,21 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
         }
     }
     const std::uint64_t por_caso = b.casos(), total = por_caso * fuentes.size();
-    const auto resultado = [&](std::uint64_t i) {
+    // Case i of the sweep computed into r, whose storage the next case reuses.
+    const auto calcular_en = [&](std::uint64_t i, Resultado& r) {
         std::vector<double> valores(b.rangos.size());
         b.valores(i % por_caso, valores);
-        Resultado r = calcular(cadena::caso_del_barrido(fuentes[i / por_caso].caso, b, valores), false);
+        cadena::caso_del_barrido(fuentes[i / por_caso].caso, b, valores, r.caso);
+        cadena::resolver(r.caso, r.solucion);
+        r.analisis = cadena::analizar(r.solucion);
+        r.barrido.clear();
         for (std::size_t j = 0; j < valores.size(); ++j) {
             r.barrido.emplace_back(cadena::nombre(b.rangos[j].parametro), valores[j]);
         }
+    };
+    const auto resultado = [&](std::uint64_t i) {
+        Resultado r;
+        calcular_en(i, r);
         return r;
     };
 
@@ -198,11 +207,15 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     Progreso progreso(total);
     bool escrito = true;
     const std::uint64_t trozo = std::max<std::uint64_t>(1, 65536 / n_max);
+    // Subtle: each worker's heap grows by what a chunk needs, one system call at a time, and
+    // those calls hold a lock that every worker waits for: twice the time of the whole sweep.
+    // Growing it 64 MiB at a time (address space; pages come as they are used) makes them few.
+    mallopt(M_TOP_PAD, 64 << 20);
     cadena::en_paralelo<Lote>(
         total, trozo,
         [&](std::uint64_t desde, std::uint64_t hasta, Lote& lote) {
-            lote.resultados.clear();
-            for (std::uint64_t i = desde; i < hasta; ++i) lote.resultados.push_back(resultado(i));
+            lote.resultados.resize(hasta - desde);
+            for (std::uint64_t i = desde; i < hasta; ++i) calcular_en(i, lote.resultados[i - desde]);
             lote.salida = para_la_salida(lote.resultados, o, desde == 0);
             lote.tabla = o.csv ? csv_filas(lote.resultados) : std::string();
         },
