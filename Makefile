@@ -15,8 +15,8 @@ setup-build:
 setup-test:
 	bash tools/setup build test python
 
-# CMAKE_OPTIONS: what `make test` adds to the configuration (the Python module); `make demo`
-# adds nothing, so that it needs only the build packages.
+# CMAKE_OPTIONS: what `make test` adds to the configuration (the tests and the Python module);
+# `make demo` leaves the tests out, so that it needs only the build packages.
 build: setup-build
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,7 +27,7 @@ setup-web:
 setup-web-test: setup-web
 	[ -f node_modules/puppeteer-core/package.json ] || npm ci --no-audit --no-fund
 
-test: CMAKE_OPTIONS = -DPLOVEK_PYTHON=ON
+test: CMAKE_OPTIONS = -DPLOVEK_TESTS=ON -DPLOVEK_PYTHON=ON
 test: setup-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -99,6 +99,8 @@ bench-python: python
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The demonstration builds the programs alone: it needs no test framework.
+demo: CMAKE_OPTIONS = -DPLOVEK_TESTS=OFF
 demo: build
 	./$(BUILD)/plovek < examples/demo-answers.txt
 	./$(BUILD)/plovek-estudio examples/cadena-graduada.toml
