@@ -1,9 +1,14 @@
 // Whole runs of the studies of plovek-estudio: what each adds to the text, the JSON Lines, the
 // table and the chart, a sweep streamed in order, and every refusal of a study with its message,
 // its status and nothing written.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -88,6 +93,57 @@ TEST(Estudios, TheFitOfAMeasuredStringWithAZeroValueInsulator) {
     const auto texto = estudio(dir, {"--aisladores", "8", "--C", "40", "--m", "0.2", "--kv", "100", "--ajustar", "medidas.txt", "--ajustar-cc"});
     ASSERT_EQ(texto.status, 0) << texto.err;
     EXPECT_NE(texto.out.find("Sospechosos (valor cero):   3\n"), std::string::npos) << texto.out;
+}
+
+// A standard output that fails in the middle of a sweep stops it: a message, status 1, and the
+// table that was being written is not left behind.
+TEST(Estudios, ASweepWhoseOutputFailsStopsAndLeavesNoTable) {
+    TempDir dir;
+    testing_support::ChildOptions opciones;
+    opciones.executable = PLOVEK_ESTUDIO_EXE;
+    opciones.arguments = con(nueve, {"--barrido", "m=0:1:0.0001", "--resumen", "--csv", "tabla.csv"});
+    opciones.prepare = [] { dup2(open("/dev/full", O_WRONLY), 1); };
+    const auto r = testing_support::run_child(dir, opciones);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir\n");
+    std::vector<std::string> nombres;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        const std::string nombre = e.path().filename().string();
+        if (nombre != ".stdout" && nombre != ".stderr") nombres.push_back(nombre);
+    }
+    EXPECT_EQ(nombres, std::vector<std::string>{});
+}
+
+// At a terminal a sweep shows its progress on standard error, and ends the bar at 100 %.
+TEST(Estudios, ASweepShowsItsProgressAtATerminal) {
+    int terminal[2];
+    if (!testing_support::open_terminal(terminal)) GTEST_SKIP() << "this host has no pseudo-terminal";
+    TempDir dir;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        dup2(open("/dev/null", O_WRONLY), 1);
+        dup2(terminal[0], 2);
+        close(terminal[1]);
+        const auto argumentos = con(nueve, {"--barrido", "m=0:1:0.001", "--resumen"});
+        std::vector<char*> argv{const_cast<char*>(PLOVEK_ESTUDIO_EXE)};
+        for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PLOVEK_ESTUDIO_EXE, argv.data());
+        _exit(127);
+    }
+    close(terminal[0]);
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    // What the terminal received, read without waiting once the program has ended.
+    fcntl(terminal[1], F_SETFL, O_NONBLOCK);
+    std::string visto;
+    char bloque[4096];
+    for (ssize_t n; (n = read(terminal[1], bloque, sizeof bloque)) > 0;) visto.append(bloque, std::size_t(n));
+    close(terminal[1]);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_NE(visto.find("barrido ["), std::string::npos) << visto;
+    EXPECT_NE(visto.find("] 100 % (1001 de 1001 casos)"), std::string::npos) << visto;
 }
 
 TEST(Estudios, ASweepInOrderAsSummaryTableAndJson) {
