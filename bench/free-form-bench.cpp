@@ -12,7 +12,7 @@ void read_node_record(benchmark::State& state) {
     float CT = 0.0f, CC = 0.0f;
     const recordio::Item items[] = {recordio::item(CT), recordio::item(CC)};
     for (auto _ : state) {
-        source.pos = 0;
+        source.rewind();
         if (!recordio::read_free(source, items)) state.SkipWithError("the record did not read");
         benchmark::DoNotOptimize(CT);
         benchmark::DoNotOptimize(CC);

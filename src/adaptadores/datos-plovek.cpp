@@ -9,78 +9,49 @@
 
 #include "listing/inner-nodes.h"
 #include "recordio/free-form.h"
+#include "recordio/text-records.h"
 
 namespace adaptadores {
 namespace {
 
-// The records of the file, ended by LF (a CR also ends a record's data); a last record without
-// its line end is read as if it had one.
-class Registros : public recordio::RecordSource {
+// The records of the file; a last record without its line end is read as if it had one.
+class Registros : public recordio::TextRecords {
 public:
-    explicit Registros(std::string_view texto) : texto_(texto) {
-        if (!texto_.empty() && texto_.back() != '\n') texto_ += '\n';
-    }
-
-    bool next_record() override {
-        cerrar_ventana();
-        if (pos_ >= texto_.size()) return fail(recordio::Failure::end_of_file);
-        const std::size_t lf = texto_.find('\n', pos_);
-        pos_ = lf == std::string::npos ? texto_.size() : lf + 1;
-        return true;
-    }
-    bool fail(recordio::Failure f) override {
-        cerrar_ventana();
-        fallo_ = f;
-        return false;
-    }
+    explicit Registros(std::string_view texto)
+        : TextRecords(!texto.empty() && texto.back() != '\n' ? std::string(texto) + '\n'
+                                                             : std::string(texto)) {}
 
     // The data-line filter: passes over the comment lines (first character '*' or 'C') from the
     // next record on. False when the file ends first.
     bool hasta_datos() {
-        cerrar_ventana();
-        while (pos_ < texto_.size() && (texto_[pos_] == '*' || texto_[pos_] == 'C')) {
-            const std::size_t lf = texto_.find('\n', pos_);
-            pos_ = lf == std::string::npos ? texto_.size() : lf + 1;
+        const std::string& t = text();
+        std::size_t pos = position();
+        while (pos < t.size() && (t[pos] == '*' || t[pos] == 'C')) {
+            const std::size_t lf = t.find('\n', pos);
+            pos = lf == std::string::npos ? t.size() : lf + 1;
         }
-        return pos_ < texto_.size();
+        move_to(pos);
+        return pos < t.size();
     }
 
     // The line (from 1) of the next character to read. The reading only moves forward, so the
     // line ends are counted once.
     int linea() {
-        cerrar_ventana();
-        linea_ += static_cast<int>(std::count(texto_.begin() + static_cast<long>(contado_),
-                                              texto_.begin() + static_cast<long>(pos_), '\n'));
-        contado_ = pos_;
+        const std::size_t pos = position();
+        linea_ += static_cast<int>(std::count(text().begin() + static_cast<long>(contado_),
+                                              text().begin() + static_cast<long>(pos), '\n'));
+        contado_ = pos;
         return linea_;
     }
 
-    std::optional<recordio::Failure> fallo() const { return fallo_; }
-
 private:
-    bool refill() override {
-        cerrar_ventana();
-        if (pos_ >= texto_.size()) return fail(recordio::Failure::end_of_file);
-        next_ = texto_.data() + pos_;
-        end_ = texto_.data() + texto_.size();
-        return true;
-    }
-    void cerrar_ventana() {
-        if (!next_) return;
-        pos_ = static_cast<std::size_t>(next_ - texto_.data());
-        next_ = end_ = nullptr;
-    }
-
-    std::string texto_;
-    std::size_t pos_ = 0;
     std::size_t contado_ = 0;  // the line ends before this position are counted in linea_
     int linea_ = 1;
-    std::optional<recordio::Failure> fallo_;
 };
 
 // What could not be read: the values a record holds, and the failure of the value reader.
 Rechazo de_fallo(const std::string& archivo, Registros& r, const std::string& que) {
-    const recordio::Failure f = *r.fallo();
+    const recordio::Failure f = *r.failure();
     if (f == recordio::Failure::end_of_file) {
         return Rechazo{archivo, 0, "el archivo termina antes de " + que};
     }

@@ -36,11 +36,11 @@ void check_text_reads(std::string_view input, recordio::FormatView fmt, std::str
         require(recordio::read_formatted(source, fmt, items), what, line);
         require(text == recordio::Text<N>(record_data(line)), what, line);
         start = lf + 1;
-        require(source.pos == start, "a read leaves the source at the next line", line);
+        require(source.position() == start, "a read leaves the source at the next line", line);
     }
     recordio::Text<N> text;
     const recordio::Item items[] = {recordio::item(text)};
-    require(!recordio::read_formatted(source, fmt, items) && source.failure == Failure::end_of_file,
+    require(!recordio::read_formatted(source, fmt, items) && source.failure() == Failure::end_of_file,
             "a read after the last line meets the end of file", input);
 }
 
@@ -57,20 +57,19 @@ void check_style_reads(std::string_view input) {
         constexpr std::int32_t untouched = 12345;
         std::int32_t value = untouched;
         const recordio::Item items[] = {recordio::item(value)};
-        source.failure.reset();
         const bool read = recordio::read_formatted(source, style_fmt, items);
         if (c >= '0' && c <= '9') {
             require(read && value == c - '0', "(I1) of a digit", line);
         } else if (c == ' ' || c == '\t' || c == ',' || c == '+' || c == '-') {
             require(read && value == 0, "(I1) of an empty field", line);
         } else {
-            require(!read && source.failure == Failure::invalid_integer && value == untouched,
+            require(!read && source.failure() == Failure::invalid_integer && value == untouched,
                     "(I1) of a character that is not a digit fails", line);
             // A failed read stops inside the line; the dialog's console then drops the line.
             require(source.next_record(), "the rest of a failed line is passed over", line);
         }
         start = lf + 1;
-        require(source.pos == start, "a read leaves the source at the next line", line);
+        require(source.position() == start, "a read leaves the source at the next line", line);
     }
 }
 

@@ -33,7 +33,7 @@ Outcome read_two(std::string text) {
     float a = std::bit_cast<float>(unset_a), b = std::bit_cast<float>(unset_b);
     const recordio::Item items[] = {recordio::item(a), recordio::item(b)};
     bool completed = recordio::read_free(source, items);
-    return {completed, source.failure, std::bit_cast<std::uint32_t>(a),
+    return {completed, source.failure(), std::bit_cast<std::uint32_t>(a),
             std::bit_cast<std::uint32_t>(b)};
 }
 

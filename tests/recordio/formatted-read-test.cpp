@@ -102,7 +102,7 @@ void check_integer(recordio::FormatView fmt, const IntegerCase& c) {
     const bool ok = recordio::read_formatted(source, fmt, items);
     EXPECT_EQ(ok, c.value.has_value()) << "[" << c.data << "]";
     EXPECT_EQ(value, c.value.value_or(99)) << "[" << c.data << "]";
-    EXPECT_EQ(source.failure, c.failure) << "[" << c.data << "]";
+    EXPECT_EQ(source.failure(), c.failure) << "[" << c.data << "]";
 }
 
 TEST(FormattedRead, MenuAnswerInI1) {
@@ -169,7 +169,7 @@ TEST(FormattedRead, AFailedFieldEndsTheStatementAndLeavesLaterItemsAlone) {
     std::int32_t a = 9, b = 9, c = 9;
     const Item items[] = {item(a), item(b), item(c)};
     EXPECT_FALSE(recordio::read_formatted(source, format<"(3I1)">, items));
-    EXPECT_EQ(source.failure, Failure::invalid_integer);
+    EXPECT_EQ(source.failure(), Failure::invalid_integer);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 9);
     EXPECT_EQ(c, 9);
@@ -190,7 +190,7 @@ TEST(FormattedRead, EndOfFileInsideAFieldLeavesTheVariableAsItWas) {
     Text<4> name("OLD");
     const Item items[] = {item(name)};
     EXPECT_FALSE(recordio::read_formatted(source, format<"(A4)">, items));
-    EXPECT_EQ(source.failure, Failure::end_of_file);
+    EXPECT_EQ(source.failure(), Failure::end_of_file);
     EXPECT_EQ(name.view(), "OLD ");
 }
 

@@ -53,7 +53,7 @@ void check_two_reals(const std::vector<TwoRealsCase>& cases) {
         const Item items[] = {item(first), item(second)};
         bool completed = recordio::read_free(source, items);
         EXPECT_EQ(completed, !c.failure);
-        EXPECT_EQ(number_of(source.failure), number_of(c.failure));
+        EXPECT_EQ(number_of(source.failure()), number_of(c.failure));
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(second, c.second);
         if (!c.failure) {
@@ -205,7 +205,7 @@ TEST(FreeRead, CharacterAndIntegerItems) {
         const Item items[] = {item(word), item(number)};
         bool completed = recordio::read_free(source, items);
         EXPECT_EQ(completed, !c.failure);
-        EXPECT_EQ(number_of(source.failure), number_of(c.failure));
+        EXPECT_EQ(number_of(source.failure()), number_of(c.failure));
         EXPECT_EQ("[" + std::string(word.view()) + "]", "[" + c.word + "]");
         EXPECT_EQ(number, c.number);
         if (!c.failure) {
