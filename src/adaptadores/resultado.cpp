@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "adaptadores/escritores.h"
+#include "cadena/aisladores-para.h"
 #include "cadena/anillo-parcial.h"
 #include "cadena/fallado.h"
 
@@ -43,6 +45,23 @@ Resultado calcular_ajuste(cadena::Caso caso, cadena::Ajuste ajuste) {
     if (r.fallados.empty()) r.mas_solicitado_sin_fallo.reset();
     r.ajuste = std::move(ajuste);
     return r;
+}
+
+std::optional<std::string> anillo_no_cabe(const cadena::Caso& caso) {
+    if (caso.G.empty()) return std::nullopt;
+    return "con fuga (G) no hay anillo capacitivo que iguale un reparto resistivo";
+}
+
+std::variant<cadena::Caso, std::string> con_aisladores_para(const cadena::Caso& caso, double kv,
+                                                            std::string_view tension) {
+    if (!caso.tension_kv) return "necesita la tension de la linea (" + std::string(tension) + ")";
+    if (!cadena::uniforme(caso)) return "necesita un unico valor de C, CT, CC y G para toda la cadena";
+    const auto n = cadena::aisladores_para(caso, kv);
+    if (!n) {
+        return "ninguna cadena de hasta " + std::to_string(cadena::aisladores_para_max) +
+               " aisladores deja al mas solicitado en " + corto(kv) + " kV o menos";
+    }
+    return cadena::con_aisladores(caso, *n);
 }
 
 }  // namespace adaptadores

@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "cadena/ajuste.h"
@@ -49,5 +51,15 @@ Resultado calcular_fallados(cadena::Caso caso, std::vector<int> fallados);
 
 // Solves the case with the fit's parameters and its suspects short-circuited.
 Resultado calcular_ajuste(cadena::Caso caso, cadena::Ajuste ajuste);
+
+// Why the grading ring does not fit the case (leakage), in the system's words; nothing when it
+// fits.
+std::optional<std::string> anillo_no_cabe(const cadena::Caso& caso);
+
+// The case resized to the fewest insulators whose most stressed one takes at most kv kV, or why
+// there is none: no tension (`tension` names where a user gives it), values that vary along the
+// string, or no such string up to cadena::aisladores_para_max.
+std::variant<cadena::Caso, std::string> con_aisladores_para(const cadena::Caso& caso, double kv,
+                                                            std::string_view tension);
 
 }  // namespace adaptadores

@@ -93,8 +93,8 @@ std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
 Leido<Resultado> estudiar(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
     const cadena::Caso& caso = f.caso;
     const int n = caso.aisladores();
-    if (o.anillo && !caso.G.empty()) {
-        return f.no_cabe("--anillo", "con fuga (G) no hay anillo capacitivo que iguale un reparto resistivo");
+    if (o.anillo) {
+        if (auto e = anillo_no_cabe(caso)) return f.no_cabe("--anillo", *e);
     }
     if (o.anillo_parcial) {
         if (auto e = cadena::comprobar_anillo_parcial(n, *o.anillo_parcial)) return f.no_cabe("--anillo-parcial", *e);
@@ -105,17 +105,9 @@ Leido<Resultado> estudiar(const Fuente& f, const estudio::Orden& o, const std::o
         return calcular_fallados(caso, o.fallados);
     }
     if (o.aisladores_para) {
-        if (!caso.tension_kv) return f.no_cabe("--aisladores-para", "necesita la tension de la linea (--kv o tension_kv)");
-        if (!cadena::uniforme(caso)) {
-            return f.no_cabe("--aisladores-para", "necesita un unico valor de C, CT, CC y G para toda la cadena");
-        }
-        const auto encontrado = cadena::aisladores_para(caso, *o.aisladores_para);
-        if (!encontrado) {
-            return f.no_cabe("--aisladores-para", "ninguna cadena de hasta " + std::to_string(cadena::aisladores_para_max) +
-                                                      " aisladores deja al mas solicitado en " + corto(*o.aisladores_para) +
-                                                      " kV o menos");
-        }
-        return calcular(cadena::con_aisladores(caso, *encontrado), false);
+        auto encontrado = con_aisladores_para(caso, *o.aisladores_para, "--kv o tension_kv");
+        if (auto* e = std::get_if<std::string>(&encontrado)) return f.no_cabe("--aisladores-para", *e);
+        return calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
     }
     if (o.ajustar) {
         if (auto e = cadena::comprobar_ajuste(caso, o.ajuste)) return f.no_cabe("--ajustar", *e);

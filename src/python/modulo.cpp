@@ -158,9 +158,7 @@ Resultado resolver(const Caso& c) {
 
 Resultado anillo(const Caso& c) {
     const cadena::Caso& caso = c.completo();
-    if (!caso.G.empty()) {
-        comprobar("anillo", "con fuga (G) no hay anillo capacitivo que iguale un reparto resistivo");
-    }
+    comprobar("anillo", adaptadores::anillo_no_cabe(caso));
     py::gil_scoped_release libre;
     return adaptadores::calcular(caso, true);
 }
@@ -182,21 +180,13 @@ Resultado fallado(const Caso& c, std::vector<int> fallados) {
 Resultado aisladores_para(const Caso& c, double kv) {
     const cadena::Caso& caso = c.caso;
     if (!(std::isfinite(kv) && kv > 0.0)) comprobar("aisladores_para", "kv debe ser un numero mayor que 0");
-    if (!caso.tension_kv) comprobar("aisladores_para", "necesita la tension de la linea (tension_kv)");
-    if (!cadena::uniforme(caso)) {
-        comprobar("aisladores_para", "necesita un unico valor de C, CT, CC y G para toda la cadena");
-    }
-    std::optional<int> n;
+    std::variant<cadena::Caso, std::string> encontrado;
     {
         py::gil_scoped_release libre;
-        n = cadena::aisladores_para(caso, kv);
+        encontrado = adaptadores::con_aisladores_para(caso, kv, "tension_kv");
     }
-    if (!n) {
-        comprobar("aisladores_para", "ninguna cadena de hasta " + std::to_string(cadena::aisladores_para_max) +
-                                         " aisladores deja al mas solicitado en " + adaptadores::corto(kv) +
-                                         " kV o menos");
-    }
-    return adaptadores::calcular(cadena::con_aisladores(caso, *n), false);
+    if (auto* e = std::get_if<std::string>(&encontrado)) comprobar("aisladores_para", *e);
+    return adaptadores::calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
 }
 
 Resultado ajustar(const Caso& c, const std::vector<double>& medidas, bool ajustar_cc, double tolerancia) {
