@@ -1,5 +1,6 @@
 // The text of computed cases for a reader: the summary of each string and its table.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -99,7 +100,11 @@ void caso_en_texto(std::string& s, const Resultado& r) {
         fmt::format_to(out, "{:>9}  {:>{}}  {:>10.6f}  {:>7.2f}", k, fmt::format("{}-{}", k - 1, k), nodos, v,
                        100.0 * v);
         if (caso.tension_kv) fmt::format_to(out, "  {:>10.3f}", v * *caso.tension_kv);
-        if (!r.solucion.fase.empty()) fmt::format_to(out, "  {:>8.2f}", r.solucion.fase[k - 1]);
+        if (!r.solucion.fase.empty()) {
+            // An angle that rounds to 0.00 shows without a sign.
+            const double fase = r.solucion.fase[k - 1];
+            fmt::format_to(out, "  {:>8.2f}", std::fabs(fase) < 0.005 ? 0.0 : fase);
+        }
         if (r.anillo && k < n) {
             if (r.anillo->realizable[k - 1]) {
                 fmt::format_to(out, "  {:>12.6g}", cadena::en_unidad(r.anillo->CC[k - 1], caso.unidad));
