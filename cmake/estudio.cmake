@@ -1,24 +1,29 @@
-# The readers and writers of cases around the string engine (adaptadores) and the command
-# plovek-estudio, with their tests and the engine's. The legacy plovek links none of them.
+# Around the string engine: the study unit (estudios), the readers and writers of cases
+# (formatos), the file library (archivos) and the command plovek-estudio, with their tests and
+# the engine's. The legacy plovek links none of them.
 
 find_package(CLI11 REQUIRED)
 find_package(tomlplusplus REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
 
-plovek_library(adaptadores adaptadores)
-target_link_libraries(adaptadores PUBLIC cadena PRIVATE recordio listing
+plovek_library(estudios estudios)
+target_link_libraries(estudios PUBLIC cadena PRIVATE fmt::fmt-header-only)
+plovek_library(formatos formatos)
+target_link_libraries(formatos PUBLIC estudios cadena PRIVATE recordio listing
                       nlohmann_json::nlohmann_json fmt::fmt-header-only)
+plovek_library(archivos archivos)
+target_link_libraries(archivos PUBLIC formatos)
 # toml++ in its header-only form, like {fmt}: nothing of them is loaded when a command starts.
 # (The package's target would link its shared library.)
 get_target_property(toml_include tomlplusplus::tomlplusplus INTERFACE_INCLUDE_DIRECTORIES)
-target_include_directories(adaptadores SYSTEM PRIVATE ${toml_include})
-target_compile_definitions(adaptadores PRIVATE TOML_HEADER_ONLY=1)
+target_include_directories(formatos SYSTEM PRIVATE ${toml_include})
+target_compile_definitions(formatos PRIVATE TOML_HEADER_ONLY=1)
 plovek_library(estudio estudio)
-target_link_libraries(estudio PUBLIC adaptadores PRIVATE CLI11::CLI11)
+target_link_libraries(estudio PUBLIC formatos archivos estudios PRIVATE CLI11::CLI11)
 
 add_executable(plovek-estudio src/estudio/main.cpp)
-target_link_libraries(plovek-estudio PRIVATE estudio adaptadores)
+target_link_libraries(plovek-estudio PRIVATE estudio)
 # Linked statically as plovek is, the command starts without relocating the shared C++ library
 # (some 2 million instructions of a run).
 if(PLOVEK_STATIC AND NOT PLOVEK_SANITIZE AND NOT PLOVEK_FUZZ)
@@ -28,7 +33,7 @@ install(TARGETS plovek-estudio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 plovek_tests(cadena LINK cadena)
-plovek_tests(adaptadores LINK adaptadores informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
+plovek_tests(formatos LINK formatos informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
 if(TARGET e2e-tests)
   target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)

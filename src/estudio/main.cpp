@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "adaptadores/archivos.h"
-#include "adaptadores/caso-toml.h"
-#include "adaptadores/datos-plovek.h"
-#include "adaptadores/escritores.h"
-#include "adaptadores/medidas.h"
+#include "archivos/archivos.h"
+#include "formatos/caso-toml.h"
+#include "formatos/datos-plovek.h"
+#include "formatos/escritores.h"
+#include "formatos/medidas.h"
 #include "cadena/aisladores-para.h"
 #include "cadena/anillo-parcial.h"
 #include "cadena/en-paralelo.h"
@@ -23,7 +23,9 @@
 
 namespace {
 
-using namespace adaptadores;
+using namespace formatos;
+using namespace archivos;
+using namespace estudios;
 
 constexpr const char* programa = "plovek-estudio";
 

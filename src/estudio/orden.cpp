@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "formatos/numeros.h"
+
 namespace estudio {
 
 const std::string_view ayuda_texto =
@@ -57,7 +59,7 @@ const std::string_view ayuda_texto =
 
 namespace {
 
-using adaptadores::ErrorDeUso;
+using formatos::ErrorDeUso;
 
 // The option a message of the command-line reader names: the text before its first colon,
 // when that is an option.
@@ -69,7 +71,7 @@ std::string opcion_del_error(const std::string& texto) {
 }
 
 std::variant<double, ErrorDeUso> tension(const std::string& opcion, const std::string& texto) {
-    const auto kv = adaptadores::numero_de(texto);
+    const auto kv = formatos::numero_de(texto);
     if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
         return ErrorDeUso{opcion, "espera una tension positiva en kV, no \"" + texto + "\""};
     }
@@ -78,7 +80,7 @@ std::variant<double, ErrorDeUso> tension(const std::string& opcion, const std::s
 
 // A whole number of at least 1.
 std::variant<int, ErrorDeUso> entero(const std::string& opcion, const std::string& texto, const char* que) {
-    const auto v = adaptadores::numero_de(texto);
+    const auto v = formatos::numero_de(texto);
     if (!v || *v != std::floor(*v) || *v < 1.0 || *v > 1e9) {
         return ErrorDeUso{opcion, std::string("espera ") + que + " (un numero entero desde 1), no \"" + texto + "\""};
     }
@@ -98,7 +100,7 @@ std::variant<cadena::Rango, ErrorDeUso> rango(const std::string& texto) {
     std::size_t desde = igual + 1;
     for (int i = 0; i < 3; ++i) {
         const std::size_t fin = i < 2 ? texto.find(':', desde) : texto.size();
-        const auto x = fin == std::string::npos ? std::nullopt : adaptadores::numero_de(texto.substr(desde, fin - desde));
+        const auto x = fin == std::string::npos ? std::nullopt : formatos::numero_de(texto.substr(desde, fin - desde));
         if (!x || (i == 2 && fin != texto.size())) {
             return ErrorDeUso{opcion, "espera NOMBRE=INICIO:FIN:PASO con tres numeros, no \"" + texto + "\""};
         }
@@ -230,7 +232,7 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
         o.aisladores_para = std::get<double>(t);
     }
     if (tolerancia) {
-        const auto p = adaptadores::numero_de(*tolerancia);
+        const auto p = formatos::numero_de(*tolerancia);
         if (!p || !(*p >= 0.0 && *p <= 100.0)) {
             return ErrorDeUso{"--tolerancia", "espera un porcentaje de 0 a 100, no \"" + *tolerancia + "\""};
         }

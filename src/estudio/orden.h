@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "adaptadores/caso-opciones.h"
+#include "formatos/caso-opciones.h"
 #include "cadena/ajuste.h"
 #include "cadena/barrido.h"
 
@@ -16,7 +16,7 @@ namespace estudio {
 
 struct Orden {
     std::vector<std::string> casos;
-    adaptadores::OpcionesDeCaso caso;
+    formatos::OpcionesDeCaso caso;
     // The line-to-earth tension of --kv, or of --kv-linea divided by the square root of 3.
     std::optional<double> kv;
     std::optional<std::string> csv, svg;
@@ -32,7 +32,7 @@ struct Orden {
 };
 
 // Reads the arguments after the program's name; a mistake names its option.
-std::variant<Orden, adaptadores::ErrorDeUso> leer_orden(const std::vector<std::string>& argumentos);
+std::variant<Orden, formatos::ErrorDeUso> leer_orden(const std::vector<std::string>& argumentos);
 
 inline constexpr std::string_view version_texto = "plovek-estudio (PLOVEK) 1.0\n";
 inline constexpr std::string_view uso_linea = "Uso: plovek-estudio [CASO ...] [OPCIONES]\n";

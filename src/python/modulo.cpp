@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "adaptadores/archivos.h"
-#include "adaptadores/caso-toml.h"
-#include "adaptadores/datos-plovek.h"
-#include "adaptadores/escritores.h"
-#include "adaptadores/resultado.h"
+#include "archivos/archivos.h"
+#include "formatos/caso-toml.h"
+#include "formatos/datos-plovek.h"
+#include "formatos/escritores.h"
+#include "estudios/resultado.h"
 #include "cadena/aisladores-para.h"
 #include "cadena/ajuste.h"
 #include "cadena/anillo-parcial.h"
@@ -25,7 +25,7 @@
 #include "cadena/fallado.h"
 
 namespace py = pybind11;
-using adaptadores::Resultado;
+using estudios::Resultado;
 
 namespace {
 
@@ -100,7 +100,7 @@ void escribir_valor(std::string& s, py::handle v, const std::string& clave) {
         if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + py::str(v).cast<std::string>());
         s += std::to_string(entero);
     } else if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
-        s += adaptadores::corto(py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>());
+        s += formatos::corto(py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>());
     } else {
         lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " +
                                     py::str(py::type::of(v).attr("__name__")).cast<std::string>());
@@ -125,22 +125,22 @@ Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
     }
     // Read as a file named "caso", whose title it takes by default as the command's options
     // do; a refusal names the key, with no file or line, which the keywords do not have.
-    auto leido = adaptadores::leer_caso_toml(toml, "caso", sin_aisladores);
-    if (const auto* r = std::get_if<adaptadores::Rechazo>(&leido)) lanzar(PyExc_ValueError, r->texto);
+    auto leido = formatos::leer_caso_toml(toml, "caso", sin_aisladores);
+    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) lanzar(PyExc_ValueError, r->texto);
     return Caso{std::get<cadena::Caso>(std::move(leido)), sin_aisladores};
 }
 
 Caso leer(const py::object& ruta) {
     const std::string nombre = py::str(py::module_::import("os").attr("fspath")(ruta)).cast<std::string>();
-    auto bytes = adaptadores::leer_archivo(nombre);
-    if (const auto* r = std::get_if<adaptadores::Rechazo>(&bytes)) {
-        lanzar(PyExc_OSError, adaptadores::mensaje(*r));
+    auto bytes = archivos::leer_archivo(nombre);
+    if (const auto* r = std::get_if<formatos::Rechazo>(&bytes)) {
+        lanzar(PyExc_OSError, formatos::mensaje(*r));
     }
     const std::string& texto = std::get<std::string>(bytes);
-    auto leido = nombre.ends_with(".toml") ? adaptadores::leer_caso_toml(texto, nombre)
-                                           : adaptadores::leer_datos_plovek(texto, nombre);
-    if (const auto* r = std::get_if<adaptadores::Rechazo>(&leido)) {
-        lanzar(PyExc_ValueError, adaptadores::mensaje(*r));
+    auto leido = nombre.ends_with(".toml") ? formatos::leer_caso_toml(texto, nombre)
+                                           : formatos::leer_datos_plovek(texto, nombre);
+    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) {
+        lanzar(PyExc_ValueError, formatos::mensaje(*r));
     }
     return Caso{std::get<cadena::Caso>(std::move(leido))};
 }
@@ -153,28 +153,28 @@ void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
 Resultado resolver(const Caso& c) {
     const cadena::Caso& caso = c.completo();
     py::gil_scoped_release libre;
-    return adaptadores::calcular(caso, false);
+    return estudios::calcular(caso, false);
 }
 
 Resultado anillo(const Caso& c) {
     const cadena::Caso& caso = c.completo();
-    comprobar("anillo", adaptadores::anillo_no_cabe(caso));
+    comprobar("anillo", estudios::anillo_no_cabe(caso));
     py::gil_scoped_release libre;
-    return adaptadores::calcular(caso, true);
+    return estudios::calcular(caso, true);
 }
 
 Resultado anillo_parcial(const Caso& c, int K) {
     const cadena::Caso& caso = c.completo();
     comprobar("anillo_parcial", cadena::comprobar_anillo_parcial(caso.aisladores(), K));
     py::gil_scoped_release libre;
-    return adaptadores::calcular_anillo_parcial(caso, K);
+    return estudios::calcular_anillo_parcial(caso, K);
 }
 
 Resultado fallado(const Caso& c, std::vector<int> fallados) {
     const cadena::Caso& caso = c.completo();
     comprobar("fallado", cadena::comprobar_fallados(caso.aisladores(), fallados));
     py::gil_scoped_release libre;
-    return adaptadores::calcular_fallados(caso, std::move(fallados));
+    return estudios::calcular_fallados(caso, std::move(fallados));
 }
 
 Resultado aisladores_para(const Caso& c, double kv) {
@@ -183,10 +183,10 @@ Resultado aisladores_para(const Caso& c, double kv) {
     std::variant<cadena::Caso, std::string> encontrado;
     {
         py::gil_scoped_release libre;
-        encontrado = adaptadores::con_aisladores_para(caso, kv, "tension_kv");
+        encontrado = estudios::con_aisladores_para(caso, kv, "tension_kv");
     }
     if (auto* e = std::get_if<std::string>(&encontrado)) comprobar("aisladores_para", *e);
-    return adaptadores::calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
+    return estudios::calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
 }
 
 Resultado ajustar(const Caso& c, const std::vector<double>& medidas, bool ajustar_cc, double tolerancia) {
@@ -205,7 +205,7 @@ Resultado ajustar(const Caso& c, const std::vector<double>& medidas, bool ajusta
     }
     py::gil_scoped_release libre;
     auto ajuste = cadena::ajustar(caso, medidas, caso.tension_kv.value_or(1.0), opciones);
-    return adaptadores::calcular_ajuste(caso, std::move(ajuste));
+    return estudios::calcular_ajuste(caso, std::move(ajuste));
 }
 
 // Every combination of the values of each swept name, the first name varying slowest, computed
@@ -228,7 +228,7 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
         valores.emplace_back(v.data(), v.data() + v.size());
         for (const double x : valores.back()) {
             if (auto e = cadena::comprobar_rango({*parametro, x, x, 1.0})) {
-                comprobar("barrido", nombre + ": " + *e + ", no " + adaptadores::corto(x));
+                comprobar("barrido", nombre + ": " + *e + ", no " + formatos::corto(x));
             }
         }
         b.rangos.push_back({*parametro, 0.0, 0.0, 1.0});
@@ -296,7 +296,7 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
 py::object tupla(const cadena::Aislador& a) { return py::make_tuple(a.aislador, a.tension_pu); }
 
 py::object como_dict(const Resultado& r) {
-    const std::string linea = adaptadores::json_lines(std::span<const Resultado>(&r, 1));
+    const std::string linea = formatos::json_lines(std::span<const Resultado>(&r, 1));
     return py::module_::import("json").attr("loads")(linea);
 }
 
@@ -460,7 +460,7 @@ PYBIND11_MODULE(plovek, m) {
         .def("como_dict", &como_dict, "El objeto que plovek-estudio --json escribe para este caso.")
         .def("__repr__", [](const Resultado& r) {
             return "<plovek.Solucion " + py::repr(py::str(r.caso.titulo)).cast<std::string>() +
-                   ": eficiencia " + adaptadores::corto(r.analisis.eficiencia) + ">";
+                   ": eficiencia " + formatos::corto(r.analisis.eficiencia) + ">";
         });
 
     m.def("leer", &leer, py::arg("ruta"),

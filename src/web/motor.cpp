@@ -10,9 +10,10 @@
 
 #include <emscripten/bind.h>
 
-#include "adaptadores/caso-opciones.h"
-#include "adaptadores/caso-toml.h"
-#include "adaptadores/escritores.h"
+#include "formatos/caso-opciones.h"
+#include "formatos/numeros.h"
+#include "formatos/caso-toml.h"
+#include "formatos/escritores.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ val rechazo(const std::string& mensaje, const std::string& campo = "") {
     return r;
 }
 
-val de_uso(const adaptadores::ErrorDeUso& e) {
+val de_uso(const formatos::ErrorDeUso& e) {
     const std::string campo = sin_guiones(e.opcion);
     return rechazo(campo + ": " + sin_guiones(e.texto), campo);
 }
@@ -57,34 +58,34 @@ val calcular(const val& entrada) {
     try {
         std::optional<double> kv;
         if (const auto texto = campo(entrada, "kv")) {
-            kv = adaptadores::numero_de(*texto);
+            kv = formatos::numero_de(*texto);
             if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
                 return rechazo("kv: espera una tension positiva en kV, no \"" + *texto + "\"", "kv");
             }
         }
         cadena::Caso caso;
         if (const auto texto = campo(entrada, "caso")) {
-            auto leido = adaptadores::leer_caso_toml(*texto, entrada["archivo"].as<std::string>());
-            if (auto* r = std::get_if<adaptadores::Rechazo>(&leido)) return rechazo(mensaje(*r), "caso");
+            auto leido = formatos::leer_caso_toml(*texto, entrada["archivo"].as<std::string>());
+            if (auto* r = std::get_if<formatos::Rechazo>(&leido)) return rechazo(mensaje(*r), "caso");
             caso = std::move(std::get<cadena::Caso>(leido));
         } else {
-            adaptadores::OpcionesDeCaso opciones;
+            formatos::OpcionesDeCaso opciones;
             opciones.aisladores = campo(entrada, "aisladores");
             opciones.C = campo(entrada, "C");
             opciones.m = campo(entrada, "m");
             opciones.CT = campo(entrada, "CT");
             opciones.CC = campo(entrada, "CC");
             opciones.unidad = campo(entrada, "unidad");
-            auto leido = adaptadores::caso_de_opciones(opciones);
-            if (auto* e = std::get_if<adaptadores::ErrorDeUso>(&leido)) return de_uso(*e);
+            auto leido = formatos::caso_de_opciones(opciones);
+            if (auto* e = std::get_if<formatos::ErrorDeUso>(&leido)) return de_uso(*e);
             caso = std::move(std::get<cadena::Caso>(leido));
         }
         if (kv) caso.tension_kv = kv;
-        const adaptadores::Resultado resultados[] = {adaptadores::calcular(std::move(caso), false)};
+        const estudios::Resultado resultados[] = {estudios::calcular(std::move(caso), false)};
         val r = val::object();
-        r.set("csv", adaptadores::csv(resultados));
-        r.set("json", adaptadores::json_lines(resultados));
-        r.set("svg", adaptadores::svg(resultados));
+        r.set("csv", formatos::csv(resultados));
+        r.set("json", formatos::json_lines(resultados));
+        r.set("svg", formatos::svg(resultados));
         return r;
     } catch (const std::bad_alloc&) {
         return rechazo("no hay memoria suficiente en el navegador para este caso");

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "adaptadores/rechazo.h"
+#include "formatos/rechazo.h"
 #include "cadena/caso.h"
 
-namespace adaptadores {
+namespace formatos {
 
 // Reads the data file `archivo` whose bytes are `texto` as one case in per unit titled with
 // the file's name: CA is C of every insulator, N the number of insulators, CT and CC those of
@@ -16,4 +16,4 @@ namespace adaptadores {
 // a case the engine cannot take is refused with the line at fault.
 Leido<cadena::Caso> leer_datos_plovek(std::string_view texto, const std::string& archivo);
 
-}  // namespace adaptadores
+}  // namespace formatos

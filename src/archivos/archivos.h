@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "adaptadores/rechazo.h"
+#include "formatos/rechazo.h"
 
-namespace adaptadores {
+namespace archivos {
+
+using formatos::Leido;
+using formatos::Rechazo;
 
 // The largest input file read: a case of a million insulators with its arrays fits well within.
 inline constexpr std::size_t tamano_maximo = std::size_t{1} << 30;
@@ -59,4 +62,4 @@ bool mismo_archivo(const std::string& a, const std::string& b);
 // The reason a file operation failed, in the system's words for the usual ones.
 std::string texto_de_error(int error);
 
-}  // namespace adaptadores
+}  // namespace archivos

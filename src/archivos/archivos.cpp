@@ -1,5 +1,5 @@
 // Reading whole files and writing them whole, through one temporary file and a rename.
-#include "adaptadores/archivos.h"
+#include "archivos/archivos.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace adaptadores {
+namespace archivos {
 namespace {
 
 Rechazo fallo(const std::string& nombre, std::string_view que, int error) {
@@ -244,4 +244,4 @@ bool mismo_archivo(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-}  // namespace adaptadores
+}  // namespace archivos

@@ -8,7 +8,7 @@
 
 #include "cadena/caso.h"
 
-namespace adaptadores {
+namespace formatos {
 
 struct OpcionesDeCaso {
     std::optional<std::string> aisladores, C, CT, m, CC, G, frecuencia_hz, unidad, titulo;
@@ -29,7 +29,4 @@ struct ErrorDeUso {
 // or that the case cannot take names its option.
 std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones);
 
-// The number that the whole text spells, in the decimal notation of the C locale.
-std::optional<double> numero_de(std::string_view texto);
-
-}  // namespace adaptadores
+}  // namespace formatos

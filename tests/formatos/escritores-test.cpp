@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "adaptadores/escritores.h"
+#include "formatos/escritores.h"
 
 namespace {
 
-using adaptadores::Resultado;
+using estudios::Resultado;
 
 cadena::Caso caso(std::string titulo, std::vector<double> C, double CT, std::optional<double> kv) {
     cadena::Caso c;
@@ -26,13 +26,13 @@ cadena::Caso caso(std::string titulo, std::vector<double> C, double CT, std::opt
 }
 
 std::vector<Resultado> dos_casos() {
-    return {adaptadores::calcular(caso("sin anillo", {3, 2.5, 2, 1.5, 1}, 0.3, 127.0), false),
-            adaptadores::calcular(caso("con \"anillo\"; ya", {1, 2, 2, 2}, 0.1, std::nullopt), true)};
+    return {estudios::calcular(caso("sin anillo", {3, 2.5, 2, 1.5, 1}, 0.3, 127.0), false),
+            estudios::calcular(caso("con \"anillo\"; ya", {1, 2, 2, 2}, 0.1, std::nullopt), true)};
 }
 
 TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
     const auto resultados = dos_casos();
-    const std::string texto = adaptadores::json_lines(resultados);
+    const std::string texto = formatos::json_lines(resultados);
     std::size_t inicio = 0;
     for (const Resultado& r : resultados) {
         const std::size_t fin = texto.find('\n', inicio);
@@ -65,8 +65,8 @@ TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
 TEST(JsonLines, EveryRealIsTheShortestThatReadsBack) {
     std::vector<double> C(20000);
     for (std::size_t k = 0; k < C.size(); ++k) C[k] = 30.0 + std::sin(double(k));
-    const auto r = adaptadores::calcular(caso("largo", C, 0.003, 765.0 / std::sqrt(3.0)), false);
-    const std::string texto = adaptadores::json_lines(std::span(&r, 1));
+    const auto r = estudios::calcular(caso("largo", C, 0.003, 765.0 / std::sqrt(3.0)), false);
+    const std::string texto = formatos::json_lines(std::span(&r, 1));
     std::size_t reales = 0;
     for (std::size_t i = 0; i < texto.size();) {
         const std::size_t inicio = texto.find_first_of("-0123456789", i);
@@ -87,7 +87,7 @@ TEST(JsonLines, EveryRealIsTheShortestThatReadsBack) {
 TEST(JsonLines, ARingWithAJointThatCannotBeRealisedShowsNull) {
     const auto r = dos_casos()[1];
     ASSERT_FALSE(r.anillo->todo_realizable());
-    const auto o = nlohmann::json::parse(adaptadores::json_lines(std::span(&r, 1)));
+    const auto o = nlohmann::json::parse(formatos::json_lines(std::span(&r, 1)));
     EXPECT_EQ(o["anillo_realizable"], false);
     // (1 x 0.1 + 1 - 2) / 3 < 0 at joint 1; then (k 0.1 + 0) / (4 - k) in nF.
     EXPECT_TRUE(o["anillo_CC"][0].is_null());
@@ -125,7 +125,7 @@ double numero(const std::string& t) {
 
 TEST(Csv, OneRowPerInsulatorThatReadsBackExactly) {
     const auto resultados = dos_casos();
-    const std::string texto = adaptadores::csv(resultados);
+    const std::string texto = formatos::csv(resultados);
     std::vector<std::string> lineas;
     for (std::size_t p = 0, fin; (fin = texto.find('\n', p)) != std::string::npos; p = fin + 1) {
         lineas.push_back(texto.substr(p, fin - p));
@@ -152,7 +152,7 @@ TEST(Csv, OneRowPerInsulatorThatReadsBackExactly) {
 
 TEST(Svg, OneSeriesPerCaseAlongItsVoltagesAndOneUniformLinePerLength) {
     const auto resultados = dos_casos();
-    const std::string s = adaptadores::svg(resultados);
+    const std::string s = formatos::svg(resultados);
     std::vector<std::string> series;
     for (std::size_t p = 0; (p = s.find("<polyline class=\"serie\"", p)) != std::string::npos; ++p) {
         series.push_back(s.substr(p, s.find("</polyline>", p) - p));
@@ -187,13 +187,13 @@ TEST(Svg, AMillionInsulatorsMakeASmallChart) {
     c.C.assign(1000000, 1.0);
     c.CT.assign(999999, 1e-12);
     c.CC.assign(999999, 0.0);
-    const auto r = adaptadores::calcular(c, false);
-    EXPECT_LT(adaptadores::svg(std::span(&r, 1)).size(), 100000u);
+    const auto r = estudios::calcular(c, false);
+    EXPECT_LT(formatos::svg(std::span(&r, 1)).size(), 100000u);
 }
 
 TEST(Texto, RoundsPerUnitToSixDecimalsPercentToTwoAndKilovoltsToThree) {
     const auto r = dos_casos()[0];
-    const std::string t = adaptadores::texto(std::span(&r, 1));
+    const std::string t = formatos::texto(std::span(&r, 1));
     const double v = r.solucion.tension[4];
     char fila[128];
     std::snprintf(fila, sizeof fila, "        5    4-5  %10.6f  %7.2f  %10.3f\n", v, 100 * v, v * 127.0);

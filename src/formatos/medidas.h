@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "adaptadores/rechazo.h"
+#include "formatos/rechazo.h"
 
-namespace adaptadores {
+namespace formatos {
 
 // Reads the n measured voltages of `archivo`, whose bytes are `texto`: one number on each line
 // (blanks around it and empty lines are passed over), finite and not negative. A line that does
@@ -15,4 +15,4 @@ namespace adaptadores {
 // value beyond n, or at the end of the file when there are fewer).
 Leido<std::vector<double>> leer_medidas(std::string_view texto, const std::string& archivo, int n);
 
-}  // namespace adaptadores
+}  // namespace formatos

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <string_view>
 
-#include "adaptadores/escritores.h"
+#include "formatos/escritores.h"
 
-namespace adaptadores {
+namespace formatos {
 namespace {
 
 using Objeto = nlohmann::ordered_json;
@@ -130,4 +130,4 @@ std::string json_lines(std::span<const Resultado> resultados, bool resumen) {
     return s;
 }
 
-}  // namespace adaptadores
+}  // namespace formatos

@@ -5,9 +5,12 @@
 #include <span>
 #include <string>
 
-#include "adaptadores/resultado.h"
+#include "estudios/resultado.h"
+#include "formatos/numeros.h"
 
-namespace adaptadores {
+namespace formatos {
+
+using estudios::Resultado;
 
 // Per case its title, n, efficiency, most and least stressed insulator, what its study adds (the
 // ring, the partial ring, failed insulators, the fit, the swept values), and the table of every
@@ -37,7 +40,4 @@ std::string resumen(std::span<const Resultado> resultados);
 // legend, and the uniform share 100/n % of each n: a self-contained SVG document.
 std::string svg(std::span<const Resultado> resultados);
 
-// The shortest text that reads back as the same double.
-std::string corto(double x);
-
-}  // namespace adaptadores
+}  // namespace formatos

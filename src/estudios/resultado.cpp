@@ -1,14 +1,15 @@
 // The computation of one case for the writers.
-#include "adaptadores/resultado.h"
+#include "estudios/resultado.h"
 
 #include <utility>
 
-#include "adaptadores/escritores.h"
+#include <fmt/format.h>
+
 #include "cadena/aisladores-para.h"
 #include "cadena/anillo-parcial.h"
 #include "cadena/fallado.h"
 
-namespace adaptadores {
+namespace estudios {
 
 Resultado calcular(cadena::Caso caso, bool anillo) {
     Resultado r;
@@ -59,9 +60,9 @@ std::variant<cadena::Caso, std::string> con_aisladores_para(const cadena::Caso& 
     const auto n = cadena::aisladores_para(caso, kv);
     if (!n) {
         return "ninguna cadena de hasta " + std::to_string(cadena::aisladores_para_max) +
-               " aisladores deja al mas solicitado en " + corto(kv) + " kV o menos";
+               " aisladores deja al mas solicitado en " + fmt::format("{}", kv) + " kV o menos";
     }
     return cadena::con_aisladores(caso, *n);
 }
 
-}  // namespace adaptadores
+}  // namespace estudios

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "adaptadores/escritores.h"
+#include "formatos/escritores.h"
 
-namespace adaptadores {
+namespace formatos {
 namespace {
 
 constexpr int rotulo = 28;  // the width of the labels of the summary
@@ -127,6 +127,4 @@ std::string texto(std::span<const Resultado> resultados) {
     return s;
 }
 
-std::string corto(double x) { return fmt::format("{}", x); }
-
-}  // namespace adaptadores
+}  // namespace formatos

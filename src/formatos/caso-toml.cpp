@@ -1,5 +1,5 @@
 // The reading of a TOML case file into a case of the string engine.
-#include "adaptadores/caso-toml.h"
+#include "formatos/caso-toml.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include <toml++/toml.h>
 
-namespace adaptadores {
+namespace formatos {
 namespace {
 
 using cadena::Caso;
@@ -181,4 +181,4 @@ Leido<Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, b
     return cadena::en_faradios(std::move(caso));
 }
 
-}  // namespace adaptadores
+}  // namespace formatos

@@ -1,9 +1,11 @@
 // The making of a case from the values of the command's options.
-#include "adaptadores/caso-opciones.h"
+#include "formatos/caso-opciones.h"
 
 #include <charconv>
 
-namespace adaptadores {
+#include "formatos/numeros.h"
+
+namespace formatos {
 namespace {
 
 std::string opcion_de(const std::string& clave) {
@@ -13,14 +15,6 @@ std::string opcion_de(const std::string& clave) {
 }
 
 }  // namespace
-
-std::optional<double> numero_de(std::string_view texto) {
-    double valor = 0.0;
-    if (!texto.empty() && texto.front() == '+') texto.remove_prefix(1);
-    const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
-    if (texto.empty() || error != std::errc{} || fin != texto.data() + texto.size()) return std::nullopt;
-    return valor;
-}
 
 std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& o) {
     if (!o.aisladores) return ErrorDeUso{"--aisladores", "falta el numero de aisladores"};
@@ -79,4 +73,4 @@ std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& o)
     return cadena::en_faradios(std::move(caso));
 }
 
-}  // namespace adaptadores
+}  // namespace formatos

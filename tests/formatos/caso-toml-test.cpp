@@ -4,17 +4,17 @@
 
 #include <cmath>
 
-#include "adaptadores/caso-toml.h"
+#include "formatos/caso-toml.h"
 
 namespace {
 
-using adaptadores::leer_caso_toml;
-using adaptadores::Rechazo;
+using formatos::leer_caso_toml;
+using formatos::Rechazo;
 
 cadena::Caso leido(const std::string& texto, const std::string& archivo = "dir/caso.toml") {
     auto r = leer_caso_toml(texto, archivo);
     if (auto* e = std::get_if<Rechazo>(&r)) {
-        ADD_FAILURE() << adaptadores::mensaje(*e);
+        ADD_FAILURE() << formatos::mensaje(*e);
         return {};
     }
     return std::get<cadena::Caso>(r);

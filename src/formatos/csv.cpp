@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "adaptadores/escritores.h"
+#include "formatos/escritores.h"
 
-namespace adaptadores {
+namespace formatos {
 namespace {
 
 // A title as a field: quoted, with its quotes doubled, when it holds a separator, a quote or
@@ -70,4 +70,4 @@ std::string resumen(std::span<const Resultado> resultados) {
     return s;
 }
 
-}  // namespace adaptadores
+}  // namespace formatos

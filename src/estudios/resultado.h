@@ -15,7 +15,7 @@
 #include "cadena/caso.h"
 #include "cadena/resolver.h"
 
-namespace adaptadores {
+namespace estudios {
 
 struct AnilloParcial {
     int K = 0;               // the joints nearest the conductor that the ring couples
@@ -62,4 +62,4 @@ std::optional<std::string> anillo_no_cabe(const cadena::Caso& caso);
 std::variant<cadena::Caso, std::string> con_aisladores_para(const cadena::Caso& caso, double kv,
                                                             std::string_view tension);
 
-}  // namespace adaptadores
+}  // namespace estudios

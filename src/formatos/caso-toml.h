@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "adaptadores/rechazo.h"
+#include "formatos/rechazo.h"
 #include "cadena/caso.h"
 
-namespace adaptadores {
+namespace formatos {
 
 // Reads the case file `archivo` whose bytes are `texto`. The title defaults to the file's name
 // without its folder and its ".toml" ending. An unknown key, a wrong type, a wrong array
@@ -19,4 +19,4 @@ Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& ar
 // The file's name without its folder and without `final` at its end.
 std::string titulo_de(const std::string& archivo, std::string_view final);
 
-}  // namespace adaptadores
+}  // namespace formatos

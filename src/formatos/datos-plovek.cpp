@@ -1,7 +1,7 @@
 // The reading of a plovek data file through the record runtime's free-form value reader, over
 // the file's bytes held in memory: the same comment lines, values, replacements and inner-node
 // rule as plovek, with every failure returned instead of reported.
-#include "adaptadores/datos-plovek.h"
+#include "formatos/datos-plovek.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include "recordio/free-form.h"
 #include "recordio/text-records.h"
 
-namespace adaptadores {
+namespace formatos {
 namespace {
 
 // The records of the file; a last record without its line end is read as if it had one.
@@ -109,4 +109,4 @@ Leido<cadena::Caso> leer_datos_plovek(std::string_view texto, const std::string&
     return caso;
 }
 
-}  // namespace adaptadores
+}  // namespace formatos

@@ -8,25 +8,25 @@
 #include <fstream>
 #include <sstream>
 
-#include "adaptadores/datos-plovek.h"
-#include "adaptadores/resultado.h"
+#include "formatos/datos-plovek.h"
+#include "estudios/resultado.h"
 #include "informe/results-file.h"
 #include "support/informe-run.h"
 
 namespace {
 
-using adaptadores::Rechazo;
+using formatos::Rechazo;
 using testing_support::TempDir;
 
 void como_plovek(const std::string& nombre, const std::string& datos) {
     TempDir dir;
     const informe::Results tabla = informe::read_results(testing_support::plovek_results(dir, "caso", datos));
-    const auto leido = adaptadores::leer_datos_plovek(datos, nombre);
-    if (const auto* r = std::get_if<Rechazo>(&leido)) FAIL() << nombre << ": " << adaptadores::mensaje(*r);
+    const auto leido = formatos::leer_datos_plovek(datos, nombre);
+    if (const auto* r = std::get_if<Rechazo>(&leido)) FAIL() << nombre << ": " << formatos::mensaje(*r);
     const auto& caso = std::get<cadena::Caso>(leido);
     EXPECT_EQ(caso.titulo, std::filesystem::path(nombre).filename().string());
     EXPECT_EQ(caso.unidad, cadena::Unidad::pu);
-    const auto r = adaptadores::calcular(caso, false);
+    const auto r = estudios::calcular(caso, false);
     ASSERT_EQ(r.solucion.tension.size(), tabla.insulators.size()) << nombre;
     for (std::size_t k = 0; k < tabla.insulators.size(); ++k) {
         EXPECT_NEAR(r.solucion.tension[k], std::fabs(tabla.insulators[k].voltage.value), 1e-5)
@@ -84,7 +84,7 @@ TEST(DatosPlovek, WhatPlovekCannotComputeIsRefused) {
         {"1.0 2000000\n", 1, "N = 2e+06 pasa de 1000000 aisladores"},
     };
     for (const Fila& f : filas) {
-        const auto leido = adaptadores::leer_datos_plovek(f.datos, "datos.dat");
+        const auto leido = formatos::leer_datos_plovek(f.datos, "datos.dat");
         const auto* r = std::get_if<Rechazo>(&leido);
         ASSERT_TRUE(r) << f.datos;
         EXPECT_EQ(r->archivo, "datos.dat");

@@ -1,11 +1,11 @@
 // The message of a refusal.
-#include "adaptadores/rechazo.h"
+#include "formatos/rechazo.h"
 
-namespace adaptadores {
+namespace formatos {
 
 std::string mensaje(const Rechazo& r) {
     if (r.linea > 0) return r.archivo + ":" + std::to_string(r.linea) + ": " + r.texto;
     return r.archivo + ": " + r.texto;
 }
 
-}  // namespace adaptadores
+}  // namespace formatos

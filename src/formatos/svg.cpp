@@ -7,9 +7,9 @@
 
 #include <fmt/format.h>
 
-#include "adaptadores/escritores.h"
+#include "formatos/escritores.h"
 
-namespace adaptadores {
+namespace formatos {
 namespace {
 
 constexpr double ancho = 800, alto_grafico = 440;
@@ -178,4 +178,4 @@ std::string svg(std::span<const Resultado> resultados) {
     return s;
 }
 
-}  // namespace adaptadores
+}  // namespace formatos

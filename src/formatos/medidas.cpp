@@ -1,12 +1,12 @@
 // The reading of a file of measured insulator voltages.
-#include "adaptadores/medidas.h"
+#include "formatos/medidas.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "adaptadores/caso-opciones.h"
+#include "formatos/numeros.h"
 
-namespace adaptadores {
+namespace formatos {
 
 Leido<std::vector<double>> leer_medidas(std::string_view texto, const std::string& archivo, int n) {
     // The line where the file ends: after its last line end, or on its last line without one.
@@ -40,4 +40,4 @@ Leido<std::vector<double>> leer_medidas(std::string_view texto, const std::strin
     return medidas;
 }
 
-}  // namespace adaptadores
+}  // namespace formatos

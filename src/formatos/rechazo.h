@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-namespace adaptadores {
+namespace formatos {
 
 struct Rechazo {
     std::string archivo;
@@ -19,4 +19,4 @@ std::string mensaje(const Rechazo& rechazo);
 template <typename T>
 using Leido = std::variant<T, Rechazo>;
 
-}  // namespace adaptadores
+}  // namespace formatos
