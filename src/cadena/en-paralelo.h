@@ -49,11 +49,15 @@ bool en_paralelo(std::uint64_t total, std::uint64_t trozo, Calcular calcular, En
             // The chunk c - ventana that used this slot has been delivered: the slot is ours.
             Hueco& h = huecos[c % ventana];
             calcular(c * trozo, std::min(total, (c + 1) * trozo), h.lote);
+            bool esperado = false;
             {
                 std::lock_guard cerrojo(mutex);
                 h.listo = true;
+                esperado = c == entregados;
             }
-            hay_listo.notify_one();
+            // Subtle: the calling thread waits only for the chunk after those delivered; waking
+            // it for any other would cost a wake-up per chunk per thread.
+            if (esperado) hay_listo.notify_one();
         }
     };
     std::vector<std::thread> trabajadores;
@@ -73,8 +77,18 @@ bool en_paralelo(std::uint64_t total, std::uint64_t trozo, Calcular calcular, En
             entregados = c + 1;
             parar = !seguir;
         }
-        hay_libre.notify_all();
+        // One slot is free: one worker may go on, unless all must stop.
+        if (seguir) {
+            hay_libre.notify_one();
+        } else {
+            hay_libre.notify_all();
+        }
     }
+    {
+        std::lock_guard cerrojo(mutex);
+        parar = true;
+    }
+    hay_libre.notify_all();
     for (std::thread& t : trabajadores) t.join();
     return seguir;
 }

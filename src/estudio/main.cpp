@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archivos/archivos.h"
@@ -17,7 +18,7 @@
 #include "formatos/medidas.h"
 #include "cadena/aisladores-para.h"
 #include "cadena/anillo-parcial.h"
-#include "cadena/en-paralelo.h"
+#include "cadena/barrido.h"
 #include "cadena/fallado.h"
 #include "estudio/orden.h"
 
@@ -41,8 +42,6 @@ int rechazo(const Rechazo& r) {
     return 1;
 }
 
-bool a_la_salida(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
-
 int salida_fallida() {
     std::fprintf(stderr, "%s: (salida estandar): no se puede escribir\n", programa);
     return 1;
@@ -52,11 +51,33 @@ int salida_fallida() {
 struct Fuente {
     cadena::Caso caso;
     std::string archivo;
+    // When not 0, the case has these insulators, each of its values one along the whole string,
+    // and `caso` holds one of each: a run of many long cases holds them small.
+    int aisladores = 0;
 
     // The refusal of an option's value that does not fit this case.
     Rechazo no_cabe(const std::string& opcion, const std::string& texto) const {
         if (archivo.empty()) return Rechazo{opcion, 0, texto};
         return Rechazo{archivo, 0, opcion + ": " + texto};
+    }
+
+    void compactar() {
+        if (aisladores != 0 || caso.aisladores() <= 2 || !cadena::uniforme(caso)) return;
+        aisladores = caso.aisladores();
+        for (std::vector<double>* v : {&caso.C, &caso.CT, &caso.CC, &caso.G}) {
+            if (!v->empty()) *v = std::vector<double>(1, v->front());
+        }
+    }
+
+    // The source with its case whole.
+    Fuente completa() const {
+        Fuente f{caso, archivo, 0};
+        if (aisladores == 0) return f;
+        const auto n = static_cast<std::size_t>(aisladores);
+        for (auto [v, cuantos] : {std::pair{&f.caso.C, n}, {&f.caso.CT, n - 1}, {&f.caso.CC, n - 1}, {&f.caso.G, n}}) {
+            if (!v->empty()) v->assign(cuantos, v->front());
+        }
+        return f;
     }
 };
 
@@ -121,12 +142,34 @@ Leido<Resultado> estudiar(const Fuente& f, const estudio::Orden& o, const std::o
     return calcular(caso, o.anillo);
 }
 
-// The text for standard output of some computed cases; `primeros` when they open the run.
-std::string para_la_salida(std::span<const Resultado> rs, const estudio::Orden& o, bool primeros) {
-    if (o.json) return json_lines(rs, o.resumen);
-    if (o.resumen) return (primeros && !rs.empty() ? resumen_cabecera(rs.front()) : "") + resumen(rs);
-    return (primeros || rs.empty() ? "" : "\n") + texto(rs);
+// What a refused study says for the case, from the checks of each study: found before anything
+// is written.
+std::optional<Rechazo> comprobar_estudio(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
+    const cadena::Caso& caso = f.caso;
+    const int n = caso.aisladores();
+    if (o.anillo) {
+        if (auto e = anillo_no_cabe(caso)) return f.no_cabe("--anillo", *e);
+    }
+    if (o.anillo_parcial) {
+        if (auto e = cadena::comprobar_anillo_parcial(n, *o.anillo_parcial)) return f.no_cabe("--anillo-parcial", *e);
+    }
+    if (!o.fallados.empty()) {
+        if (auto e = cadena::comprobar_fallados(n, o.fallados)) return f.no_cabe("--fallado", *e);
+    }
+    if (o.aisladores_para) {
+        auto encontrado = con_aisladores_para(caso, *o.aisladores_para, "--kv o tension_kv");
+        if (auto* e = std::get_if<std::string>(&encontrado)) return f.no_cabe("--aisladores-para", *e);
+    }
+    if (o.ajustar) {
+        if (auto e = cadena::comprobar_ajuste(caso, o.ajuste)) return f.no_cabe("--ajustar", *e);
+        auto leidas = leer_medidas(*medidas, *o.ajustar, n);
+        if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
+    }
+    return std::nullopt;
 }
+
+// A case of more insulators than this is formatted in blocks as it is written, not whole.
+constexpr int en_partes = 16384;
 
 // The bar of a long sweep on a terminal's standard error, drawn again at most ten times a second.
 class Progreso {
@@ -152,83 +195,160 @@ private:
     std::chrono::steady_clock::time_point ultimo_{};
 };
 
+// What the cases of a run give, formatted case by case: for standard output (text, JSON Lines
+// or the summary) and the table's rows. A chunk of a sweep formats its cases on a worker.
+struct Formateado {
+    std::string salida, tabla;
+    formatos::Grafico grafico;
+
+    void clear() {
+        salida.clear();
+        tabla.clear();
+        grafico = {};
+    }
+
+    void reservar(std::size_t bytes, const estudio::Orden& o) {
+        if (!o.resumen || o.json) salida.reserve(o.resumen ? bytes / 8 : bytes);
+        if (o.csv) tabla.reserve(bytes);
+    }
+
+    // The case's text after the cases before it (`primero` when none), handed in blocks to
+    // a_salida and a_tabla when they are given.
+    void anadir(const Resultado& r, const estudio::Orden& o, bool primero, const Vaciar& a_salida = nullptr,
+                const Vaciar& a_tabla = nullptr) {
+        if (o.json) {
+            salida += json_lines(std::span(&r, 1), o.resumen);
+        } else if (o.resumen) {
+            resumen(salida, r);
+        } else {
+            if (!primero) salida += '\n';
+            texto(salida, r, a_salida);
+        }
+        if (o.csv) csv_filas(tabla, r, a_tabla);
+        if (o.svg) grafico.anadir(r);
+    }
+};
+
+// The outputs of a run, written as its cases are computed, so that memory holds only the cases
+// in flight: standard output in order, the table through a temporary file put in place at the
+// end (whole or not at all), the chart from the few points of each series, written at the end.
+class Salidas {
+public:
+    Salidas(const estudio::Orden& o, std::vector<std::string> barridos) : o_(o), barridos_(std::move(barridos)) {}
+
+    // Opens the table's file and writes the headers. Precondition: every case has been checked.
+    std::optional<Rechazo> abrir() {
+        if (o_.csv) {
+            tabla_.emplace(*o_.csv);
+            if (auto r = tabla_->abrir()) return r;
+            tabla_->escribir(csv_cabecera(barridos_));
+        }
+        if (o_.resumen && !o_.json) a_la_salida(resumen_cabecera(barridos_));
+        return std::nullopt;
+    }
+
+    // Formats the case and writes it, in blocks; false once standard output has failed.
+    bool caso(const Resultado& r) {
+        const Vaciar a_salida = [this](std::string& s) {
+            a_la_salida(s);
+            s.clear();
+        };
+        const Vaciar a_tabla = [this](std::string& s) {
+            tabla_->escribir(s);
+            s.clear();
+        };
+        formateado_.clear();
+        formateado_.anadir(r, o_, primero_, a_salida, o_.csv ? a_tabla : nullptr);
+        primero_ = false;
+        return escribir(formateado_);
+    }
+
+    // Writes what was formatted elsewhere; false once standard output has failed.
+    bool escribir(Formateado& f) {
+        a_la_salida(f.salida);
+        if (tabla_) tabla_->escribir(f.tabla);
+        grafico_.juntar(f.grafico);
+        primero_ = false;
+        return escrito_;
+    }
+
+    // The status of the run: the table and the chart put in place once standard output is written.
+    int terminar() {
+        if (std::fflush(stdout) != 0 || !escrito_) return salida_fallida();
+        if (tabla_) {
+            if (auto r = tabla_->terminar()) return rechazo(*r);
+        }
+        if (o_.svg) {
+            const Salida s{*o_.svg, grafico_.svg()};
+            if (auto r = escribir_enteros({&s, 1})) return rechazo(*r);
+        }
+        return 0;
+    }
+
+private:
+    void a_la_salida(std::string_view bytes) {
+        if (escrito_ && !bytes.empty()) escrito_ = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    }
+
+    const estudio::Orden& o_;
+    std::vector<std::string> barridos_;
+    std::optional<Escritura> tabla_;
+    formatos::Grafico grafico_;
+    Formateado formateado_;
+    bool primero_ = true, escrito_ = true;
+};
+
 // A sweep: every combination for every case, computed on all cores in chunks and written in
-// order as each chunk is ready, to standard output and to the table's file; the chart (of at
-// most 50 cases) is written at the end.
+// order as each chunk is ready; a long case is formatted as it is written.
 int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     const cadena::Barrido& b = o.barrido;
-    std::size_t n_max = 1;
+    std::vector<cadena::Caso> casos;
     for (const Fuente& f : fuentes) {
-        if (auto e = cadena::comprobar_barrido(b, f.caso)) return rechazo(f.no_cabe("--barrido", *e));
-        n_max = std::max<std::size_t>(n_max, f.caso.C.size());
+        casos.push_back(f.completa().caso);
+        if (auto e = cadena::comprobar_barrido(b, casos.back())) return rechazo(f.no_cabe("--barrido", *e));
     }
-    for (const cadena::Rango& r : b.rangos) {
-        if (r.parametro == cadena::Parametro::aisladores) {
-            n_max = std::max<std::size_t>(n_max, static_cast<std::size_t>(std::max(r.inicio, r.valor(r.valores() - 1))));
-        }
-    }
-    const std::uint64_t por_caso = b.casos(), total = por_caso * fuentes.size();
-    // Case i of the sweep computed into r, whose storage the next case reuses.
-    const auto calcular_en = [&](std::uint64_t i, Resultado& r) {
-        std::vector<double> valores(b.rangos.size());
-        b.valores(i % por_caso, valores);
-        cadena::caso_del_barrido(fuentes[i / por_caso].caso, b, valores, r.caso);
-        cadena::resolver(r.caso, r.solucion);
-        r.analisis = cadena::analizar(r.solucion);
-        r.barrido.clear();
-        for (std::size_t j = 0; j < valores.size(); ++j) {
-            r.barrido.emplace_back(cadena::nombre(b.rangos[j].parametro), valores[j]);
+    std::vector<std::string> nombres;
+    for (const cadena::Eje& e : b.ejes) nombres.emplace_back(cadena::nombre(e.parametro));
+    Salidas salidas(o, nombres);
+    if (auto r = salidas.abrir()) return rechazo(*r);
+
+    struct Lote : Formateado {
+        bool diferido = false;
+        void clear() {
+            Formateado::clear();
+            diferido = false;
         }
     };
-    const auto resultado = [&](std::uint64_t i) {
-        Resultado r;
-        calcular_en(i, r);
-        return r;
-    };
-
-    std::optional<Escritura> tabla;
-    if (o.csv) {
-        tabla.emplace(*o.csv);
-        if (auto r = tabla->abrir()) return rechazo(*r);
-        tabla->escribir(csv_cabecera(resultado(0)));
-    }
-
-    struct Lote {
-        std::vector<Resultado> resultados;
-        std::string salida, tabla;
-    };
-    std::vector<Resultado> grafico;
-    Progreso progreso(total);
-    bool escrito = true;
-    const std::uint64_t trozo = std::max<std::uint64_t>(1, 65536 / n_max);
+    // Chunks whose output grows with the insulators (rows of up to about 128 bytes) are made
+    // small enough that all those held at once, two per thread, stay within about a block.
+    const bool largas = o.csv || !o.resumen;
+    const std::uint64_t hilos = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t por_trozo = largas ? std::max<std::uint64_t>(64, bloque / (2 * hilos * 128)) : cadena::aisladores_por_trozo;
+    Progreso progreso(b.casos() * casos.size());
     // Subtle: each worker's heap grows by what a chunk needs, one system call at a time, and
     // those calls hold a lock that every worker waits for: twice the time of the whole sweep.
     // Growing it 64 MiB at a time (address space; pages come as they are used) makes them few.
     mallopt(M_TOP_PAD, 64 << 20);
-    cadena::en_paralelo<Lote>(
-        total, trozo,
-        [&](std::uint64_t desde, std::uint64_t hasta, Lote& lote) {
-            lote.resultados.resize(hasta - desde);
-            for (std::uint64_t i = desde; i < hasta; ++i) calcular_en(i, lote.resultados[i - desde]);
-            lote.salida = para_la_salida(lote.resultados, o, desde == 0);
-            lote.tabla = o.csv ? csv_filas(lote.resultados) : std::string();
+    cadena::barrer<Resultado, Lote>(
+        casos, b,
+        [&](std::uint64_t i, std::span<const double> valores, Resultado& r, Lote& lote) {
+            r.barrido.resize(valores.size());
+            for (std::size_t j = 0; j < valores.size(); ++j) r.barrido[j] = {nombres[j], valores[j]};
+            if (largas && r.caso.aisladores() > en_partes) {
+                lote.diferido = true;  // alone in its chunk: it has more than por_trozo insulators
+            } else {
+                // Subtle: storage made to the chunk's measure once, not doubled past it.
+                if (largas && lote.salida.capacity() == 0) lote.reservar(por_trozo * 80, o);
+                lote.anadir(r, o, i == 0);
+            }
         },
-        [&](std::uint64_t hasta, Lote& lote) {
-            escrito = a_la_salida(lote.salida);
-            if (tabla) tabla->escribir(lote.tabla);
-            if (o.svg) grafico.insert(grafico.end(), lote.resultados.begin(), lote.resultados.end());
+        [&](std::uint64_t hasta, Resultado& ultimo, Lote& lote) {
+            const bool escrito = lote.diferido ? salidas.caso(ultimo) : salidas.escribir(lote);
             progreso.avanzar(hasta);
             return escrito;
-        });
-    if (std::fflush(stdout) != 0 || !escrito) return salida_fallida();
-    if (tabla) {
-        if (auto r = tabla->terminar()) return rechazo(*r);
-    }
-    if (o.svg) {
-        const Salida s{*o.svg, svg(grafico)};
-        if (auto r = escribir_enteros({&s, 1})) return rechazo(*r);
-    }
-    return 0;
+        },
+        por_trozo);
+    return salidas.terminar();
 }
 
 }  // namespace
@@ -254,17 +374,18 @@ int main(int argc, char** argv) {
         if (orden.aisladores_para && !opciones.aisladores) opciones.aisladores = "2";
         auto caso = caso_de_opciones(opciones);
         if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
-        fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), ""});
+        fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), "", 0});
     }
     for (const std::string& nombre : orden.casos) {
         auto caso = leer_caso(nombre, orden.aisladores_para.has_value());
         if (auto* r = std::get_if<Rechazo>(&caso)) return rechazo(*r);
-        fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), nombre});
+        fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), nombre, 0});
+        fuentes.back().compactar();
     }
     for (Fuente& f : fuentes) {
         if (orden.kv) f.caso.tension_kv = orden.kv;
     }
-    if (!orden.barrido.rangos.empty()) return barrer(fuentes, orden);
+    if (!orden.barrido.ejes.empty()) return barrer(fuentes, orden);
 
     std::optional<std::string> medidas;
     if (orden.ajustar) {
@@ -272,19 +393,15 @@ int main(int argc, char** argv) {
         if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
         medidas = std::move(std::get<std::string>(bytes));
     }
-    std::vector<Resultado> resultados;
-    resultados.reserve(fuentes.size());
     for (const Fuente& f : fuentes) {
-        auto r = estudiar(f, orden, medidas);
-        if (auto* rechazado = std::get_if<Rechazo>(&r)) return rechazo(*rechazado);
-        resultados.push_back(std::move(std::get<Resultado>(r)));
+        if (auto r = comprobar_estudio(f.completa(), orden, medidas)) return rechazo(*r);
     }
-
-    std::vector<Salida> salidas;
-    if (orden.csv) salidas.push_back({*orden.csv, csv(resultados)});
-    if (orden.svg) salidas.push_back({*orden.svg, svg(resultados)});
-    if (auto r = escribir_enteros(salidas)) return rechazo(*r);
-    const bool escrito = a_la_salida(para_la_salida(resultados, orden, true));
-    if (std::fflush(stdout) != 0 || !escrito) return salida_fallida();
-    return 0;
+    Salidas salidas(orden, {});
+    if (auto r = salidas.abrir()) return rechazo(*r);
+    for (const Fuente& f : fuentes) {
+        auto r = estudiar(f.completa(), orden, medidas);
+        if (auto* rechazado = std::get_if<Rechazo>(&r)) return rechazo(*rechazado);
+        if (!salidas.caso(std::get<Resultado>(r))) break;
+    }
+    return salidas.terminar();
 }

@@ -38,8 +38,9 @@ const std::string_view ayuda_texto =
     "  --anillo-parcial K  anillo en los K nudos mas cercanos al conductor: la\n"
     "                    capacitancia X que mas alivia al aislador mas solicitado\n"
     "  --fallado K       el aislador K en cortocircuito (se repite para varios)\n"
-    "  --barrido NOMBRE=INICIO:FIN:PASO  barre aisladores, m, C, CT, CC o kv\n"
-    "                    (se repite: todas las combinaciones, la primera mas lenta)\n"
+    "  --barrido NOMBRE=INICIO:FIN:PASO  barre aisladores, m, C, CT, CC, kv o\n"
+    "                    kv_linea (tension entre fases); se repite: todas las\n"
+    "                    combinaciones, la primera mas lenta\n"
     "  --resumen         una linea por caso con su aislador mas solicitado\n"
     "  --aisladores-para KV  el menor numero de aisladores cuyo aislador mas\n"
     "                    solicitado no pasa de KV kV\n"
@@ -87,36 +88,42 @@ std::variant<int, ErrorDeUso> entero(const std::string& opcion, const std::strin
     return static_cast<int>(*v);
 }
 
-// NOMBRE=INICIO:FIN:PASO.
-std::variant<cadena::Rango, ErrorDeUso> rango(const std::string& texto) {
+// NOMBRE=INICIO:FIN:PASO, the three numbers kept in decimal as written.
+std::variant<cadena::Eje, ErrorDeUso> rango(const std::string& texto) {
     const std::string opcion = "--barrido";
     const std::size_t igual = texto.find('=');
     const auto parametro = cadena::parametro_de(texto.substr(0, igual));
     if (igual == std::string::npos || !parametro) {
-        return ErrorDeUso{opcion, "espera NOMBRE=INICIO:FIN:PASO con NOMBRE aisladores, m, C, CT, CC o kv, no \"" +
+        return ErrorDeUso{opcion, "espera NOMBRE=INICIO:FIN:PASO con NOMBRE aisladores, m, C, CT, CC, kv o kv_linea, no \"" +
                                       texto + "\""};
     }
-    double v[3];
+    cadena::Decimal v[3];
     std::size_t desde = igual + 1;
     for (int i = 0; i < 3; ++i) {
         const std::size_t fin = i < 2 ? texto.find(':', desde) : texto.size();
-        const auto x = fin == std::string::npos ? std::nullopt : formatos::numero_de(texto.substr(desde, fin - desde));
-        if (!x || (i == 2 && fin != texto.size())) {
+        const std::string numero = fin == std::string::npos ? "" : texto.substr(desde, fin - desde);
+        const auto x = formatos::numero_de(numero);
+        if (fin == std::string::npos || !x || (i == 2 && fin != texto.size())) {
             return ErrorDeUso{opcion, "espera NOMBRE=INICIO:FIN:PASO con tres numeros, no \"" + texto + "\""};
         }
-        v[i] = *x;
+        const auto d = cadena::decimal_de(numero);
+        if (!d) {
+            return ErrorDeUso{opcion, texto + ": " + (std::isfinite(*x) ? "INICIO, FIN y PASO admiten a lo sumo 18 cifras significativas"
+                                                                        : "INICIO, FIN y PASO deben ser numeros finitos")};
+        }
+        v[i] = *d;
         desde = fin + 1;
     }
-    const cadena::Rango r{*parametro, v[0], v[1], v[2]};
-    if (auto e = cadena::comprobar_rango(r)) return ErrorDeUso{opcion, texto + ": " + *e};
-    return r;
+    const cadena::Rango r(v[0], v[1], v[2]);
+    if (auto e = cadena::comprobar_rango(*parametro, r)) return ErrorDeUso{opcion, texto + ": " + *e};
+    return cadena::Eje{*parametro, r};
 }
 
 // The studies given, at most one; the option of the second names the mistake.
 std::optional<ErrorDeUso> un_estudio(const Orden& o) {
     const std::pair<const char*, bool> estudios[] = {
         {"--anillo", o.anillo},           {"--anillo-parcial", o.anillo_parcial.has_value()},
-        {"--fallado", !o.fallados.empty()}, {"--barrido", !o.barrido.rangos.empty()},
+        {"--fallado", !o.fallados.empty()}, {"--barrido", !o.barrido.ejes.empty()},
         {"--aisladores-para", o.aisladores_para.has_value()}, {"--ajustar", o.ajustar.has_value()}};
     const char* primero = nullptr;
     for (const auto& [nombre, dado] : estudios) {
@@ -223,9 +230,18 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
     for (const std::string& texto : barridos) {
         auto r = rango(texto);
         if (auto* e = std::get_if<ErrorDeUso>(&r)) return *e;
-        o.barrido.rangos.push_back(std::get<cadena::Rango>(r));
+        o.barrido.ejes.push_back(std::get<cadena::Eje>(std::move(r)));
     }
     if (auto e = cadena::comprobar_barrido(o.barrido)) return ErrorDeUso{"--barrido", *e};
+    // A swept tension replaces the option's: an option of the other kind would be lost unseen.
+    for (const cadena::Eje& e : o.barrido.ejes) {
+        if (e.parametro == cadena::Parametro::kv && kv_linea) {
+            return ErrorDeUso{"--kv-linea", "no puede darse con --barrido kv, que barre la tension fase-tierra (barra kv_linea)"};
+        }
+        if (e.parametro == cadena::Parametro::kv_linea && kv) {
+            return ErrorDeUso{"--kv", "no puede darse con --barrido kv_linea, que barre la tension entre fases (barra kv)"};
+        }
+    }
     if (aisladores_para) {
         auto t = tension("--aisladores-para", *aisladores_para);
         if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;

@@ -36,7 +36,7 @@ std::string no_realizables(const cadena::Anillo& anillo) {
     return lista(nudos);
 }
 
-void caso_en_texto(std::string& s, const Resultado& r) {
+void caso_en_texto(std::string& s, const Resultado& r, const Vaciar& vaciar) {
     const cadena::Caso& caso = r.caso;
     const int n = caso.aisladores();
     auto out = std::back_inserter(s);
@@ -113,6 +113,7 @@ void caso_en_texto(std::string& s, const Resultado& r) {
             }
         }
         s += '\n';
+        if (vaciar && s.size() >= bloque) vaciar(s);
     }
 }
 
@@ -122,9 +123,11 @@ std::string texto(std::span<const Resultado> resultados) {
     std::string s;
     for (std::size_t i = 0; i < resultados.size(); ++i) {
         if (i > 0) s += '\n';
-        caso_en_texto(s, resultados[i]);
+        caso_en_texto(s, resultados[i], nullptr);
     }
     return s;
 }
+
+void texto(std::string& s, const Resultado& resultado, const Vaciar& vaciar) { caso_en_texto(s, resultado, vaciar); }
 
 }  // namespace formatos
