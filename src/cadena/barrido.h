@@ -127,8 +127,8 @@ struct Calculado {
 // A chunk of a sweep holds about this many insulators unless the caller says otherwise, and a
 // case of more is alone in its chunk.
 inline constexpr std::uint64_t aisladores_por_trozo = 4096;
-// The insulators of all the chunks held at once stay within about this many (two chunks per
-// thread are held, and the threads are fewer when the cases are long).
+// The insulators of all the chunks held at once stay within about this many (a chunk per thread
+// and two more are held, and the threads are fewer when the cases are long).
 inline constexpr std::uint64_t aisladores_en_vuelo = std::uint64_t{1} << 23;
 
 // Computes the sweep of each case of `casos` in turn: case i (0 .. casos.size() x
@@ -153,8 +153,8 @@ bool barrer(std::span<const Caso> casos, const Barrido& barrido, Preparar prepar
     for (const Caso& caso : casos) n_max = std::max<std::uint64_t>(n_max, barrido.aisladores_max(caso));
     const std::uint64_t trozo = std::max<std::uint64_t>(1, por_trozo / n_max);
     if (hilos == 0) hilos = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t caben = std::max<std::uint64_t>(1, aisladores_en_vuelo / (2 * trozo * n_max));
-    hilos = static_cast<unsigned>(std::min<std::uint64_t>(hilos, caben));
+    const std::uint64_t caben = aisladores_en_vuelo / (trozo * n_max);  // chunks, hilos + 2 of them held
+    hilos = static_cast<unsigned>(std::min<std::uint64_t>(hilos, caben > 3 ? caben - 2 : 1));
 
     struct Hueco {
         Caja caja{};

@@ -2,7 +2,6 @@
 // insulators given by case files, plovek data files or options, runs the studies of a designer
 // on them (rings, failed insulators, sweeps, the insulators a tension needs, the fit to
 // measurements), and writes the results as text, JSON Lines, a table and a chart.
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -319,16 +318,14 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
             diferido = false;
         }
     };
-    // Chunks whose output grows with the insulators (rows of up to about 128 bytes) are made
-    // small enough that all those held at once, two per thread, stay within about a block.
+    // Chunks whose outputs grow with the insulators (rows of up to about 128 bytes for each) are
+    // made small enough that all those held at once (one per thread and two) stay within a block.
     const bool largas = o.csv || !o.resumen;
     const std::uint64_t hilos = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t por_trozo = largas ? std::max<std::uint64_t>(64, bloque / (2 * hilos * 128)) : cadena::aisladores_por_trozo;
+    const std::uint64_t por_aislador = 128 * ((o.csv ? 1 : 0) + (o.resumen ? 0 : 1));
+    const std::uint64_t por_trozo =
+        largas ? std::max<std::uint64_t>(64, bloque / ((hilos + 2) * por_aislador)) : cadena::aisladores_por_trozo;
     Progreso progreso(b.casos() * casos.size());
-    // Subtle: each worker's heap grows by what a chunk needs, one system call at a time, and
-    // those calls hold a lock that every worker waits for: twice the time of the whole sweep.
-    // Growing it 64 MiB at a time (address space; pages come as they are used) makes them few.
-    mallopt(M_TOP_PAD, 64 << 20);
     cadena::barrer<Resultado, Lote>(
         casos, b,
         [&](std::uint64_t i, std::span<const double> valores, Resultado& r, Lote& lote) {

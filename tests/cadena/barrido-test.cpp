@@ -249,7 +249,7 @@ TEST(EnParalelo, DeliversEveryChunkInOrderAndStopsWhenAsked) {
             [&](std::uint64_t, int&) { return ++entregas < 5; }, hilos);
         EXPECT_FALSE(parado);
         EXPECT_EQ(entregas, 5);
-        EXPECT_LE(calculados.load(), 5u + 2u * hilos);  // no more than the window beyond the stop
+        EXPECT_LE(calculados.load(), 5u + hilos + 2u);  // no more than the window beyond the stop
     }
 }
 
