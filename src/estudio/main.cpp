@@ -15,11 +15,9 @@
 #include "formatos/datos-plovek.h"
 #include "formatos/escritores.h"
 #include "formatos/medidas.h"
-#include "cadena/aisladores-para.h"
-#include "cadena/anillo-parcial.h"
 #include "cadena/en-paralelo.h"
-#include "cadena/fallado.h"
 #include "estudio/orden.h"
+#include "estudios/estudio.h"
 
 namespace {
 
@@ -91,34 +89,45 @@ std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
     return std::nullopt;
 }
 
-// The case computed as the run's study asks, or why the study does not fit it.
-Leido<Resultado> estudiar(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
-    const cadena::Caso& caso = f.caso;
-    const int n = caso.aisladores();
+// The option that asks for the study.
+std::string opcion(const Estudio& e) {
+    struct Visita {
+        const char* operator()(const Sencillo&) const { return ""; }
+        const char* operator()(const Anillo&) const { return "--anillo"; }
+        const char* operator()(const AnilloParcial&) const { return "--anillo-parcial"; }
+        const char* operator()(const Fallados&) const { return "--fallado"; }
+        const char* operator()(const AisladoresPara&) const { return "--aisladores-para"; }
+        const char* operator()(const Ajuste&) const { return "--ajustar"; }
+        const char* operator()(const Barrido&) const { return "--barrido"; }
+    };
+    return std::visit(Visita{}, e);
+}
+
+// Why the study does not fit the case, with where the command takes the tension it lacks.
+Rechazo no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
+    if (d.clave == "tension_kv") return f.no_cabe(opcion(e), d.texto + " (--kv, --kv-linea, tension_kv o tension_linea_kv)");
+    return f.no_cabe(opcion(e), d.texto);
+}
+
+// The run's study of the case (a fit with the measurements read for its n), or why it does not
+// fit the case.
+Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
+    Estudio e = Sencillo{};
     if (o.anillo) {
-        if (auto e = anillo_no_cabe(caso)) return f.no_cabe("--anillo", *e);
-    }
-    if (o.anillo_parcial) {
-        if (auto e = cadena::comprobar_anillo_parcial(n, *o.anillo_parcial)) return f.no_cabe("--anillo-parcial", *e);
-        return calcular_anillo_parcial(caso, *o.anillo_parcial);
-    }
-    if (!o.fallados.empty()) {
-        if (auto e = cadena::comprobar_fallados(n, o.fallados)) return f.no_cabe("--fallado", *e);
-        return calcular_fallados(caso, o.fallados);
-    }
-    if (o.aisladores_para) {
-        auto encontrado = con_aisladores_para(caso, *o.aisladores_para, "--kv o tension_kv");
-        if (auto* e = std::get_if<std::string>(&encontrado)) return f.no_cabe("--aisladores-para", *e);
-        return calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
-    }
-    if (o.ajustar) {
-        if (auto e = cadena::comprobar_ajuste(caso, o.ajuste)) return f.no_cabe("--ajustar", *e);
-        auto leidas = leer_medidas(*medidas, *o.ajustar, n);
+        e = Anillo{};
+    } else if (o.anillo_parcial) {
+        e = AnilloParcial{*o.anillo_parcial};
+    } else if (!o.fallados.empty()) {
+        e = Fallados{o.fallados};
+    } else if (o.aisladores_para) {
+        e = AisladoresPara{*o.aisladores_para};
+    } else if (o.ajustar) {
+        auto leidas = leer_medidas(*medidas, *o.ajustar, f.caso.aisladores());
         if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
-        auto ajuste = cadena::ajustar(caso, std::get<std::vector<double>>(leidas), caso.tension_kv.value_or(1.0), o.ajuste);
-        return calcular_ajuste(caso, std::move(ajuste));
+        e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};
     }
-    return calcular(caso, o.anillo);
+    if (auto d = comprobar(f.caso, e)) return no_cabe(f, e, *d);
+    return e;
 }
 
 // The text for standard output of some computed cases; `primeros` when they open the run.
@@ -159,7 +168,8 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     const cadena::Barrido& b = o.barrido;
     std::size_t n_max = 1;
     for (const Fuente& f : fuentes) {
-        if (auto e = cadena::comprobar_barrido(b, f.caso)) return rechazo(f.no_cabe("--barrido", *e));
+        const Estudio barrido = Barrido{b, {}};
+        if (auto d = comprobar(f.caso, barrido)) return rechazo(no_cabe(f, barrido, *d));
         n_max = std::max<std::size_t>(n_max, f.caso.C.size());
     }
     for (const cadena::Rango& r : b.rangos) {
@@ -249,9 +259,9 @@ int main(int argc, char** argv) {
 
     std::vector<Fuente> fuentes;
     if (orden.casos.empty()) {
-        // A study that finds n needs no --aisladores: the case is made of 2 and resized.
+        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
         OpcionesDeCaso opciones = orden.caso;
-        if (orden.aisladores_para && !opciones.aisladores) opciones.aisladores = "2";
+        if (orden.aisladores_para) opciones.aisladores = "2";
         auto caso = caso_de_opciones(opciones);
         if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
         fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), ""});
@@ -272,12 +282,19 @@ int main(int argc, char** argv) {
         if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
         medidas = std::move(std::get<std::string>(bytes));
     }
+    std::vector<Estudio> por_caso;
+    for (const Fuente& f : fuentes) {
+        auto e = estudio_de(f, orden, medidas);
+        if (auto* r = std::get_if<Rechazo>(&e)) return rechazo(*r);
+        por_caso.push_back(std::move(std::get<Estudio>(e)));
+    }
     std::vector<Resultado> resultados;
     resultados.reserve(fuentes.size());
-    for (const Fuente& f : fuentes) {
-        auto r = estudiar(f, orden, medidas);
-        if (auto* rechazado = std::get_if<Rechazo>(&r)) return rechazo(*rechazado);
-        resultados.push_back(std::move(std::get<Resultado>(r)));
+    for (std::size_t i = 0; i < fuentes.size(); ++i) {
+        resultados.push_back(calcular(fuentes[i].caso, por_caso[i]));
+        for (const std::string& aviso : resultados.back().avisos) {
+            std::fprintf(stderr, "%s: aviso: %s\n", programa, mensaje(fuentes[i].no_cabe(opcion(por_caso[i]), aviso)).c_str());
+        }
     }
 
     std::vector<Salida> salidas;

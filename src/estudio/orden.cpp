@@ -230,6 +230,7 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
         auto t = tension("--aisladores-para", *aisladores_para);
         if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
         o.aisladores_para = std::get<double>(t);
+        if (c.aisladores) return ErrorDeUso{"--aisladores", "no puede darse con --aisladores-para, que busca el numero de aisladores"};
     }
     if (tolerancia) {
         const auto p = formatos::numero_de(*tolerancia);

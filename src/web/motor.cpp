@@ -14,6 +14,7 @@
 #include "formatos/numeros.h"
 #include "formatos/caso-toml.h"
 #include "formatos/escritores.h"
+#include "estudios/estudio.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ val calcular(const val& entrada) {
             caso = std::move(std::get<cadena::Caso>(leido));
         }
         if (kv) caso.tension_kv = kv;
-        const estudios::Resultado resultados[] = {estudios::calcular(std::move(caso), false)};
+        const estudios::Resultado resultados[] = {estudios::calcular(caso, estudios::Sencillo{})};
         val r = val::object();
         r.set("csv", formatos::csv(resultados));
         r.set("json", formatos::json_lines(resultados));

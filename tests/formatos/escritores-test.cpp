@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "estudios/estudio.h"
 #include "formatos/escritores.h"
 
 namespace {
@@ -26,8 +27,8 @@ cadena::Caso caso(std::string titulo, std::vector<double> C, double CT, std::opt
 }
 
 std::vector<Resultado> dos_casos() {
-    return {estudios::calcular(caso("sin anillo", {3, 2.5, 2, 1.5, 1}, 0.3, 127.0), false),
-            estudios::calcular(caso("con \"anillo\"; ya", {1, 2, 2, 2}, 0.1, std::nullopt), true)};
+    return {estudios::calcular(caso("sin anillo", {3, 2.5, 2, 1.5, 1}, 0.3, 127.0), estudios::Sencillo{}),
+            estudios::calcular(caso("con \"anillo\"; ya", {1, 2, 2, 2}, 0.1, std::nullopt), estudios::Anillo{})};
 }
 
 TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
@@ -55,7 +56,7 @@ TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
             ASSERT_EQ(kv.size(), r.solucion.tension.size());
             for (std::size_t k = 0; k < kv.size(); ++k) EXPECT_EQ(kv[k], r.solucion.tension[k] * 127.0);
         }
-        EXPECT_EQ(o.contains("anillo_CC"), r.anillo.has_value());
+        EXPECT_EQ(o.contains("anillo_CC"), estudios::buscar(r.datos, "anillo_CC") != nullptr);
     }
     EXPECT_EQ(inicio, texto.size());
 }
@@ -65,7 +66,7 @@ TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
 TEST(JsonLines, EveryRealIsTheShortestThatReadsBack) {
     std::vector<double> C(20000);
     for (std::size_t k = 0; k < C.size(); ++k) C[k] = 30.0 + std::sin(double(k));
-    const auto r = estudios::calcular(caso("largo", C, 0.003, 765.0 / std::sqrt(3.0)), false);
+    const auto r = estudios::calcular(caso("largo", C, 0.003, 765.0 / std::sqrt(3.0)), estudios::Sencillo{});
     const std::string texto = formatos::json_lines(std::span(&r, 1));
     std::size_t reales = 0;
     for (std::size_t i = 0; i < texto.size();) {
@@ -86,7 +87,6 @@ TEST(JsonLines, EveryRealIsTheShortestThatReadsBack) {
 
 TEST(JsonLines, ARingWithAJointThatCannotBeRealisedShowsNull) {
     const auto r = dos_casos()[1];
-    ASSERT_FALSE(r.anillo->todo_realizable());
     const auto o = nlohmann::json::parse(formatos::json_lines(std::span(&r, 1)));
     EXPECT_EQ(o["anillo_realizable"], false);
     // (1 x 0.1 + 1 - 2) / 3 < 0 at joint 1; then (k 0.1 + 0) / (4 - k) in nF.
@@ -187,7 +187,7 @@ TEST(Svg, AMillionInsulatorsMakeASmallChart) {
     c.C.assign(1000000, 1.0);
     c.CT.assign(999999, 1e-12);
     c.CC.assign(999999, 0.0);
-    const auto r = estudios::calcular(c, false);
+    const auto r = estudios::calcular(c, estudios::Sencillo{});
     EXPECT_LT(formatos::svg(std::span(&r, 1)).size(), 100000u);
 }
 
