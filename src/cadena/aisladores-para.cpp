@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "cadena/analisis.h"
@@ -18,12 +19,17 @@ bool igual(const std::vector<double>& v) {
 
 double primero(const std::vector<double>& v) { return v.empty() ? 0.0 : v.front(); }
 
-// x in the shortest form that reads back, or with `decimales` fixed decimals.
-std::string texto_de(double x, std::optional<int> decimales = std::nullopt) {
+// x in the shortest form that reads back.
+std::string texto_de(double x) {
+    char cifras[32];
+    return std::string(cifras, std::to_chars(cifras, cifras + sizeof cifras, x).ptr);
+}
+
+// A voltage in kV with 3 decimals.
+std::string kv_de(double x) {
     char cifras[64];
-    const auto fin = decimales ? std::to_chars(cifras, cifras + sizeof cifras, x, std::chars_format::fixed, *decimales).ptr
-                               : std::to_chars(cifras, cifras + sizeof cifras, x).ptr;
-    return std::string(cifras, fin);
+    std::snprintf(cifras, sizeof cifras, "%.3f", x);
+    return cifras;
 }
 
 }  // namespace
@@ -73,7 +79,7 @@ std::optional<Defecto> comprobar_aisladores_para(const Caso& caso, double kv_max
     if (a.aisladores) return std::nullopt;
     return Defecto{"kv", std::nullopt,
                    "ninguna cadena de hasta " + std::to_string(aisladores_para_max) + " aisladores deja al mas solicitado en " +
-                       texto_de(kv_max) + " kV o menos: lo menos que se alcanza es " + texto_de(a.kv_mejor, 3) + " kV, con " +
+                       texto_de(kv_max) + " kV o menos: lo menos que se alcanza es " + kv_de(a.kv_mejor) + " kV, con " +
                        std::to_string(a.mejor) + " aisladores"};
 }
 

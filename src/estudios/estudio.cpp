@@ -97,10 +97,16 @@ Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
     r.datos.push_back({"", {std::move(estado)}, "Anillo de guarda:", Forma::fila, ""});
     r.datos.push_back(eficiencia_sin_anillo(sin_anillo));
     if (r.analisis.eficiencia < sin_anillo * (1.0 - empate)) {
-        r.avisos.push_back(fmt::format("el anillo realizable (CC = 0 en los nudos {}) da una eficiencia de {:.2f} %, "
-                                       "menor que la de la cadena sin anillo, {:.2f} %",
-                                       fmt::join(no_realizables, ", "), 100.0 * r.analisis.eficiencia,
-                                       100.0 * sin_anillo));
+        // With 2 decimals, or as many more as show the two apart.
+        int decimales = 2;
+        while (decimales < 12 && fmt::format("{:.{}f}", 100.0 * r.analisis.eficiencia, decimales) ==
+                                     fmt::format("{:.{}f}", 100.0 * sin_anillo, decimales)) {
+            ++decimales;
+        }
+        r.avisos.push_back(fmt::format("el anillo realizable (CC = 0 en los nudos {}) da una eficiencia de {:.{}f} %, "
+                                       "menor que la de la cadena sin anillo, {:.{}f} %",
+                                       fmt::join(no_realizables, ", "), 100.0 * r.analisis.eficiencia, decimales,
+                                       100.0 * sin_anillo, decimales));
     }
     return r;
 }
@@ -130,7 +136,7 @@ Resultado calcular_de(const cadena::Caso& caso, const AisladoresPara& e) {
     const int n = *cadena::aisladores_para(caso, e.kv_max).aisladores;
     Resultado r = resuelto(cadena::con_aisladores(caso, n));
     r.datos.push_back({"aisladores_para",
-                       {Valor::Objeto{{"kv_max", {e.kv_max}, "", Forma::fila, " kV en el mas solicitado"},
+                       {Valor::Objeto{{"kv_max", {e.kv_max}, "", Forma::fila, " kV o menos en el mas solicitado"},
                                       {"aisladores", {n}, "n = ", Forma::fila, ""}}},
                        "Aisladores para:",
                        Forma::fila,

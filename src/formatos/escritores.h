@@ -19,6 +19,8 @@ using estudios::Resultado;
 // insulator whose voltage opposes the conductor's, explained below the table. Cases are
 // separated by a blank line.
 std::string texto(std::span<const Resultado> resultados);
+// The rows that the case's study adds to the summary of the text, and one per warning.
+std::string texto_del_estudio(const Resultado& r);
 
 // One JSON object on one line (ended by LF) per case, numbers in the shortest form that reads
 // back as the same double; the study's data with a key follow, in their order, capacitances in

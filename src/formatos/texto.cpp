@@ -114,12 +114,11 @@ void caso_en_texto(std::string& s, const Resultado& r) {
         for (const auto& [nombre, valor] : r.barrido) valores += fmt::format("{}{} = {}", valores.empty() ? "" : ", ", nombre, valor);
         fila("Barrido:", valores);
     }
+    s += texto_del_estudio(r);
     std::vector<const Dato*> columnas;
     for (const Dato& d : r.datos) {
         if (d.forma == Forma::columna) columnas.push_back(&d);
-        if (d.forma == Forma::fila || d.forma == Forma::porcentaje) fila(d.rotulo, valor_en_texto(d.valor, d.forma, caso) + d.despues);
     }
-    for (const std::string& aviso : r.avisos) fila("Aviso:", aviso);
 
     const int nodos = std::max<int>(5, static_cast<int>(fmt::formatted_size("{}-{}", n - 1, n)));
     fmt::format_to(out, "\n{:>9}  {:>{}}  {:>10}  {:>7}", "aislador", "nodos", nodos, "tension pu", "%");
@@ -150,6 +149,20 @@ void caso_en_texto(std::string& s, const Resultado& r) {
 }
 
 }  // namespace
+
+std::string texto_del_estudio(const Resultado& r) {
+    std::string s;
+    const auto fila = [&](std::string_view etiqueta, const std::string& texto) {
+        fmt::format_to(std::back_inserter(s), "{:<{}}{}\n", etiqueta, rotulo, texto);
+    };
+    for (const Dato& d : r.datos) {
+        if (d.forma == Forma::fila || d.forma == Forma::porcentaje) {
+            fila(d.rotulo, valor_en_texto(d.valor, d.forma, r.caso) + d.despues);
+        }
+    }
+    for (const std::string& aviso : r.avisos) fila("Aviso:", aviso);
+    return s;
+}
 
 std::string texto(std::span<const Resultado> resultados) {
     std::string s;
