@@ -201,4 +201,58 @@ TEST(Texto, RoundsPerUnitToSixDecimalsPercentToTwoAndKilovoltsToThree) {
     EXPECT_TRUE(t.starts_with("Caso:                       sin anillo\nAisladores:                 5\n")) << t;
 }
 
+// Every kind of value a study adds, as each writer renders it: a row of the text per datum with
+// its label and form, a column of the table, JSON keys in order with capacitances in the case's
+// unit, the column left out of a summary, and a datum without a key only in the text.
+TEST(Datos, EachWriterRendersEveryKindInOneOrder) {
+    using estudios::Capacitancia;
+    using estudios::Dato;
+    using estudios::Forma;
+    using estudios::Valor;
+    Resultado r = estudios::calcular(caso("datos", {1, 1, 1}, 0.0, 100.0), estudios::Sencillo{});
+    Valor::Lista columna;
+    columna.push_back({Capacitancia{2e-9}});
+    columna.push_back({});
+    Valor::Lista lista;
+    lista.emplace_back().v = 3;
+    lista.emplace_back().v = 1;
+    r.datos = {
+        {"x", {Capacitancia{1.5e-9}}, "Una capacitancia:", Forma::fila, " en cada nudo"},
+        {"e", {0.123456}, "Una fraccion:", Forma::porcentaje, ""},
+        {"l", {lista}, "Una lista:", Forma::fila, ""},
+        {"vacia", {Valor::Lista{}}, "Ninguno:", Forma::fila, ""},
+        {"a", {cadena::Aislador{2, 0.25}}, "Un aislador:", Forma::fila, ""},
+        {"o", {Valor::Objeto{{"m", {0.5}, "m = ", Forma::fila, ""}, {"b", {true}, "", Forma::oculto, ""},
+                             {"k", {7}, "k = ", Forma::fila, " veces"}}},
+         "Un objeto:", Forma::fila, ""},
+        {"c", {columna}, "col", Forma::columna, ""},
+        {"", {std::string("solo para leer")}, "Un texto:", Forma::fila, ""},
+        {"nulo", {}, "", Forma::oculto, ""},
+    };
+    r.avisos = {"cuidado"};
+    const std::string t = formatos::texto(std::span(&r, 1));
+    const std::string filas = "Una capacitancia:           1.5 nF en cada nudo\n"
+                              "Una fraccion:               12.35 %\n"
+                              "Una lista:                  3, 1\n"
+                              "Ninguno:                    ninguno\n"
+                              "Un aislador:                2  0.250000 pu = 25.00 % = 25.000 kV\n"
+                              "Un objeto:                  m = 0.5, k = 7 veces\n"
+                              "Un texto:                   solo para leer\n"
+                              "Aviso:                      cuidado\n";
+    EXPECT_NE(t.find(filas), std::string::npos) << t;
+    EXPECT_EQ(formatos::texto_del_estudio(r), filas);
+    EXPECT_NE(t.find("kV           col\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("             2\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("             -\n"), std::string::npos) << t;
+
+    const std::string j = formatos::json_lines(std::span(&r, 1));
+    const std::string datos =
+        ",\"x\":1.5,\"e\":0.123456,\"l\":[3,1],\"vacia\":[],\"a\":{\"aislador\":2,\"tension_pu\":0.25},"
+        "\"o\":{\"m\":0.5,\"b\":true,\"k\":7},\"c\":[2,null],\"nulo\":null}\n";
+    EXPECT_TRUE(j.ends_with(datos)) << j;
+    const std::string resumen = formatos::json_lines(std::span(&r, 1), true);
+    EXPECT_EQ(resumen.find("\"c\""), std::string::npos) << resumen;
+    EXPECT_NE(resumen.find("\"o\":{"), std::string::npos) << resumen;
+}
+
 }  // namespace
