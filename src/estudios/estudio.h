@@ -49,12 +49,12 @@ struct Barrido {
 
 using Estudio = std::variant<Sencillo, Anillo, AnilloParcial, Fallados, AisladoresPara, Ajuste, Barrido>;
 
-// Why the study does not fit the case, or nothing. A study's Defecto names the value at fault
-// (a key of the case, or the study's own: K, fallados, kv, medidas, tolerancia) and holds the
-// whole reason, which a front end prefixes with the study's name; for a case without the
-// tension the reason ends with "necesita la tension de la linea" and the front end says where it
-// is given. Insulators for a limit search every length here, so that a run can check all its
-// cases before it computes any.
+// Why the study does not fit the case, or nothing: the engine's check of that study. Its Defecto
+// names the value at fault (a key of the case, or the study's own: K, fallados, kv, medidas,
+// tolerancia, barrido) and holds the whole reason, which a front end prefixes with the study's
+// name; for the key tension_kv (the case has no tension) the front end adds where it takes one.
+// Insulators for a limit run their search here, so that a run can check all its cases before it
+// computes any.
 // Precondition: cadena::comprobar(caso) finds no fault.
 std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio);
 

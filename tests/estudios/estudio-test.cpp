@@ -116,4 +116,15 @@ TEST(Estudio, AFitAddsTheFailedInsulatorsOnlyWhenItFindsSuspects) {
     EXPECT_EQ(sospechoso.solucion.tension[2], 0.0);
 }
 
+TEST(Estudio, ACombinationOfASweepIsItsCaseWithItsValues) {
+    cadena::Barrido b;
+    b.rangos.push_back({cadena::Parametro::aisladores, 2, 6, 2});
+    b.rangos.push_back({cadena::Parametro::m, 0, 0.2, 0.1});
+    const auto r = estudios::calcular(uniforme(3, 0.5), estudios::Barrido{b, {4, 0.1}});
+    EXPECT_EQ(r.caso.aisladores(), 4);
+    EXPECT_NEAR(r.analisis.mas_solicitado.tension_pu, peor(4, 0.1), 1e-12);
+    EXPECT_EQ(r.barrido, (std::vector<std::pair<std::string, double>>{{"aisladores", 4}, {"m", 0.1}}));
+    EXPECT_TRUE(r.datos.empty());
+}
+
 }  // namespace
