@@ -133,8 +133,8 @@ Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
 Caso leer(const py::object& ruta) {
     const std::string nombre = py::str(py::module_::import("os").attr("fspath")(ruta)).cast<std::string>();
     auto bytes = archivos::leer_archivo(nombre);
-    if (const auto* r = std::get_if<formatos::Rechazo>(&bytes)) {
-        lanzar(PyExc_OSError, formatos::mensaje(*r));
+    if (const auto* r = std::get_if<archivos::Rechazo>(&bytes)) {
+        lanzar(PyExc_OSError, archivos::mensaje(*r));
     }
     const std::string& texto = std::get<std::string>(bytes);
     auto leido = nombre.ends_with(".toml") ? formatos::leer_caso_toml(texto, nombre)
