@@ -19,7 +19,7 @@ std::string texto_de_error(int error) {
     case ELOOP: return "los enlaces simbolicos forman un bucle";
     case ENAMETOOLONG: return "el nombre es demasiado largo";
     case ENXIO: return "no tiene lector";
-    case EPIPE: return "el lector se ha cerrado";
+    case EPIPE: return "ya no tiene lector";
     case EBADF: return "no esta abierto";
     case EROFS: return "el sistema de archivos es de solo lectura";
     case ETXTBSY: return "es un programa en ejecucion";
