@@ -57,6 +57,17 @@ int escribir_todo(int fd, std::string_view bytes) {
     return 0;
 }
 
+// A descriptor of a file the library opens, moved above the standard ones: a program started
+// with its standard output closed must not write its text into that file.
+int sobre_las_estandar(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int otro = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return otro;
+}
+
 // The permissions a new file gets from the process's file-creation mask.
 mode_t modo_nuevo() {
     const mode_t mascara = ::umask(0);
@@ -75,6 +86,12 @@ constexpr int ranuras_maximas = 16;
 Ranura ranuras[ranuras_maximas];
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The temporary file is gone or renamed: the handler need not remove it.
+void retirar(int& ranura) {
+    if (ranura >= 0) ranuras[ranura].estado.store(libre);
+    ranura = -1;
+}
+
 // Makes a new temporary file from `plantilla` (ending in XXXXXX) and returns its descriptor, or
 // -1 with errno; `plantilla` becomes its name and `ranura` the slot that names it to the signal
 // handler, or -1 when every slot is taken.
@@ -88,24 +105,20 @@ int crear_temporal(std::string& plantilla, int& ranura) {
             if (ranuras[i].estado.compare_exchange_strong(esperado, llenandose)) ranura = i;
         }
     }
-    if (ranura < 0) return ::mkostemp(plantilla.data(), O_CLOEXEC);
-    char* camino = ranuras[ranura].camino;
-    std::memcpy(camino, plantilla.c_str(), plantilla.size() + 1);
-    ranuras[ranura].estado.store(viva);
-    const int fd = ::mkostemp(camino, O_CLOEXEC);
-    if (fd < 0) {
-        ranuras[ranura].estado.store(libre);
-        ranura = -1;
-        return -1;
+    char* camino = plantilla.data();
+    if (ranura >= 0) {
+        camino = ranuras[ranura].camino;
+        std::memcpy(camino, plantilla.c_str(), plantilla.size() + 1);
+        ranuras[ranura].estado.store(viva);
     }
-    plantilla = camino;
+    const int creado = ::mkostemp(camino, O_CLOEXEC);
+    const int fd = sobre_las_estandar(creado);
+    const int error = errno;
+    if (fd < 0 && creado >= 0) ::unlink(camino);
+    if (fd < 0) retirar(ranura);
+    if (camino != plantilla.data()) plantilla = camino;
+    errno = error;
     return fd;
-}
-
-// The temporary file is gone or renamed: the handler need not remove it.
-void retirar(int& ranura) {
-    if (ranura >= 0) ranuras[ranura].estado.store(libre);
-    ranura = -1;
 }
 
 extern "C" void al_recibir(int senal) {
@@ -187,7 +200,7 @@ std::optional<Rechazo> Escritura::abrir() {
     if (existe && !S_ISREG(st.st_mode)) {
         // Opened without waiting: a FIFO that no one reads is an error, not a wait.
         directa_ = true;
-        fd_ = ::open(nombre_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        fd_ = sobre_las_estandar(::open(nombre_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         if (fd_ < 0) return no_se_puede(errno);
         if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) return no_se_puede(errno);
         return std::nullopt;

@@ -167,6 +167,33 @@ TEST(Salidas, AFileSizeLimitKeepsTheOldTable) {
     EXPECT_EQ(dir.read("big.csv"), "tabla anterior\n");
 }
 
+// A command started with its standard output closed reports it and makes no file: the files it
+// opens never take the place of standard output.
+TEST(Salidas, AClosedStandardOutputGetsNoFile) {
+    const std::vector<std::vector<std::string>> corridas{
+        con(nueve, {"--csv", "t.csv"}),
+        con(nueve, {"--barrido", "m=0:1:0.05", "--csv", "t.csv", "--svg", "g.svg"}),
+        con(nueve, {"--barrido", "m=0:1:0.01", "--csv", "-"}),
+    };
+    for (const auto& argumentos : corridas) {
+        TempDir dir;
+        ChildOptions opciones;
+        opciones.executable = PLOVEK_ESTUDIO_EXE;
+        opciones.arguments = argumentos;
+        opciones.closed = {1};
+        const auto r = testing_support::run_child(dir, opciones);
+        EXPECT_EQ(r.status, 1) << unidos(argumentos);
+        EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir: no esta abierto\n") << unidos(argumentos);
+        const bool barrido = argumentos.size() > 10;
+        EXPECT_EQ(entradas(dir), barrido ? std::set<std::string>{} : std::set<std::string>{"t.csv"}) << unidos(argumentos);
+        if (!barrido) {
+            TempDir referencia;
+            ASSERT_EQ(correr(referencia, argumentos).status, 0);
+            EXPECT_EQ(dir.read("t.csv"), referencia.read("t.csv")) << "the table is the table alone";
+        }
+    }
+}
+
 // A FIFO that no one reads is reported at once, before anything is computed or written, in a
 // run and in a sweep alike.
 TEST(Salidas, AFifoWithoutAReaderIsReportedAtOnce) {
