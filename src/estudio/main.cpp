@@ -266,7 +266,7 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
             progreso.avanzar(hasta);
             return escrito;
         });
-    if (o.svg) {
+    if (o.svg && escrito) {
         const std::string dibujado = svg(grafico);
         if (dibujo) dibujo->escribir(dibujado);
         else a_la_salida(dibujado);
