@@ -63,19 +63,11 @@ std::string en_espanol(std::string_view descripcion) {
     for (const Frase& f : utf8) {
         if (descripcion.starts_with(f.ingles)) return std::string(f.espanol);
     }
+    // Where the file ended too soon: the value the parser was in.
     static constexpr Frase ambitos[] = {
-        {"array", "en una lista"},           {"key-value pair", "en una clave y su valor"},
-        {"literal string", "en un texto"},   {"string", "en un texto"},
-        {"floating-point", "en un numero"},  {"hexadecimal floating-point", "en un numero"},
-        {"decimal integer", "en un numero"}, {"binary integer", "en un numero"},
-        {"octal integer", "en un numero"},   {"hexadecimal integer", "en un numero"},
-        {"boolean", "en un valor logico"},   {"inline table", "en una tabla en linea"},
-        {"table header", "en la cabecera de una tabla"},
-        {"key", "en una clave"},             {"value", "en un valor"},
-        {"comment", "en un comentario"},     {"date", "en una fecha"},
-        {"date-time", "en una fecha"},       {"date-time offset", "en una fecha"},
-        {"time", "en una hora"},             {"unicode scalar sequence", "en un caracter unicode"},
-        {"root table", ""},
+        {"array", "una lista"},          {"inline table", "una tabla en linea"},
+        {"literal string", "un texto"},  {"string", "un texto"},
+        {"table header", "la cabecera de una tabla"},
     };
     std::string_view razon = descripcion;
     std::string_view ambito_es;
@@ -113,12 +105,11 @@ std::string en_espanol(std::string_view descripcion) {
         {"space or tab", "un espacio"},
     };
     static constexpr Frase razones[] = {
-        {"encountered end-of-file", "el archivo termina antes de tiempo"},
         {"could not determine value type", "no es un valor: un numero, un texto entre comillas o una lista"},
-        {"cannot redefine existing", "una clave se da mas de una vez"},
         {"leading zeroes are prohibited", "un numero no puede empezar por cero"},
         {"missing exponent", "falta el exponente"},
         {"unexpected control character", "hay un caracter de control"},
+        {"unescaped control character", "hay un caracter de control sin escapar"},
         {"unknown escape sequence", "hay una secuencia de escape desconocida"},
         {"underscores", "un guion bajo debe ir entre cifras"},
         {"values may not begin with underscores", "un guion bajo debe ir entre cifras"},
@@ -136,11 +127,16 @@ std::string en_espanol(std::string_view descripcion) {
             }
         }
     }
+    if (razon.starts_with("encountered end-of-file")) {
+        es = ambito_es.empty() ? "el archivo termina antes de tiempo" : "el archivo termina dentro de " + std::string(ambito_es);
+    }
+    if (const std::size_t nombre = razon.find('\''); razon.starts_with("cannot redefine existing") && nombre != std::string_view::npos) {
+        es = "la clave " + std::string(razon.substr(nombre)) + " se da mas de una vez";
+    }
     for (const Frase& f : razones) {
         if (es.empty() && razon.starts_with(f.ingles)) es = f.espanol;
     }
     if (es.empty()) es = "el texto no se entiende (" + std::string(razon) + ")";
-    if (!ambito_es.empty()) es += " " + std::string(ambito_es);
     return es;
 }
 

@@ -170,7 +170,11 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         auto m = numero("m");
         if (auto* r = std::get_if<Negativa>(&m)) return *r;
         caso.m = std::get<std::optional<double>>(m);
-        caso.CT.assign(n - 1, *caso.m * caso.C[0]);
+        const double CT = *caso.m * caso.C[0];
+        if (!std::isfinite(CT) && std::isfinite(*caso.m) && std::isfinite(caso.C[0])) {
+            return fallo("m", std::nullopt, "da un CT = m C que pasa del mayor numero: la cadena no tiene solucion finita");
+        }
+        caso.CT.assign(n - 1, CT);
     } else if (d["CT"].dado()) {
         if (auto r = lista("CT", n - 1, caso.CT, caso.unicos.CT)) return *r;
     } else {
