@@ -108,6 +108,7 @@ formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
         const auto a = py::reinterpret_borrow<py::array>(v);
         if (a.ndim() != 1) lanzar(PyExc_ValueError, nombre + " debe ser un numero o una lista de una dimension");
         const char tipo = a.dtype().kind();
+        if (tipo == 'b' && a.size() > 0) return dato(formatos::Ajeno{0});
         if (tipo == 'i' || tipo == 'u' || tipo == 'f') {
             const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
             return dato(std::vector<double>(d.data(), d.data() + d.size()));
