@@ -133,6 +133,15 @@ formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
 
 // The keys of a case as keyword arguments, in the order of the table of keys.
 constexpr std::size_t numero_de_claves = formatos::claves.size();
+constexpr bool en_el_orden_de_las_claves(std::array<std::string_view, numero_de_claves> nombres) {
+    for (std::size_t i = 0; i < numero_de_claves; ++i) {
+        if (formatos::claves[i].nombre != nombres[i]) return false;
+    }
+    return true;
+}
+static_assert(en_el_orden_de_las_claves({"titulo", "unidad", "aisladores", "C", "CT", "m", "CC", "tension_kv",
+                                         "tension_linea_kv", "G", "frecuencia_hz"}),
+              "Caso(...) hands its keywords over in this order");
 
 Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
     formatos::Descripcion d;
