@@ -43,14 +43,13 @@ public:
     // reading to the next record).
     int linea_leida() {
         const std::size_t pos = position();
-        return linea_en(pos > 0 ? pos - 1 : 0);
+        const int linea = linea_en(pos);
+        return pos > 0 && text()[pos - 1] == '\n' ? linea - 1 : linea;
     }
 
 private:
     // The reading only moves forward, so the line ends are counted once.
     int linea_en(std::size_t pos) {
-        if (pos < contado_) return linea_ - static_cast<int>(std::count(text().begin() + static_cast<long>(pos),
-                                                                         text().begin() + static_cast<long>(contado_), '\n'));
         linea_ += static_cast<int>(std::count(text().begin() + static_cast<long>(contado_),
                                               text().begin() + static_cast<long>(pos), '\n'));
         contado_ = pos;
