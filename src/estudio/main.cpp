@@ -5,6 +5,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -39,12 +41,27 @@ int rechazo(const Rechazo& r) {
     return 1;
 }
 
-bool a_la_salida(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
+// The first failure of standard output, reported at the end: what the run showed is whole only
+// when every byte reached its file.
+int error_de_salida = 0;
 
-int salida_fallida() {
-    std::fprintf(stderr, "%s: (salida estandar): no se puede escribir\n", programa);
+bool a_la_salida(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+    if (error_de_salida == 0) error_de_salida = errno;
+    return false;
+}
+
+// Standard output once every byte is given to it: 0, or 1 after its failure is reported.
+int terminar_salida() {
+    if (std::fflush(stdout) != 0 && error_de_salida == 0) error_de_salida = errno;
+    if (error_de_salida == 0) return 0;
+    std::fprintf(stderr, "%s: (salida estandar): no se puede escribir: %s\n", programa,
+                 texto_de_error(error_de_salida).c_str());
     return 1;
 }
+
+// `-` as an output's name: standard output, which then carries that output alone.
+bool es_estandar(const std::optional<std::string>& archivo) { return archivo && *archivo == "-"; }
 
 // A case and where it came from: its file, or none for the case of the options.
 struct Fuente {
@@ -67,24 +84,47 @@ Leido<cadena::Caso> leer_caso(const std::string& nombre, bool sin_aisladores) {
 }
 
 // The files to make, with the option that names each: none may be a file being read, nor
-// both the same file.
+// both the same file, nor the file where standard output already goes, as the host tells by the
+// file each name reaches (another spelling, a link, a link to a file still to be made are the
+// same file). `-` is standard output, which then carries that output alone.
 std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
-    std::vector<std::pair<std::string, std::string>> salidas;
-    if (o.csv) salidas.emplace_back("--csv", *o.csv);
-    if (o.svg) salidas.emplace_back("--svg", *o.svg);
-    for (const auto& [opcion, archivo] : salidas) {
-        for (const std::string& caso : o.casos) {
-            if (archivo == caso || mismo_archivo(archivo, caso)) {
-                return ErrorDeUso{opcion, archivo + " es uno de los casos que se leen"};
-            }
-        }
-        if (o.ajustar && (archivo == *o.ajustar || mismo_archivo(archivo, *o.ajustar))) {
-            return ErrorDeUso{opcion, archivo + " es el archivo de medidas"};
+    struct Escrito {
+        std::string opcion, archivo;
+        Lugar lugar;
+    };
+    std::vector<Escrito> escritos;
+    std::string a_la_estandar;
+    for (const auto& [opcion, archivo] : {std::pair{"--csv", &o.csv}, std::pair{"--svg", &o.svg}}) {
+        if (!es_estandar(*archivo)) {
+            if (*archivo) escritos.push_back({opcion, **archivo, lugar_de(**archivo)});
+        } else if (!a_la_estandar.empty()) {
+            return ErrorDeUso{opcion, "la salida estandar ya lleva " + a_la_estandar + " -"};
+        } else {
+            a_la_estandar = opcion;
         }
     }
-    if (salidas.size() == 2 && (salidas[0].second == salidas[1].second ||
-                                mismo_archivo(salidas[0].second, salidas[1].second))) {
-        return ErrorDeUso{"--svg", "--csv y --svg nombran el mismo archivo " + salidas[1].second};
+    if (!a_la_estandar.empty() && (o.json || o.resumen)) {
+        return ErrorDeUso{o.json ? "--json" : "--resumen", "la salida estandar ya lleva " + a_la_estandar + " -"};
+    }
+    std::vector<std::pair<std::string, Lugar>> casos;
+    for (const std::string& caso : o.casos) casos.emplace_back(caso, lugar_de(caso));
+    const std::optional<Lugar> medidas = o.ajustar ? std::optional(lugar_de(*o.ajustar)) : std::nullopt;
+    const std::optional<Lugar> estandar = lugar_de(STDOUT_FILENO);
+    for (const Escrito& e : escritos) {
+        for (const auto& caso : casos) {
+            if (e.lugar == caso.second) return ErrorDeUso{e.opcion, e.archivo + " es uno de los casos que se leen"};
+        }
+        if (e.lugar == medidas) return ErrorDeUso{e.opcion, e.archivo + " es el archivo de medidas"};
+        if (e.lugar == estandar) return ErrorDeUso{e.opcion, e.archivo + " es adonde va la salida estandar"};
+    }
+    if (escritos.size() == 2 && escritos[0].lugar == escritos[1].lugar) {
+        return ErrorDeUso{"--svg", "--csv y --svg nombran el mismo archivo " + escritos[1].archivo};
+    }
+    if (estandar) {
+        for (const auto& caso : casos) {
+            if (caso.second == *estandar) return ErrorDeUso{"", "la salida estandar va al caso " + caso.first + ", que se lee"};
+        }
+        if (*estandar == medidas) return ErrorDeUso{"", "la salida estandar va al archivo de medidas " + *o.ajustar};
     }
     return std::nullopt;
 }
@@ -163,7 +203,8 @@ private:
 
 // A sweep: every combination for every case, computed on all cores in chunks and written in
 // order as each chunk is ready, to standard output and to the table's file; the chart (of at
-// most 50 cases) is written at the end.
+// most 50 cases) is written at the end. The files are opened first, so that one that cannot be
+// written is told before any case is computed.
 int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     const cadena::Barrido& b = o.barrido;
     std::size_t n_max = 1;
@@ -196,11 +237,17 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
         return r;
     };
 
-    std::optional<Escritura> tabla;
+    const bool con_texto = !es_estandar(o.csv) && !es_estandar(o.svg);
+    std::optional<Escritura> tabla, dibujo;
+    for (const auto& [archivo, escritura] : {std::pair{&o.csv, &tabla}, std::pair{&o.svg, &dibujo}}) {
+        if (!*archivo || es_estandar(*archivo)) continue;
+        escritura->emplace(**archivo);
+        if (auto r = (*escritura)->abrir()) return rechazo(*r);
+    }
+    bool escrito = true;
     if (o.csv) {
-        tabla.emplace(*o.csv);
-        if (auto r = tabla->abrir()) return rechazo(*r);
-        tabla->escribir(csv_cabecera(resultado(0)));
+        const std::string cabecera = csv_cabecera(resultado(0));
+        escrito = tabla ? tabla->escribir(cabecera) : a_la_salida(cabecera);
     }
 
     struct Lote {
@@ -209,7 +256,6 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     };
     std::vector<Resultado> grafico;
     Progreso progreso(total);
-    bool escrito = true;
     const std::uint64_t trozo = std::max<std::uint64_t>(1, 65536 / n_max);
     // Subtle: each worker's heap grows by what a chunk needs, one system call at a time, and
     // those calls hold a lock that every worker waits for: twice the time of the whole sweep.
@@ -220,23 +266,33 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
         [&](std::uint64_t desde, std::uint64_t hasta, Lote& lote) {
             lote.resultados.resize(hasta - desde);
             for (std::uint64_t i = desde; i < hasta; ++i) calcular_en(i, lote.resultados[i - desde]);
-            lote.salida = para_la_salida(lote.resultados, o, desde == 0);
+            lote.salida = con_texto ? para_la_salida(lote.resultados, o, desde == 0) : std::string();
             lote.tabla = o.csv ? csv_filas(lote.resultados) : std::string();
         },
         [&](std::uint64_t hasta, Lote& lote) {
-            escrito = a_la_salida(lote.salida);
-            if (tabla) tabla->escribir(lote.tabla);
+            escrito = escrito && a_la_salida(lote.salida);
+            if (o.csv) escrito = escrito && (tabla ? tabla->escribir(lote.tabla) : a_la_salida(lote.tabla));
             if (o.svg) grafico.insert(grafico.end(), lote.resultados.begin(), lote.resultados.end());
             progreso.avanzar(hasta);
             return escrito;
         });
-    if (std::fflush(stdout) != 0 || !escrito) return salida_fallida();
-    if (tabla) {
-        if (auto r = tabla->terminar()) return rechazo(*r);
+    if (o.svg && escrito) {
+        const std::string dibujado = svg(grafico);
+        if (dibujo) dibujo->escribir(dibujado);
+        else a_la_salida(dibujado);
     }
-    if (o.svg) {
-        const Salida s{*o.svg, svg(grafico)};
-        if (auto r = escribir_enteros({&s, 1})) return rechazo(*r);
+    if (const int fallo = terminar_salida()) return fallo;
+    // Subtle: both files are closed, which tells every failure of their writing, before either
+    // is put in place.
+    for (std::optional<Escritura>* e : {&tabla, &dibujo}) {
+        if (*e) {
+            if (auto r = (*e)->cerrar()) return rechazo(*r);
+        }
+    }
+    for (std::optional<Escritura>* e : {&tabla, &dibujo}) {
+        if (*e) {
+            if (auto r = (*e)->terminar()) return rechazo(*r);
+        }
     }
     return 0;
 }
@@ -244,16 +300,17 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    limpiar_al_terminar();
     auto leida = estudio::leer_orden(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* e = std::get_if<ErrorDeUso>(&leida)) return uso(*e);
     const estudio::Orden& orden = std::get<estudio::Orden>(leida);
     if (orden.ayuda) {
-        std::fwrite(estudio::ayuda_texto.data(), 1, estudio::ayuda_texto.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        a_la_salida(estudio::ayuda_texto);
+        return terminar_salida();
     }
     if (orden.version) {
-        std::fwrite(estudio::version_texto.data(), 1, estudio::version_texto.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        a_la_salida(estudio::version_texto);
+        return terminar_salida();
     }
     if (auto e = comprobar_salidas(orden)) return uso(*e);
 
@@ -300,8 +357,14 @@ int main(int argc, char** argv) {
     std::vector<Salida> salidas;
     if (orden.csv) salidas.push_back({*orden.csv, csv(resultados)});
     if (orden.svg) salidas.push_back({*orden.svg, svg(resultados)});
+    std::string estandar;
+    if (const auto i = std::ranges::find(salidas, std::string("-"), &Salida::nombre); i != salidas.end()) {
+        estandar = std::move(i->bytes);
+        salidas.erase(i);
+    } else {
+        estandar = para_la_salida(resultados, orden, true);
+    }
     if (auto r = escribir_enteros(salidas)) return rechazo(*r);
-    const bool escrito = a_la_salida(para_la_salida(resultados, orden, true));
-    if (std::fflush(stdout) != 0 || !escrito) return salida_fallida();
-    return 0;
+    a_la_salida(estandar);
+    return terminar_salida();
 }

@@ -105,7 +105,7 @@ TEST(Estudios, ASweepWhoseOutputFailsStopsAndLeavesNoTable) {
     opciones.prepare = [] { dup2(open("/dev/full", O_WRONLY), 1); };
     const auto r = testing_support::run_child(dir, opciones);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir\n");
+    EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir: no queda espacio en el disco\n");
     std::vector<std::string> nombres;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         const std::string nombre = e.path().filename().string();
