@@ -7,13 +7,14 @@ find_package(tomlplusplus REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
 
+# The file library, which knows nothing of the engine; plovek-informe links it too.
+plovek_library(archivos archivos)
+target_link_libraries(plovek-informe PRIVATE archivos)
 plovek_library(estudios estudios)
 target_link_libraries(estudios PUBLIC cadena PRIVATE fmt::fmt-header-only)
 plovek_library(formatos formatos)
-target_link_libraries(formatos PUBLIC estudios cadena PRIVATE recordio listing
+target_link_libraries(formatos PUBLIC estudios cadena archivos PRIVATE recordio listing
                       nlohmann_json::nlohmann_json fmt::fmt-header-only)
-plovek_library(archivos archivos)
-target_link_libraries(archivos PUBLIC formatos)
 # toml++ in its header-only form, like {fmt}: nothing of them is loaded when a command starts.
 # (The package's target would link its shared library.)
 get_target_property(toml_include tomlplusplus::tomlplusplus INTERFACE_INCLUDE_DIRECTORIES)
@@ -33,6 +34,8 @@ install(TARGETS plovek-estudio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 plovek_tests(cadena LINK cadena)
+plovek_tests(estudios LINK estudios)
+plovek_tests(archivos LINK archivos)
 plovek_tests(formatos LINK formatos informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
 if(TARGET e2e-tests)

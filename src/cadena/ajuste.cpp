@@ -117,11 +117,25 @@ Parametros minimizar(const Modelo& modelo, Parametros p) {
 
 }  // namespace
 
-std::optional<std::string> comprobar_ajuste(const Caso& caso, const OpcionesDeAjuste& opciones) {
+std::optional<Defecto> comprobar_ajuste(const Caso& caso, std::span<const double> medidas,
+                                        const OpcionesDeAjuste& opciones) {
     const int parametros = opciones.ajustar_CC ? 2 : 1;
     if (caso.aisladores() < parametros + 2) {
-        return "el ajuste de " + std::string(opciones.ajustar_CC ? "m y CC" : "m") + " necesita al menos " +
-               std::to_string(parametros + 2) + " aisladores, no " + std::to_string(caso.aisladores());
+        return Defecto{"aisladores", std::nullopt,
+                       "el ajuste de " + std::string(opciones.ajustar_CC ? "m y CC" : "m") + " necesita al menos " +
+                           std::to_string(parametros + 2) + " aisladores, no " + std::to_string(caso.aisladores())};
+    }
+    if (!(opciones.tolerancia >= 0.0 && opciones.tolerancia <= 100.0)) {
+        return Defecto{"tolerancia", std::nullopt, "tolerancia es un porcentaje de 0 a 100"};
+    }
+    if (medidas.size() != caso.C.size()) {
+        return Defecto{"medidas", std::nullopt,
+                       "medidas debe tener " + std::to_string(caso.C.size()) + " valores, no " + std::to_string(medidas.size())};
+    }
+    for (std::size_t k = 0; k < medidas.size(); ++k) {
+        if (!(std::isfinite(medidas[k]) && medidas[k] >= 0.0)) {
+            return Defecto{"medidas", k, "medidas(" + std::to_string(k + 1) + ") debe ser un numero finito y no negativo"};
+        }
     }
     return std::nullopt;
 }

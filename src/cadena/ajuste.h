@@ -23,8 +23,12 @@ struct Ajuste {
     std::vector<int> sospechosos;  // the suspects, in the order found
 };
 
-// What keeps the case from being fitted: fewer than two insulators more than the parameters.
-std::optional<std::string> comprobar_ajuste(const Caso& caso, const OpcionesDeAjuste& opciones);
+// What keeps the case from being fitted to `medidas` (in kV with a tension, else in pu): fewer
+// than two insulators more than the parameters (the key "aisladores"), a tolerance outside 0 to
+// 100 ("tolerancia"), not n measurements or one that is not a finite number of at least 0
+// ("medidas" and that element). The reason is whole, as in "medidas debe tener 9 valores, no 2".
+std::optional<Defecto> comprobar_ajuste(const Caso& caso, std::span<const double> medidas,
+                                        const OpcionesDeAjuste& opciones);
 
 // The case with the fit's parameters: CT(k) = m C(k) at every inner joint, and every CC(k) the
 // fitted CC when there is one.
@@ -37,7 +41,7 @@ Caso con_ajuste(Caso caso, const Ajuste& ajuste);
 // than the tolerance below it, becomes a suspect: modelled short-circuited, left out, and the fit
 // made again. No suspect is taken that would leave fewer than two insulators more than the
 // parameters. The residuo is in the unit of the measurements.
-// Precondition: comprobar(caso) and comprobar_ajuste find no fault, medidas has n finite values.
+// Precondition: comprobar(caso) and comprobar_ajuste find no fault.
 Ajuste ajustar(const Caso& caso, std::span<const double> medidas, double unidad, const OpcionesDeAjuste& opciones);
 
 }  // namespace cadena

@@ -193,9 +193,11 @@ std::optional<std::string> comprobar_valor(Parametro parametro, double v) {
         if (v != std::floor(v)) return "aisladores toma solo valores enteros";
         if (v < 1.0 || v > aisladores_max) return "aisladores debe estar entre 1 y " + std::to_string(aisladores_max);
         break;
-    case Parametro::C:
     case Parametro::kv:
     case Parametro::kv_linea:
+        if (v > tension_kv_max) return p + " debe ser a lo sumo " + std::to_string(int(tension_kv_max)) + " kV (se da en kV, no en V)";
+        [[fallthrough]];
+    case Parametro::C:
         if (v <= 0.0) return p + " debe ser mayor que 0";
         break;
     default:
@@ -281,28 +283,38 @@ void caso_del_barrido(const Caso& caso, const Barrido& barrido, std::span<const 
     bool redimensionado = false;
     for (std::size_t j = 0; j < barrido.ejes.size(); ++j) {
         if (barrido.ejes[j].parametro == Parametro::aisladores) {
-            c = con_aisladores(caso, static_cast<int>(valores[j]));
+            con_aisladores(caso, static_cast<int>(valores[j]), c);
             redimensionado = true;
         }
     }
     if (!redimensionado) c = caso;
+    // A swept value is given once for the whole string, as the case's own values given once.
     for (std::size_t j = 0; j < barrido.ejes.size(); ++j) {
         const double v = valores[j];
         switch (barrido.ejes[j].parametro) {
         case Parametro::aisladores: break;
         case Parametro::C:
             std::fill(c.C.begin(), c.C.end(), v * f);
-            if (c.m) std::fill(c.CT.begin(), c.CT.end(), *c.m * v * f);
+            c.unicos.C = v * f;
+            if (c.m) {
+                std::fill(c.CT.begin(), c.CT.end(), *c.m * v * f);
+                c.unicos.CT = *c.m * v * f;
+            }
             break;
         case Parametro::m:
             c.m = v;
             for (std::size_t k = 0; k < c.CT.size(); ++k) c.CT[k] = v * c.C[k];
+            c.unicos.CT = c.unicos.C ? std::optional(v * *c.unicos.C) : std::nullopt;
             break;
         case Parametro::CT:
             c.m.reset();
             std::fill(c.CT.begin(), c.CT.end(), v * f);
+            c.unicos.CT = v * f;
             break;
-        case Parametro::CC: std::fill(c.CC.begin(), c.CC.end(), v * f); break;
+        case Parametro::CC:
+            std::fill(c.CC.begin(), c.CC.end(), v * f);
+            c.unicos.CC = v * f;
+            break;
         case Parametro::kv: c.tension_kv = v; break;
         case Parametro::kv_linea: c.tension_kv = v / std::sqrt(3.0); break;
         }

@@ -76,8 +76,9 @@ struct Eje {
 // The most cases a sweep computes.
 inline constexpr std::uint64_t casos_max = 100000000;
 
-// Why the parameter cannot take the value (aisladores whole from 1 to aisladores_max, C, kv and
-// kv_linea above 0, m, CT and CC not below 0, every value finite); nothing when it can.
+// Why the parameter cannot take the value (aisladores whole from 1 to aisladores_max, C above 0,
+// kv and kv_linea above 0 and at most tension_kv_max, m, CT and CC not below 0, every value
+// finite); nothing when it can.
 std::optional<std::string> comprobar_valor(Parametro parametro, double valor);
 
 // What makes a range wrong in itself: a step of 0, a step whose sign does not lead from inicio
@@ -109,7 +110,7 @@ std::optional<std::string> comprobar_barrido(const Barrido& barrido, const Caso&
 // The case with the values of one combination: aisladores resizes it first, C replaces every
 // C (and CT = m C when the case gives m), m gives CT = m C, CT replaces every CT (the case then
 // gives no m), CC every CC, kv the tension, kv_linea the tension divided by the square root of
-// 3. Capacitances are given in the case's unit.
+// 3. Capacitances are given in the case's unit; a value replaced is then given once (Caso::unicos).
 // Precondition: comprobar_barrido(barrido, caso) finds no fault.
 Caso caso_del_barrido(const Caso& caso, const Barrido& barrido, std::span<const double> valores);
 // The same into c, whose storage is reused.

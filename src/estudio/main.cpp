@@ -4,6 +4,8 @@
 // measurements), and writes the results as text, JSON Lines, a table and a chart.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -16,10 +18,9 @@
 #include "formatos/escritores.h"
 #include "formatos/medidas.h"
 #include "cadena/aisladores-para.h"
-#include "cadena/anillo-parcial.h"
 #include "cadena/barrido.h"
-#include "cadena/fallado.h"
 #include "estudio/orden.h"
+#include "estudios/estudio.h"
 
 namespace {
 
@@ -41,10 +42,27 @@ int rechazo(const Rechazo& r) {
     return 1;
 }
 
-int salida_fallida() {
-    std::fprintf(stderr, "%s: (salida estandar): no se puede escribir\n", programa);
+// The first failure of standard output, reported at the end: what the run showed is whole only
+// when every byte reached its file.
+int error_de_salida = 0;
+
+bool a_la_salida(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+    if (error_de_salida == 0) error_de_salida = errno;
+    return false;
+}
+
+// Standard output once every byte is given to it: 0, or 1 after its failure is reported.
+int terminar_salida() {
+    if (std::fflush(stdout) != 0 && error_de_salida == 0) error_de_salida = errno;
+    if (error_de_salida == 0) return 0;
+    std::fprintf(stderr, "%s: (salida estandar): no se puede escribir: %s\n", programa,
+                 texto_de_error(error_de_salida).c_str());
     return 1;
 }
+
+// `-` as an output's name: standard output, which then carries that output alone.
+bool es_estandar(const std::optional<std::string>& archivo) { return archivo && *archivo == "-"; }
 
 // A case and where it came from: its file, or none for the case of the options.
 struct Fuente {
@@ -89,82 +107,90 @@ Leido<cadena::Caso> leer_caso(const std::string& nombre, bool sin_aisladores) {
 }
 
 // The files to make, with the option that names each: none may be a file being read, nor
-// both the same file.
+// both the same file, nor the file where standard output already goes, as the host tells by the
+// file each name reaches (another spelling, a link, a link to a file still to be made are the
+// same file). `-` is standard output, which then carries that output alone.
 std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
-    std::vector<std::pair<std::string, std::string>> salidas;
-    if (o.csv) salidas.emplace_back("--csv", *o.csv);
-    if (o.svg) salidas.emplace_back("--svg", *o.svg);
-    for (const auto& [opcion, archivo] : salidas) {
-        for (const std::string& caso : o.casos) {
-            if (archivo == caso || mismo_archivo(archivo, caso)) {
-                return ErrorDeUso{opcion, archivo + " es uno de los casos que se leen"};
-            }
-        }
-        if (o.ajustar && (archivo == *o.ajustar || mismo_archivo(archivo, *o.ajustar))) {
-            return ErrorDeUso{opcion, archivo + " es el archivo de medidas"};
+    struct Escrito {
+        std::string opcion, archivo;
+        Lugar lugar;
+    };
+    std::vector<Escrito> escritos;
+    std::string a_la_estandar;
+    for (const auto& [opcion, archivo] : {std::pair{"--csv", &o.csv}, std::pair{"--svg", &o.svg}}) {
+        if (!es_estandar(*archivo)) {
+            if (*archivo) escritos.push_back({opcion, **archivo, lugar_de(**archivo)});
+        } else if (!a_la_estandar.empty()) {
+            return ErrorDeUso{opcion, "la salida estandar ya lleva " + a_la_estandar + " -"};
+        } else {
+            a_la_estandar = opcion;
         }
     }
-    if (salidas.size() == 2 && (salidas[0].second == salidas[1].second ||
-                                mismo_archivo(salidas[0].second, salidas[1].second))) {
-        return ErrorDeUso{"--svg", "--csv y --svg nombran el mismo archivo " + salidas[1].second};
+    if (!a_la_estandar.empty() && (o.json || o.resumen)) {
+        return ErrorDeUso{o.json ? "--json" : "--resumen", "la salida estandar ya lleva " + a_la_estandar + " -"};
+    }
+    std::vector<std::pair<std::string, Lugar>> casos;
+    for (const std::string& caso : o.casos) casos.emplace_back(caso, lugar_de(caso));
+    const std::optional<Lugar> medidas = o.ajustar ? std::optional(lugar_de(*o.ajustar)) : std::nullopt;
+    const std::optional<Lugar> estandar = lugar_de(STDOUT_FILENO);
+    for (const Escrito& e : escritos) {
+        for (const auto& caso : casos) {
+            if (e.lugar == caso.second) return ErrorDeUso{e.opcion, e.archivo + " es uno de los casos que se leen"};
+        }
+        if (e.lugar == medidas) return ErrorDeUso{e.opcion, e.archivo + " es el archivo de medidas"};
+        if (e.lugar == estandar) return ErrorDeUso{e.opcion, e.archivo + " es adonde va la salida estandar"};
+    }
+    if (escritos.size() == 2 && escritos[0].lugar == escritos[1].lugar) {
+        return ErrorDeUso{"--svg", "--csv y --svg nombran el mismo archivo " + escritos[1].archivo};
+    }
+    if (estandar) {
+        for (const auto& caso : casos) {
+            if (caso.second == *estandar) return ErrorDeUso{"", "la salida estandar va al caso " + caso.first + ", que se lee"};
+        }
+        if (*estandar == medidas) return ErrorDeUso{"", "la salida estandar va al archivo de medidas " + *o.ajustar};
     }
     return std::nullopt;
 }
 
-// The case computed as the run's study asks, or why the study does not fit it.
-Leido<Resultado> estudiar(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
-    const cadena::Caso& caso = f.caso;
-    const int n = caso.aisladores();
-    if (o.anillo) {
-        if (auto e = anillo_no_cabe(caso)) return f.no_cabe("--anillo", *e);
-    }
-    if (o.anillo_parcial) {
-        if (auto e = cadena::comprobar_anillo_parcial(n, *o.anillo_parcial)) return f.no_cabe("--anillo-parcial", *e);
-        return calcular_anillo_parcial(caso, *o.anillo_parcial);
-    }
-    if (!o.fallados.empty()) {
-        if (auto e = cadena::comprobar_fallados(n, o.fallados)) return f.no_cabe("--fallado", *e);
-        return calcular_fallados(caso, o.fallados);
-    }
-    if (o.aisladores_para) {
-        auto encontrado = con_aisladores_para(caso, *o.aisladores_para, "--kv o tension_kv");
-        if (auto* e = std::get_if<std::string>(&encontrado)) return f.no_cabe("--aisladores-para", *e);
-        return calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
-    }
-    if (o.ajustar) {
-        if (auto e = cadena::comprobar_ajuste(caso, o.ajuste)) return f.no_cabe("--ajustar", *e);
-        auto leidas = leer_medidas(*medidas, *o.ajustar, n);
-        if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
-        auto ajuste = cadena::ajustar(caso, std::get<std::vector<double>>(leidas), caso.tension_kv.value_or(1.0), o.ajuste);
-        return calcular_ajuste(caso, std::move(ajuste));
-    }
-    return calcular(caso, o.anillo);
+// The option that asks for the study.
+std::string opcion(const Estudio& e) {
+    struct Visita {
+        const char* operator()(const Sencillo&) const { return ""; }
+        const char* operator()(const Anillo&) const { return "--anillo"; }
+        const char* operator()(const AnilloParcial&) const { return "--anillo-parcial"; }
+        const char* operator()(const Fallados&) const { return "--fallado"; }
+        const char* operator()(const AisladoresPara&) const { return "--aisladores-para"; }
+        const char* operator()(const Ajuste&) const { return "--ajustar"; }
+        const char* operator()(const Barrido&) const { return "--barrido"; }
+    };
+    return std::visit(Visita{}, e);
 }
 
-// What a refused study says for the case, from the checks of each study: found before anything
-// is written.
-std::optional<Rechazo> comprobar_estudio(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
-    const cadena::Caso& caso = f.caso;
-    const int n = caso.aisladores();
+// Why the study does not fit the case, with where the command takes the tension it lacks.
+Rechazo no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
+    if (d.clave == "tension_kv") return f.no_cabe(opcion(e), d.texto + " (--kv, --kv-linea, tension_kv o tension_linea_kv)");
+    return f.no_cabe(opcion(e), d.texto);
+}
+
+// The run's study of the case (a fit with the measurements read for its n), or why it does not
+// fit the case.
+Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
+    Estudio e = Sencillo{};
     if (o.anillo) {
-        if (auto e = anillo_no_cabe(caso)) return f.no_cabe("--anillo", *e);
-    }
-    if (o.anillo_parcial) {
-        if (auto e = cadena::comprobar_anillo_parcial(n, *o.anillo_parcial)) return f.no_cabe("--anillo-parcial", *e);
-    }
-    if (!o.fallados.empty()) {
-        if (auto e = cadena::comprobar_fallados(n, o.fallados)) return f.no_cabe("--fallado", *e);
-    }
-    if (o.aisladores_para) {
-        auto encontrado = con_aisladores_para(caso, *o.aisladores_para, "--kv o tension_kv");
-        if (auto* e = std::get_if<std::string>(&encontrado)) return f.no_cabe("--aisladores-para", *e);
-    }
-    if (o.ajustar) {
-        if (auto e = cadena::comprobar_ajuste(caso, o.ajuste)) return f.no_cabe("--ajustar", *e);
-        auto leidas = leer_medidas(*medidas, *o.ajustar, n);
+        e = Anillo{};
+    } else if (o.anillo_parcial) {
+        e = AnilloParcial{*o.anillo_parcial};
+    } else if (!o.fallados.empty()) {
+        e = Fallados{o.fallados};
+    } else if (o.aisladores_para) {
+        e = AisladoresPara{*o.aisladores_para};
+    } else if (o.ajustar) {
+        auto leidas = leer_medidas(*medidas, *o.ajustar, f.caso.aisladores());
         if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
+        e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};
     }
-    return std::nullopt;
+    if (auto d = comprobar(f.caso, e)) return no_cabe(f, e, *d);
+    return e;
 }
 
 // A case of more insulators than this is formatted in blocks as it is written, not whole.
@@ -194,6 +220,10 @@ private:
     std::chrono::steady_clock::time_point ultimo_{};
 };
 
+// True when the run writes its text, JSON Lines or summary: standard output carries no table
+// nor chart.
+bool con_texto(const estudio::Orden& o) { return !es_estandar(o.csv) && !es_estandar(o.svg); }
+
 // What the cases of a run give, formatted case by case: for standard output (text, JSON Lines
 // or the summary) and the table's rows. A chunk of a sweep formats its cases on a worker.
 struct Formateado {
@@ -207,7 +237,7 @@ struct Formateado {
     }
 
     void reservar(std::size_t bytes, const estudio::Orden& o) {
-        if (!o.resumen || o.json) salida.reserve(o.resumen ? bytes / 8 : bytes);
+        if (con_texto(o) && (!o.resumen || o.json)) salida.reserve(o.resumen ? bytes / 8 : bytes);
         if (o.csv) tabla.reserve(bytes);
     }
 
@@ -215,7 +245,8 @@ struct Formateado {
     // a_salida and a_tabla when they are given.
     void anadir(const Resultado& r, const estudio::Orden& o, bool primero, const Vaciar& a_salida = nullptr,
                 const Vaciar& a_tabla = nullptr) {
-        if (o.json) {
+        if (!con_texto(o)) {
+        } else if (o.json) {
             salida += json_lines(std::span(&r, 1), o.resumen);
         } else if (o.resumen) {
             resumen(salida, r);
@@ -229,69 +260,88 @@ struct Formateado {
 };
 
 // The outputs of a run, written as its cases are computed, so that memory holds only the cases
-// in flight: standard output in order, the table through a temporary file put in place at the
-// end (whole or not at all), the chart from the few points of each series, written at the end.
+// in flight: standard output in order; the table and the chart through temporary files (or
+// standard output, for `-`), the chart from the few points of each series at the end, both put
+// in place once everything is written, whole or not at all.
 class Salidas {
 public:
     Salidas(const estudio::Orden& o, std::vector<std::string> barridos) : o_(o), barridos_(std::move(barridos)) {}
 
-    // Opens the table's file and writes the headers. Precondition: every case has been checked.
+    // Opens the files, so that one that cannot be written is told before any case is
+    // computed, and writes the headers. Precondition: every case has been checked.
     std::optional<Rechazo> abrir() {
-        if (o_.csv) {
-            tabla_.emplace(*o_.csv);
-            if (auto r = tabla_->abrir()) return r;
-            tabla_->escribir(csv_cabecera(barridos_));
+        for (const auto& [archivo, escritura] : {std::pair{&o_.csv, &tabla_}, std::pair{&o_.svg, &dibujo_}}) {
+            if (!*archivo || es_estandar(*archivo)) continue;
+            escritura->emplace(**archivo);
+            if (auto r = (*escritura)->abrir()) return r;
         }
-        if (o_.resumen && !o_.json) a_la_salida(resumen_cabecera(barridos_));
+        if (o_.csv) a_la_tabla(csv_cabecera(barridos_));
+        if (con_texto(o_) && o_.resumen && !o_.json) a_la_salida(resumen_cabecera(barridos_));
         return std::nullopt;
     }
 
-    // Formats the case and writes it, in blocks; false once standard output has failed.
+    // Formats the case and writes it, in blocks; false once an output has failed.
     bool caso(const Resultado& r) {
         const Vaciar a_salida = [this](std::string& s) {
-            a_la_salida(s);
+            if (escrito_) escrito_ = a_la_salida(s);
             s.clear();
         };
         const Vaciar a_tabla = [this](std::string& s) {
-            tabla_->escribir(s);
+            a_la_tabla(s);
             s.clear();
         };
         formateado_.clear();
-        formateado_.anadir(r, o_, primero_, a_salida, o_.csv ? a_tabla : nullptr);
-        primero_ = false;
+        formateado_.anadir(r, o_, primero_, a_salida, a_tabla);
         return escribir(formateado_);
     }
 
-    // Writes what was formatted elsewhere; false once standard output has failed.
+    // Writes what was formatted elsewhere; false once an output has failed.
     bool escribir(Formateado& f) {
-        a_la_salida(f.salida);
-        if (tabla_) tabla_->escribir(f.tabla);
+        if (escrito_ && !f.salida.empty()) escrito_ = a_la_salida(f.salida);
+        if (o_.csv) a_la_tabla(f.tabla);
         grafico_.juntar(f.grafico);
         primero_ = false;
         return escrito_;
     }
 
-    // The status of the run: the table and the chart put in place once standard output is written.
+    // The status of the run: the chart written once the cases are, then standard output, then
+    // the files put in place.
     int terminar() {
-        if (std::fflush(stdout) != 0 || !escrito_) return salida_fallida();
-        if (tabla_) {
-            if (auto r = tabla_->terminar()) return rechazo(*r);
+        if (o_.svg && escrito_) {
+            const std::string dibujado = grafico_.svg();
+            if (dibujo_) {
+                dibujo_->escribir(dibujado);
+            } else {
+                a_la_salida(dibujado);
+            }
         }
-        if (o_.svg) {
-            const Salida s{*o_.svg, grafico_.svg()};
-            if (auto r = escribir_enteros({&s, 1})) return rechazo(*r);
+        if (const int fallo = terminar_salida()) return fallo;
+        // Subtle: both files are closed, which tells every failure of their writing, before
+        // either is put in place.
+        for (std::optional<Escritura>* e : {&tabla_, &dibujo_}) {
+            if (*e) {
+                if (auto r = (*e)->cerrar()) return rechazo(*r);
+            }
+        }
+        for (std::optional<Escritura>* e : {&tabla_, &dibujo_}) {
+            if (*e) {
+                if (auto r = (*e)->terminar()) return rechazo(*r);
+            }
         }
         return 0;
     }
 
 private:
-    void a_la_salida(std::string_view bytes) {
-        if (escrito_ && !bytes.empty()) escrito_ = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    // The table's bytes to its file, or to standard output for `-`; a failure of the table's
+    // file stops the run as one of standard output does.
+    void a_la_tabla(std::string_view bytes) {
+        if (!escrito_ || bytes.empty()) return;
+        escrito_ = tabla_ ? tabla_->escribir(bytes) : a_la_salida(bytes);
     }
 
     const estudio::Orden& o_;
     std::vector<std::string> barridos_;
-    std::optional<Escritura> tabla_;
+    std::optional<Escritura> tabla_, dibujo_;
     formatos::Grafico grafico_;
     Formateado formateado_;
     bool primero_ = true, escrito_ = true;
@@ -304,7 +354,8 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     std::vector<cadena::Caso> casos;
     for (const Fuente& f : fuentes) {
         casos.push_back(f.completa().caso);
-        if (auto e = cadena::comprobar_barrido(b, casos.back())) return rechazo(f.no_cabe("--barrido", *e));
+        const Estudio barrido = Barrido{b, {}};
+        if (auto d = comprobar(casos.back(), barrido)) return rechazo(no_cabe(f, barrido, *d));
     }
     std::vector<std::string> nombres;
     for (const cadena::Eje& e : b.ejes) nombres.emplace_back(cadena::nombre(e.parametro));
@@ -312,7 +363,7 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     if (auto r = salidas.abrir()) return rechazo(*r);
 
     struct Lote : Formateado {
-        bool diferido = false;
+        bool diferido = false, reservado = false;
         void clear() {
             Formateado::clear();
             diferido = false;
@@ -335,7 +386,10 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
                 lote.diferido = true;  // alone in its chunk: it has more than por_trozo insulators
             } else {
                 // Subtle: storage made to the chunk's measure once, not doubled past it.
-                if (largas && lote.salida.capacity() == 0) lote.reservar(por_trozo * 80, o);
+                if (largas && !lote.reservado) {
+                    lote.reservar(por_trozo * 80, o);
+                    lote.reservado = true;
+                }
                 lote.anadir(r, o, i == 0);
             }
         },
@@ -351,24 +405,25 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    limpiar_al_terminar();
     auto leida = estudio::leer_orden(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* e = std::get_if<ErrorDeUso>(&leida)) return uso(*e);
     const estudio::Orden& orden = std::get<estudio::Orden>(leida);
     if (orden.ayuda) {
-        std::fwrite(estudio::ayuda_texto.data(), 1, estudio::ayuda_texto.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        a_la_salida(estudio::ayuda_texto);
+        return terminar_salida();
     }
     if (orden.version) {
-        std::fwrite(estudio::version_texto.data(), 1, estudio::version_texto.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        a_la_salida(estudio::version_texto);
+        return terminar_salida();
     }
     if (auto e = comprobar_salidas(orden)) return uso(*e);
 
     std::vector<Fuente> fuentes;
     if (orden.casos.empty()) {
-        // A study that finds n needs no --aisladores: the case is made of 2 and resized.
+        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
         OpcionesDeCaso opciones = orden.caso;
-        if (orden.aisladores_para && !opciones.aisladores) opciones.aisladores = "2";
+        if (orden.aisladores_para) opciones.aisladores = "2";
         auto caso = caso_de_opciones(opciones);
         if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
         fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), "", 0});
@@ -390,15 +445,20 @@ int main(int argc, char** argv) {
         if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
         medidas = std::move(std::get<std::string>(bytes));
     }
+    std::vector<Estudio> por_caso;
     for (const Fuente& f : fuentes) {
-        if (auto r = comprobar_estudio(f.completa(), orden, medidas)) return rechazo(*r);
+        auto e = estudio_de(f.completa(), orden, medidas);
+        if (auto* r = std::get_if<Rechazo>(&e)) return rechazo(*r);
+        por_caso.push_back(std::move(std::get<Estudio>(e)));
     }
     Salidas salidas(orden, {});
     if (auto r = salidas.abrir()) return rechazo(*r);
-    for (const Fuente& f : fuentes) {
-        auto r = estudiar(f.completa(), orden, medidas);
-        if (auto* rechazado = std::get_if<Rechazo>(&r)) return rechazo(*rechazado);
-        if (!salidas.caso(std::get<Resultado>(r))) break;
+    for (std::size_t i = 0; i < fuentes.size(); ++i) {
+        const Resultado r = calcular(fuentes[i].completa().caso, por_caso[i]);
+        for (const std::string& aviso : r.avisos) {
+            std::fprintf(stderr, "%s: aviso: %s\n", programa, mensaje(fuentes[i].no_cabe(opcion(por_caso[i]), aviso)).c_str());
+        }
+        if (!salidas.caso(r)) break;
     }
     return salidas.terminar();
 }

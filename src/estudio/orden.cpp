@@ -203,8 +203,10 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
     }
     if (kv && kv_linea) return ErrorDeUso{"--kv-linea", "--kv y --kv-linea no pueden darse a la vez"};
     if (kv || kv_linea) {
-        auto t = tension(kv ? "--kv" : "--kv-linea", kv ? *kv : *kv_linea);
+        const char* opcion = kv ? "--kv" : "--kv-linea";
+        auto t = tension(opcion, kv ? *kv : *kv_linea);
         if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
+        if (auto e = cadena::defecto_de_tension(std::get<double>(t))) return ErrorDeUso{opcion, *e};
         o.kv = std::get<double>(t) / (kv ? 1.0 : std::sqrt(3.0));
     }
     for (const auto& [opcion, archivo] : {std::pair{"--csv", &o.csv}, std::pair{"--svg", &o.svg}}) {
@@ -246,6 +248,7 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
         auto t = tension("--aisladores-para", *aisladores_para);
         if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
         o.aisladores_para = std::get<double>(t);
+        if (c.aisladores) return ErrorDeUso{"--aisladores", "no puede darse con --aisladores-para, que busca el numero de aisladores"};
     }
     if (tolerancia) {
         const auto p = formatos::numero_de(*tolerancia);

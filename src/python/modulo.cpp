@@ -13,15 +13,12 @@
 
 #include "archivos/archivos.h"
 #include "formatos/caso-toml.h"
+#include "formatos/descripcion.h"
 #include "formatos/datos-plovek.h"
 #include "formatos/escritores.h"
-#include "estudios/resultado.h"
-#include "cadena/aisladores-para.h"
-#include "cadena/ajuste.h"
-#include "cadena/anillo-parcial.h"
+#include "estudios/estudio.h"
 #include "cadena/barrido.h"
 #include "cadena/caso.h"
-#include "cadena/fallado.h"
 
 namespace py = pybind11;
 using estudios::Resultado;
@@ -60,80 +57,104 @@ py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad
     return a;
 }
 
-// A Python value as TOML, so that a case given by keywords is read, checked and refused by the
-// same reader as a case file: numbers in the shortest form that reads back as the same double,
-// text quoted, lists, tuples and numpy arrays of one dimension as arrays.
-void escribir_valor(std::string& s, py::handle v, const std::string& clave) {
-    if (PyBool_Check(v.ptr())) {
-        s += v.ptr() == Py_True ? "true" : "false";
-    } else if (py::isinstance<py::str>(v)) {
-        s += '"';
-        for (const unsigned char c : v.cast<std::string>()) {
-            if (c == '"' || c == '\\') {
-                s += '\\';
-                s += static_cast<char>(c);
-            } else if (c < 0x20 || c == 0x7f) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04X", c);
-                s += escape;
-            } else {
-                s += static_cast<char>(c);
-            }
-        }
-        s += '"';
-    } else if (py::isinstance<py::array>(v) || py::isinstance<py::list>(v) || py::isinstance<py::tuple>(v)) {
-        if (py::isinstance<py::array>(v) && py::reinterpret_borrow<py::array>(v).ndim() != 1) {
-            lanzar(PyExc_ValueError, clave + " debe ser un numero o una lista de una dimension");
-        }
-        s += '[';
-        bool primero = true;
-        for (py::handle e : py::reinterpret_borrow<py::iterable>(v)) {
-            if (!primero) s += ", ";
-            primero = false;
-            escribir_valor(s, e, clave);
-        }
-        s += ']';
-    } else if (PyIndex_Check(v.ptr()) && !PyFloat_Check(v.ptr())) {
-        int desborde = 0;
-        const long long entero = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(v)).ptr(), &desborde);
-        if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + py::str(v).cast<std::string>());
-        s += std::to_string(entero);
-    } else if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
-        s += formatos::corto(py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>());
-    } else {
-        lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " +
-                                    py::str(py::type::of(v).attr("__name__")).cast<std::string>());
-    }
+// A value of the description without a line.
+template <typename T>
+formatos::Valor dato(T x) {
+    formatos::Valor v;
+    v.dato = std::move(x);
+    return v;
 }
 
-// The keys of a case as keyword arguments, in the order of a case file.
-constexpr const char* claves[] = {"aisladores", "C",  "CT",         "m",
-                                  "CC",         "unidad", "tension_kv", "tension_linea_kv",
-                                  "G",          "frecuencia_hz", "titulo"};
-constexpr std::size_t numero_de_claves = std::size(claves);
+// A Python number as the description holds it: an integer as such (a float that is whole too,
+// for a key that takes an integer), any other number as a double.
+std::optional<formatos::Valor> numero_de_python(py::handle v, const std::string& clave, bool entero) {
+    if (PyBool_Check(v.ptr())) return dato(formatos::Ajeno{});
+    if (PyIndex_Check(v.ptr()) && !PyFloat_Check(v.ptr())) {
+        int desborde = 0;
+        const long long i = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(v)).ptr(), &desborde);
+        if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + py::str(v).cast<std::string>());
+        return dato(i);
+    }
+    if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
+        const double x = py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>();
+        if (entero && x == std::floor(x) && std::fabs(x) <= 1e18) return dato(static_cast<long long>(x));
+        return dato(x);
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void tipo_desconocido(py::handle v, const std::string& clave) {
+    lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " +
+                                py::str(py::type::of(v).attr("__name__")).cast<std::string>());
+}
+
+// A keyword's value as the description holds it: text, a number, or a list, tuple or numpy
+// array of one dimension (a numeric array is taken as it stands, without a copy per element
+// through Python); a value of a kind the key cannot take is left for the description to refuse.
+formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
+    const std::string nombre(clave.nombre);
+    if (py::isinstance<py::str>(v)) return dato(v.cast<std::string>());
+    const bool arreglo = py::isinstance<py::array>(v);
+    if (!arreglo && !py::isinstance<py::list>(v) && !py::isinstance<py::tuple>(v)) {
+        if (auto x = numero_de_python(v, nombre, clave.forma == formatos::Forma::entero)) return *x;
+        tipo_desconocido(v, nombre);
+    }
+    if (arreglo) {
+        const auto a = py::reinterpret_borrow<py::array>(v);
+        if (a.ndim() != 1) lanzar(PyExc_ValueError, nombre + " debe ser un numero o una lista de una dimension");
+        const char tipo = a.dtype().kind();
+        if (tipo == 'b' && a.size() > 0) return dato(formatos::Ajeno{0});
+        if (tipo == 'i' || tipo == 'u' || tipo == 'f') {
+            const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+            return dato(std::vector<double>(d.data(), d.data() + d.size()));
+        }
+    }
+    std::vector<double> valores;
+    std::size_t i = 0;
+    for (py::handle e : py::reinterpret_borrow<py::iterable>(v)) {
+        if (py::isinstance<py::str>(e) || py::isinstance<py::list>(e) || py::isinstance<py::tuple>(e) ||
+            py::isinstance<py::array>(e)) {
+            return dato(formatos::Ajeno{i});
+        }
+        auto x = numero_de_python(e, nombre, false);
+        if (!x) tipo_desconocido(e, nombre);
+        if (std::holds_alternative<formatos::Ajeno>(x->dato)) return dato(formatos::Ajeno{i});
+        const auto* entero = std::get_if<long long>(&x->dato);
+        valores.push_back(entero ? static_cast<double>(*entero) : std::get<double>(x->dato));
+        ++i;
+    }
+    return dato(std::move(valores));
+}
+
+// The keys of a case as keyword arguments, in the order of the table of keys.
+constexpr std::size_t numero_de_claves = formatos::claves.size();
+constexpr bool en_el_orden_de_las_claves(std::array<std::string_view, numero_de_claves> nombres) {
+    for (std::size_t i = 0; i < numero_de_claves; ++i) {
+        if (formatos::claves[i].nombre != nombres[i]) return false;
+    }
+    return true;
+}
+static_assert(en_el_orden_de_las_claves({"titulo", "unidad", "aisladores", "C", "CT", "m", "CC", "tension_kv",
+                                         "tension_linea_kv", "G", "frecuencia_hz"}),
+              "Caso(...) hands its keywords over in this order");
 
 Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
-    const bool sin_aisladores = valores[0].is_none();
-    std::string toml;
+    formatos::Descripcion d;
+    d.procedencia = formatos::Procedencia::palabras;
     for (std::size_t i = 0; i < numero_de_claves; ++i) {
-        if (valores[i].is_none()) continue;
-        toml += claves[i];
-        toml += " = ";
-        escribir_valor(toml, valores[i], claves[i]);
-        toml += '\n';
+        if (!valores[i].is_none()) d.valores[i] = valor_de(valores[i], formatos::claves[i]);
     }
-    // Read as a file named "caso", whose title it takes by default as the command's options
-    // do; a refusal names the key, with no file or line, which the keywords do not have.
-    auto leido = formatos::leer_caso_toml(toml, "caso", sin_aisladores);
-    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) lanzar(PyExc_ValueError, r->texto);
-    return Caso{std::get<cadena::Caso>(std::move(leido)), sin_aisladores};
+    d.sin_aisladores = !d["aisladores"].dado();
+    auto caso = formatos::caso_de(d);
+    if (const auto* n = std::get_if<formatos::Negativa>(&caso)) lanzar(PyExc_ValueError, n->texto);
+    return Caso{std::get<cadena::Caso>(std::move(caso)), d.sin_aisladores};
 }
 
 Caso leer(const py::object& ruta) {
     const std::string nombre = py::str(py::module_::import("os").attr("fspath")(ruta)).cast<std::string>();
     auto bytes = archivos::leer_archivo(nombre);
-    if (const auto* r = std::get_if<formatos::Rechazo>(&bytes)) {
-        lanzar(PyExc_OSError, formatos::mensaje(*r));
+    if (const auto* r = std::get_if<archivos::Rechazo>(&bytes)) {
+        lanzar(PyExc_OSError, archivos::mensaje(*r));
     }
     const std::string& texto = std::get<std::string>(bytes);
     auto leido = nombre.ends_with(".toml") ? formatos::leer_caso_toml(texto, nombre)
@@ -144,67 +165,52 @@ Caso leer(const py::object& ruta) {
     return Caso{std::get<cadena::Caso>(std::move(leido))};
 }
 
-// A study's refusal: the study and the reason.
-void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
-    if (defecto) lanzar(PyExc_ValueError, std::string(estudio) + ": " + *defecto);
+// The case computed under the study with the interpreter free, or ValueError with the study's
+// name and the reason; what the study warns of is a UserWarning.
+Resultado estudiar(const cadena::Caso& caso, const estudios::Estudio& estudio, const std::string& nombre) {
+    std::optional<cadena::Defecto> defecto;
+    {
+        py::gil_scoped_release libre;
+        defecto = estudios::comprobar(caso, estudio);
+    }
+    if (defecto) {
+        const bool sin_tension = defecto->clave == "tension_kv";
+        lanzar(PyExc_ValueError, nombre + ": " + defecto->texto + (sin_tension ? " (tension_kv o tension_linea_kv)" : ""));
+    }
+    Resultado r;
+    {
+        py::gil_scoped_release libre;
+        r = estudios::calcular(caso, estudio);
+    }
+    for (const std::string& aviso : r.avisos) {
+        if (PyErr_WarnEx(PyExc_UserWarning, (nombre + ": " + aviso).c_str(), 2) != 0) throw py::error_already_set();
+    }
+    return r;
 }
 
-Resultado resolver(const Caso& c) {
-    const cadena::Caso& caso = c.completo();
-    py::gil_scoped_release libre;
-    return estudios::calcular(caso, false);
-}
+Resultado resolver(const Caso& c) { return estudiar(c.completo(), estudios::Sencillo{}, "resolver"); }
 
-Resultado anillo(const Caso& c) {
-    const cadena::Caso& caso = c.completo();
-    comprobar("anillo", estudios::anillo_no_cabe(caso));
-    py::gil_scoped_release libre;
-    return estudios::calcular(caso, true);
-}
+Resultado anillo(const Caso& c) { return estudiar(c.completo(), estudios::Anillo{}, "anillo"); }
 
 Resultado anillo_parcial(const Caso& c, int K) {
-    const cadena::Caso& caso = c.completo();
-    comprobar("anillo_parcial", cadena::comprobar_anillo_parcial(caso.aisladores(), K));
-    py::gil_scoped_release libre;
-    return estudios::calcular_anillo_parcial(caso, K);
+    return estudiar(c.completo(), estudios::AnilloParcial{K}, "anillo_parcial");
 }
 
 Resultado fallado(const Caso& c, std::vector<int> fallados) {
-    const cadena::Caso& caso = c.completo();
-    comprobar("fallado", cadena::comprobar_fallados(caso.aisladores(), fallados));
-    py::gil_scoped_release libre;
-    return estudios::calcular_fallados(caso, std::move(fallados));
+    return estudiar(c.completo(), estudios::Fallados{std::move(fallados)}, "fallado");
 }
 
 Resultado aisladores_para(const Caso& c, double kv) {
-    const cadena::Caso& caso = c.caso;
-    if (!(std::isfinite(kv) && kv > 0.0)) comprobar("aisladores_para", "kv debe ser un numero mayor que 0");
-    std::variant<cadena::Caso, std::string> encontrado;
-    {
-        py::gil_scoped_release libre;
-        encontrado = estudios::con_aisladores_para(caso, kv, "tension_kv");
-    }
-    if (auto* e = std::get_if<std::string>(&encontrado)) comprobar("aisladores_para", *e);
-    return estudios::calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
+    return estudiar(c.caso, estudios::AisladoresPara{kv}, "aisladores_para");
 }
 
-Resultado ajustar(const Caso& c, const std::vector<double>& medidas, bool ajustar_cc, double tolerancia) {
-    const cadena::Caso& caso = c.completo();
-    const cadena::OpcionesDeAjuste opciones{ajustar_cc, tolerancia};
-    if (!(tolerancia >= 0.0 && tolerancia <= 100.0)) comprobar("ajustar", "tolerancia es un porcentaje de 0 a 100");
-    comprobar("ajustar", cadena::comprobar_ajuste(caso, opciones));
-    if (medidas.size() != caso.C.size()) {
-        comprobar("ajustar", "medidas debe tener " + std::to_string(caso.C.size()) + " valores, no " +
-                                 std::to_string(medidas.size()));
-    }
-    for (std::size_t k = 0; k < medidas.size(); ++k) {
-        if (!(std::isfinite(medidas[k]) && medidas[k] >= 0.0)) {
-            comprobar("ajustar", "medidas(" + std::to_string(k + 1) + ") debe ser un numero finito y no negativo");
-        }
-    }
-    py::gil_scoped_release libre;
-    auto ajuste = cadena::ajustar(caso, medidas, caso.tension_kv.value_or(1.0), opciones);
-    return estudios::calcular_ajuste(caso, std::move(ajuste));
+Resultado ajustar(const Caso& c, std::vector<double> medidas, bool ajustar_cc, double tolerancia) {
+    return estudiar(c.completo(), estudios::Ajuste{std::move(medidas), {ajustar_cc, tolerancia}}, "ajustar");
+}
+
+// A study's refusal: the study and the reason.
+void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
+    if (defecto) lanzar(PyExc_ValueError, std::string(estudio) + ": " + *defecto);
 }
 
 // Every combination of the values of each swept name (a list, an array or one number), the
@@ -230,7 +236,7 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
         claves_barridas.push_back(nombre);
     }
     comprobar("barrido", cadena::comprobar_barrido(b));
-    comprobar("barrido", cadena::comprobar_barrido(b, caso));
+    if (auto d = estudios::comprobar(caso, estudios::Barrido{b, {}})) lanzar(PyExc_ValueError, "barrido: " + d->texto);
 
     const auto casos = static_cast<py::ssize_t>(b.casos());
     py::array_t<double> eficiencia(casos), tension_pu(casos), tension_kv(casos);
@@ -275,6 +281,55 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
 
 py::object tupla(const cadena::Aislador& a) { return py::make_tuple(a.aislador, a.tension_pu); }
 
+// A study's value in Python: a capacitance in the case's unit, an insulator as (aislador,
+// tension_pu), a list as a list, an object as a dict.
+py::object en_python(const estudios::Valor& valor, cadena::Unidad unidad) {
+    struct Visita {
+        cadena::Unidad unidad;
+        py::object operator()(std::monostate) const { return py::none(); }
+        py::object operator()(double x) const { return py::float_(x); }
+        py::object operator()(int k) const { return py::int_(k); }
+        py::object operator()(bool b) const { return py::bool_(b); }
+        py::object operator()(const estudios::Capacitancia& c) const { return py::float_(cadena::en_unidad(c.valor, unidad)); }
+        py::object operator()(const cadena::Aislador& a) const { return tupla(a); }
+        py::object operator()(const std::string& t) const { return py::str(t); }
+        py::object operator()(const estudios::Valor::Lista& l) const {
+            py::list lista;
+            for (const estudios::Valor& v : l) lista.append(en_python(v, unidad));
+            return lista;
+        }
+        py::object operator()(const estudios::Valor::Objeto& o) const {
+            py::dict d;
+            for (const estudios::Dato& miembro : o) {
+                if (!miembro.clave.empty()) d[py::str(miembro.clave)] = en_python(miembro.valor, unidad);
+            }
+            return d;
+        }
+    };
+    return std::visit(Visita{unidad}, valor.v);
+}
+
+// The attributes of a solution that its study gives: None under another study.
+struct Atributo {
+    const char* clave;
+    const char* doc;
+};
+constexpr Atributo atributos_de_estudio[] = {
+    {"anillo_CC", "Con anillo: CC(k) de cada union interior en la unidad del caso, None\n"
+                  "donde no es realizable; si no, None."},
+    {"anillo_realizable", "Con anillo: si todas las uniones pueden tener su CC; si no, None."},
+    {"anillo_X", "Con anillo parcial: la capacitancia X anadida en cada union, en la\n"
+                 "unidad del caso (0 si ningun anillo alivia la cadena); si no, None."},
+    {"eficiencia_sin_anillo", "Con anillo o anillo parcial: la eficiencia de la cadena sin el; si no,\nNone."},
+    {"fallados", "Los aisladores en cortocircuito, o None."},
+    {"mas_solicitado_sin_fallo", "Con aisladores fallados: (aislador, tension_pu) del mas solicitado de la\n"
+                                 "cadena sana; si no, None."},
+    {"ajuste", "Con ajuste: {'m', 'CC' (si se ajusto), 'residuo', 'sospechosos'}; si no,\n"
+               "None. residuo en la unidad de las medidas."},
+    {"aisladores_para", "Con aisladores_para: {'kv_max' (el limite), 'aisladores' (el n hallado)};\n"
+                        "si no, None."},
+};
+
 py::object como_dict(const Resultado& r) {
     const std::string linea = formatos::json_lines(std::span<const Resultado>(&r, 1));
     return py::module_::import("json").attr("loads")(linea);
@@ -296,8 +351,9 @@ PYBIND11_MODULE(plovek, m) {
                          py::object CC, py::object unidad, py::object tension_kv,
                          py::object tension_linea_kv, py::object G, py::object frecuencia_hz,
                          py::object titulo) {
-                 return caso_de_claves({aisladores, C, CT, m_, CC, unidad, tension_kv,
-                                        tension_linea_kv, G, frecuencia_hz, titulo});
+                 // In the order of formatos::claves.
+                 return caso_de_claves({titulo, unidad, aisladores, C, CT, m_, CC, tension_kv,
+                                        tension_linea_kv, G, frecuencia_hz});
              }),
              py::kw_only(), py::arg("aisladores") = py::none(), py::arg("C") = py::none(),
              py::arg("CT") = py::none(), py::arg("m") = py::none(), py::arg("CC") = py::none(),
@@ -351,9 +407,10 @@ PYBIND11_MODULE(plovek, m) {
                    ">";
         });
 
-    py::class_<Resultado>(m, "Solucion",
+    py::class_<Resultado> solucion(m, "Solucion",
                           "La solucion de un caso: la tension de cada aislador, el potencial de cada\n"
-                          "union, la eficiencia y los aisladores mas y menos solicitados.")
+                          "union, la eficiencia y los aisladores mas y menos solicitados.");
+    solucion
         .def_property_readonly("caso", [](const Resultado& r) { return Caso{r.caso}; },
                                "El caso resuelto (con el CC del anillo cuando lo hay).")
         .def_property_readonly("titulo", [](const Resultado& r) { return r.caso.titulo; })
@@ -383,65 +440,20 @@ PYBIND11_MODULE(plovek, m) {
                                },
                                "El angulo de la tension de cada aislador respecto de U, en grados, o\n"
                                "None sin fuga.")
-        .def_property_readonly("anillo_CC",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.anillo) return py::none();
-                                   py::list CC;
-                                   for (std::size_t k = 0; k < r.anillo->CC.size(); ++k) {
-                                       if (r.anillo->realizable[k]) {
-                                           CC.append(cadena::en_unidad(r.anillo->CC[k], r.caso.unidad));
-                                       } else {
-                                           CC.append(py::none());
-                                       }
-                                   }
-                                   return CC;
-                               },
-                               "Con anillo: CC(k) de cada union interior en la unidad del caso, None\n"
-                               "donde no es realizable; si no, None.")
-        .def_property_readonly("anillo_realizable",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.anillo) return py::none();
-                                   return py::bool_(r.anillo->todo_realizable());
-                               },
-                               "Con anillo: si todas las uniones pueden tener su CC; si no, None.")
-        .def_property_readonly("anillo_X",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.anillo_parcial) return py::none();
-                                   return py::float_(cadena::en_unidad(r.anillo_parcial->X, r.caso.unidad));
-                               },
-                               "Con anillo parcial: la capacitancia X anadida en cada union, en la\n"
-                               "unidad del caso; si no, None.")
-        .def_property_readonly("eficiencia_sin_anillo",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.anillo_parcial) return py::none();
-                                   return py::float_(r.anillo_parcial->eficiencia_sin_anillo);
-                               },
-                               "Con anillo parcial: la eficiencia de la cadena sin el; si no, None.")
-        .def_property_readonly("fallados",
-                               [](const Resultado& r) -> py::object {
-                                   if (r.fallados.empty()) return py::none();
-                                   return py::cast(r.fallados);
-                               },
-                               "Los aisladores en cortocircuito, o None.")
-        .def_property_readonly("mas_solicitado_sin_fallo",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.mas_solicitado_sin_fallo) return py::none();
-                                   return tupla(*r.mas_solicitado_sin_fallo);
-                               },
-                               "Con aisladores fallados: (aislador, tension_pu) del mas solicitado de la\n"
-                               "cadena sana; si no, None.")
-        .def_property_readonly("ajuste",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.ajuste) return py::none();
-                                   return como_dict(r)["ajuste"];
-                               },
-                               "Con ajuste: {'m', 'CC' (si se ajusto), 'residuo', 'sospechosos'}; si no,\n"
-                               "None. residuo en la unidad de las medidas.")
         .def("como_dict", &como_dict, "El objeto que plovek-estudio --json escribe para este caso.")
         .def("__repr__", [](const Resultado& r) {
             return "<plovek.Solucion " + py::repr(py::str(r.caso.titulo)).cast<std::string>() +
                    ": eficiencia " + formatos::corto(r.analisis.eficiencia) + ">";
         });
+    for (const Atributo& a : atributos_de_estudio) {
+        solucion.def_property_readonly(
+            a.clave,
+            [clave = std::string(a.clave)](const Resultado& r) -> py::object {
+                const estudios::Dato* d = estudios::buscar(r.datos, clave);
+                return d ? en_python(d->valor, r.caso.unidad) : py::none();
+            },
+            a.doc);
+    }
 
     m.def("leer", &leer, py::arg("ruta"),
           "Lee un caso: un archivo .toml o un archivo de datos de plovek. El titulo es el que da\n"
@@ -452,18 +464,22 @@ PYBIND11_MODULE(plovek, m) {
     m.def("anillo", &anillo, py::arg("caso"),
           "El anillo de guarda: las CC(k) = (k CT(k) + C(k) - C(k+1)) / (n - k) que dan a cada\n"
           "aislador 1/n de la tension; sustituyen el CC del caso y la solucion es la del caso con\n"
-          "el anillo. Una union que necesitaria una capacitancia negativa no es realizable y toma 0.");
+          "el anillo. Una union que necesitaria una capacitancia negativa no es realizable y toma 0;\n"
+          "si el anillo asi realizable da menos eficiencia que la cadena sin anillo\n"
+          "(eficiencia_sin_anillo), UserWarning.");
     m.def("anillo_parcial", &anillo_parcial, py::arg("caso"), py::arg("K"),
           "Un anillo que une las K uniones mas cercanas al conductor con una misma capacitancia X\n"
           "anadida: la X >= 0 que hace minima la tension del aislador mas solicitado (anillo_X, en\n"
-          "la unidad del caso; eficiencia_sin_anillo). K de 1 a n-1.");
+          "la unidad del caso; eficiencia_sin_anillo). K de 1 a n-1. Si ningun anillo alivia la\n"
+          "cadena, X es 0 y UserWarning.");
     m.def("fallado", &fallado, py::arg("caso"), py::arg("fallados"),
           "La cadena con los aisladores de la lista (numerados desde 1) en cortocircuito: su\n"
           "tension es 0 y los sanos se reparten U; mas_solicitado_sin_fallo es el de la cadena sana.");
     m.def("aisladores_para", &aisladores_para, py::arg("caso"), py::arg("kv"),
           "El caso con el menor n (hasta 1000) cuyo aislador mas solicitado lleva como mucho kv kV,\n"
           "con los C, CT y CC unicos del caso y su tension. aisladores puede faltar en el caso.\n"
-          "Si ningun n basta, ValueError.");
+          "aisladores_para da {'kv_max', 'aisladores'}. Si ningun n basta, ValueError con la menor\n"
+          "tension alcanzada y su n.");
     m.def("ajustar", &ajustar, py::arg("caso"), py::arg("medidas"), py::arg("ajustar_cc") = false,
           py::arg("tolerancia") = 30.0,
           "Ajusta m (y CC con ajustar_cc) por minimos cuadrados a las tensiones medidas de cada\n"

@@ -195,7 +195,7 @@ TEST(Barrido, AFailingOutputLeavesTheOldFiles) {
     opciones.prepare = [] { dup2(open("/dev/full", O_WRONLY), 1); };
     const auto r = testing_support::run_child(dir, opciones);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir\n");
+    EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir: no queda espacio en el disco\n");
     EXPECT_EQ(dir.read("t.csv"), "viejo\n");
     EXPECT_EQ(dir.read("g.svg"), "<svg/>\n");
     EXPECT_EQ(archivos(dir), (std::vector<std::string>{"a.toml", "g.svg", "t.csv"}));

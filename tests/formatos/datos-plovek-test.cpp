@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "formatos/datos-plovek.h"
-#include "estudios/resultado.h"
+#include "estudios/estudio.h"
 #include "informe/results-file.h"
 #include "support/informe-run.h"
 
@@ -26,7 +26,7 @@ void como_plovek(const std::string& nombre, const std::string& datos) {
     const auto& caso = std::get<cadena::Caso>(leido);
     EXPECT_EQ(caso.titulo, std::filesystem::path(nombre).filename().string());
     EXPECT_EQ(caso.unidad, cadena::Unidad::pu);
-    const auto r = estudios::calcular(caso, false);
+    const auto r = estudios::calcular(caso, estudios::Sencillo{});
     ASSERT_EQ(r.solucion.tension.size(), tabla.insulators.size()) << nombre;
     for (std::size_t k = 0; k < tabla.insulators.size(); ++k) {
         EXPECT_NEAR(r.solucion.tension[k], std::fabs(tabla.insulators[k].voltage.value), 1e-5)
@@ -78,7 +78,7 @@ TEST(DatosPlovek, WhatPlovekCannotComputeIsRefused) {
         {"1.0\n", 0, "el archivo termina antes de CA y N"},
         {"1.0 4\n0.1 0\n* fin\n", 0, "el archivo termina antes de CT y CC del nudo 2 de 3"},
         {"1.0 4\n0.1 0\n0.1 0\n0.1\n", 0, "el archivo termina antes de CT y CC del nudo 3 de 3"},
-        {"1.0 3\n0.1 0\nx 0\n", 3, "plovek no puede leer CT y CC del nudo 2 de 2: F6103 invalid REAL"},
+        {"1.0 3\n0.1 0\nx 0\n", 3, "plovek no puede leer CT y CC del nudo 2 de 2: un valor no es un numero (F6103)"},
         {"* caso\n1.0 3\n0.1 0\n* nudo 2\n-0.1 0\n", 5, "CT(2) no puede ser negativo, no -0.10000000149011612"},
         {"1.0 3\n0.1 -2\n0.1 0\n", 2, "CC(1) no puede ser negativo, no -2"},
         {"1.0 2000000\n", 1, "N = 2e+06 pasa de 1000000 aisladores"},

@@ -238,6 +238,33 @@ def test_cada_estudio_da_el_objeto_de_plovek_estudio(tmp_path, estudio_py, opcio
         assert s.tension_pu[[1, 8]].tolist() == [0.0, 0.0]
 
 
+def test_un_anillo_peor_que_ninguno_avisa_como_plovek_estudio(tmp_path):
+    archivo = tmp_path / "caso.toml"
+    archivo.write_text('aisladores = 5\nunidad = "pu"\nC = [1, 3, 3, 3, 3]\nCT = 0.1\n')
+    r = estudio(archivo, "--json", "--anillo")
+    with pytest.warns(UserWarning, match="^anillo: el anillo realizable .* menor que la de la cadena sin anillo"):
+        s = plovek.anillo(plovek.leer(archivo))
+    assert s.como_dict() == json.loads(r.stdout)
+    assert s.eficiencia_sin_anillo == plovek.resolver(plovek.leer(archivo)).eficiencia > s.eficiencia
+    assert "el anillo realizable" in r.stderr
+
+
+def test_un_anillo_parcial_que_no_alivia_es_cero_y_avisa():
+    caso = plovek.Caso(aisladores=9, C=40, CT=0, CC=2)
+    with pytest.warns(UserWarning, match="^anillo_parcial: ningun anillo"):
+        s = plovek.anillo_parcial(caso, 3)
+    assert s.anillo_X == 0.0 and s.eficiencia == s.eficiencia_sin_anillo
+
+
+def test_aisladores_para_dice_lo_que_hallo():
+    s = plovek.aisladores_para(plovek.Caso(C=40, m=0.01, tension_linea_kv=220), 20)
+    assert s.aisladores_para == {"kv_max": 20.0, "aisladores": s.aisladores}
+    assert s.mas_solicitado[1] * s.caso.tension_kv <= 20
+    menos = plovek.resolver(plovek.Caso(aisladores=s.aisladores - 1, C=40, m=0.01, tension_linea_kv=220))
+    assert menos.mas_solicitado[1] * menos.caso.tension_kv > 20
+    assert plovek.resolver(plovek.Caso(aisladores=3, C=40, m=0.01)).aisladores_para is None
+
+
 def test_ajustar_encuentra_el_aislador_sin_valor_como_plovek_estudio(tmp_path):
     caso = plovek.Caso(aisladores=9, C=30, m=0.08, tension_kv=127)
     medidas = plovek.resolver(caso).tension_kv * np.r_[1, 1, 0.05, 1, 1, 1, 1, 1, 1]
@@ -294,7 +321,9 @@ def test_el_barrido_de_kv_linea_y_de_un_numero_por_nombre():
     (lambda c: plovek.barrido(c, m=[[1, 2]]), "barrido: m debe ser un numero o una lista"),
     (lambda c: plovek.anillo(plovek.Caso(aisladores=3, C=30, CT=3, G=0.1)), "anillo: con fuga"),
     (lambda c: plovek.resolver(plovek.Caso(C=30, m=0.1)), "falta la clave aisladores"),
-    (lambda c: plovek.aisladores_para(plovek.Caso(C=30, m=0.1), 20), "aisladores_para: necesita la tension"),
+    (lambda c: plovek.aisladores_para(plovek.Caso(C=30, m=0.1), 20),
+     "aisladores_para: necesita la tension de la linea (tension_kv o tension_linea_kv"),
+    (lambda c: plovek.aisladores_para(c, 5), "aisladores_para: .* lo menos que se alcanza es [0-9.]+ kV, con [0-9]+ aisladores$"),
 ])
 def test_un_estudio_que_no_cabe_lanza_valueerror(llamada, mensaje):
     with pytest.raises(ValueError, match="^" + mensaje.replace("(", r"\(")):
@@ -306,3 +335,56 @@ def test_con_fuga_la_fase_de_cada_aislador():
     assert s.fase_grados.dtype == np.float64 and s.fase_grados.shape == (5,)
     assert s.fase_grados.tolist() == s.como_dict()["fase_grados"]
     assert plovek.Caso(aisladores=5, C=30, m=0.1, G=0.01).G.tolist() == [0.01] * 5
+
+
+def peor_exacto(n, C, CT):
+    """The largest insulator voltage of a uniform string, from the exact solve."""
+    V = exacto([C] * n, [CT] * (n - 1), [0] * (n - 1))
+    return max(abs(V[k] - V[k - 1]) for k in range(1, n + 1))
+
+
+@pytest.mark.parametrize("claves", [
+    dict(aisladores=1, C=3, CT=1),
+    dict(aisladores=1, C=3, m=Fraction(1, 3)),
+    dict(aisladores=2, C=np.float32(3), CT=np.int64(1)),
+    dict(C=3, CT=1),
+])
+def test_un_valor_dado_una_vez_vale_para_cualquier_n(claves):
+    caso = plovek.Caso(unidad="pu", tension_kv=100, **claves)
+    if caso.aisladores is not None:
+        d = plovek.barrido(caso, aisladores=[4, 6])
+        np.testing.assert_allclose(d["tension_pu"], [float(peor_exacto(n, 3, 1)) for n in (4, 6)], rtol=1e-14)
+    n = next(n for n in range(1, 50) if peor_exacto(n, 3, 1) * 100 <= 45)
+    s = plovek.aisladores_para(caso, 45)
+    assert s.aisladores == n > 2
+    V = exacto([3] * n, [1] * (n - 1), [0] * (n - 1))
+    np.testing.assert_allclose(s.potencial_pu, [float(v) for v in V], rtol=1e-14, atol=1e-16)
+
+
+def test_las_claves_llegan_sin_texto_intermedio_y_el_resultado_es_finito():
+    enteros = plovek.Caso(aisladores=3, C=np.array([30, 31, 32], dtype=np.int32), CT=np.array([3, 3], dtype=np.uint8))
+    np.testing.assert_allclose(enteros.C, [30, 31, 32], rtol=1e-15)
+    with pytest.raises(ValueError, match=r"^C\(1\) debe ser un numero$"):
+        plovek.Caso(aisladores=2, C=np.array([True, False]), CT=1)
+    # The solve does not depend on the common scale of the capacitances: 1e308 in per unit
+    # gives the potentials of 1, V(1) = 0.4 and V(2) = 0.6.
+    s = plovek.resolver(plovek.Caso(aisladores=3, C=1e308, CT=1e308, CC=1e308, unidad="pu"))
+    np.testing.assert_allclose(s.potencial_pu, [0, 0.4, 0.6, 1], rtol=1e-15)
+    assert np.isfinite(s.eficiencia)
+
+
+@pytest.mark.parametrize("claves, mensaje", [
+    (dict(tension_kv=20000), "tension_kv debe ser a lo sumo 10000 kV (se da en kV, no en V), no 20000"),
+    (dict(tension_linea_kv=132000), "tension_linea_kv debe ser a lo sumo 10000 kV (se da en kV, no en V), no 132000"),
+    (dict(C=[1e-300, 1e300], CT=0, unidad="pu"),
+     "C(1) es demasiado pequena al lado de la mayor capacitancia del caso: la cadena no tiene solucion finita"),
+    (dict(C=1e300, m=1e300, unidad="pu"), "m da un CT = m C que pasa del mayor numero"),
+])
+def test_una_tension_en_voltios_o_un_caso_sin_solucion_finita_se_rechazan(claves, mensaje):
+    todas = dict(aisladores=2, C=30, CT=3)
+    todas.update(claves)
+    if "m" in claves:
+        del todas["CT"]
+    with pytest.raises(ValueError) as e:
+        plovek.Caso(**todas)
+    assert str(e.value).startswith(mensaje)
