@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "cadena/aisladores-para.h"
 
@@ -56,8 +57,8 @@ std::optional<std::int64_t> escalado(const Decimal& d, int e) {
 double redondeado(double x, int lugares) {
     if (lugares < 0 || lugares > 340) return x;
     char texto[400];
-    const auto fin = std::to_chars(texto, texto + sizeof texto, x, std::chars_format::fixed, lugares).ptr;
-    std::from_chars(texto, fin, x);
+    const int largo = std::snprintf(texto, sizeof texto, "%.*f", lugares, x);
+    if (largo > 0 && largo < static_cast<int>(sizeof texto)) std::from_chars(texto, texto + largo, x);
     return x;
 }
 
