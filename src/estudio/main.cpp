@@ -2,6 +2,7 @@
 // insulators given by case files, plovek data files or options, runs the studies of a designer
 // on them (rings, failed insulators, sweeps, the insulators a tension needs, the fit to
 // measurements), and writes the results as text, JSON Lines, a table and a chart.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -419,40 +420,50 @@ int main(int argc, char** argv) {
     }
     if (auto e = comprobar_salidas(orden)) return uso(*e);
 
-    std::vector<Fuente> fuentes;
-    if (orden.casos.empty()) {
-        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
-        OpcionesDeCaso opciones = orden.caso;
-        if (orden.aisladores_para) opciones.aisladores = "2";
-        auto caso = caso_de_opciones(opciones);
-        if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
-        fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), "", 0});
-    }
-    for (const std::string& nombre : orden.casos) {
-        auto caso = leer_caso(nombre, orden.aisladores_para.has_value());
-        if (auto* r = std::get_if<Rechazo>(&caso)) return rechazo(*r);
-        fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), nombre, 0});
-        fuentes.back().compactar();
-    }
-    for (Fuente& f : fuentes) {
-        if (orden.kv) f.caso.tension_kv = orden.kv;
-    }
-    if (!orden.barrido.ejes.empty()) return barrer(fuentes, orden);
-
+    const bool barrido = !orden.barrido.ejes.empty();
     std::optional<std::string> medidas;
     if (orden.ajustar) {
         auto bytes = leer_archivo(*orden.ajustar);
         if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
         medidas = std::move(std::get<std::string>(bytes));
     }
+    // Each case is checked with its study as it is read, before anything is written, and then
+    // held small (see Fuente) until its turn.
+    std::vector<Fuente> fuentes;
     std::vector<Estudio> por_caso;
-    for (const Fuente& f : fuentes) {
-        auto e = estudio_de(f.completa(), orden, medidas);
-        if (auto* r = std::get_if<Rechazo>(&e)) return rechazo(*r);
-        por_caso.push_back(std::move(std::get<Estudio>(e)));
+    const auto anadir = [&](cadena::Caso caso, std::string archivo) -> std::optional<Rechazo> {
+        Fuente f{std::move(caso), std::move(archivo), 0};
+        if (orden.kv) f.caso.tension_kv = orden.kv;
+        if (!barrido) {
+            auto e = estudio_de(f, orden, medidas);
+            if (auto* r = std::get_if<Rechazo>(&e)) return *r;
+            por_caso.push_back(std::move(std::get<Estudio>(e)));
+        }
+        f.compactar();
+        fuentes.push_back(std::move(f));
+        return std::nullopt;
+    };
+    if (orden.casos.empty()) {
+        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
+        OpcionesDeCaso opciones = orden.caso;
+        if (orden.aisladores_para) opciones.aisladores = "2";
+        auto caso = caso_de_opciones(opciones);
+        if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
+        if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), "")) return rechazo(*r);
     }
+    for (const std::string& nombre : orden.casos) {
+        auto caso = leer_caso(nombre, orden.aisladores_para.has_value());
+        if (auto* r = std::get_if<Rechazo>(&caso)) return rechazo(*r);
+        if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), nombre)) return rechazo(*r);
+    }
+    if (barrido) return barrer(fuentes, orden);
+
     Salidas salidas(orden, {});
     if (auto r = salidas.abrir()) return rechazo(*r);
+    // Subtle: the arrays of a long case are allocated again for each case; kept in the heap
+    // rather than mapped and unmapped each time, their pages are not faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     for (std::size_t i = 0; i < fuentes.size(); ++i) {
         const Resultado r = calcular(fuentes[i].completa().caso, por_caso[i]);
         for (const std::string& aviso : r.avisos) {
