@@ -98,9 +98,9 @@ struct Barrido {
     int aisladores_max(const Caso& caso) const;
 };
 
-// What makes the sweep unusable: a parameter twice, both m and CT, both kv and kv_linea, an
-// axis without values, more than casos_max combinations. Each range must have passed
-// comprobar_rango, each value of a list comprobar_valor.
+// What makes the sweep unusable: a parameter twice, both m and CT, both kv and kv_linea, more
+// than casos_max combinations. Each range must have passed comprobar_rango, each value of a list
+// comprobar_valor.
 std::optional<std::string> comprobar_barrido(const Barrido& barrido);
 
 // What makes the sweep unusable for the case: aisladores for a case whose values differ along
