@@ -1,0 +1,222 @@
+// The module's class Caso: a case given by keywords (numbers, lists or numpy arrays straight
+// into the description of a case) or read from a file.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archivos/archivos.h"
+#include "formatos/caso-toml.h"
+#include "formatos/datos-plovek.h"
+#include "formatos/descripcion.h"
+#include "python/modulo.h"
+
+namespace modulo {
+
+[[noreturn]] void lanzar(PyObject* tipo, const std::string& texto) {
+    PyErr_SetString(tipo, texto.c_str());
+    throw py::error_already_set();
+}
+
+py::array_t<double> arreglo(const std::vector<double>& valores) {
+    py::array_t<double> a(static_cast<py::ssize_t>(valores.size()));
+    std::copy(valores.begin(), valores.end(), a.mutable_data());
+    return a;
+}
+
+py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad unidad) {
+    py::array_t<double> a(static_cast<py::ssize_t>(valores.size()));
+    double* d = a.mutable_data();
+    for (std::size_t i = 0; i < valores.size(); ++i) d[i] = cadena::en_unidad(valores[i], unidad);
+    return a;
+}
+
+namespace {
+
+// A value of the description without a line.
+template <typename T>
+formatos::Valor dato(T x) {
+    formatos::Valor v;
+    v.dato = std::move(x);
+    return v;
+}
+
+// A Python number as the description holds it: an integer as such (a float that is whole too,
+// for a key that takes an integer), any other number as a double.
+std::optional<formatos::Valor> numero_de_python(py::handle v, const std::string& clave, bool entero) {
+    if (PyBool_Check(v.ptr())) return dato(formatos::Ajeno{});
+    if (PyIndex_Check(v.ptr()) && !PyFloat_Check(v.ptr())) {
+        int desborde = 0;
+        const long long i = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(v)).ptr(), &desborde);
+        if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + py::str(v).cast<std::string>());
+        return dato(i);
+    }
+    if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
+        const double x = py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>();
+        if (entero && x == std::floor(x) && std::fabs(x) <= 1e18) return dato(static_cast<long long>(x));
+        return dato(x);
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void tipo_desconocido(py::handle v, const std::string& clave) {
+    lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " +
+                                py::str(py::type::of(v).attr("__name__")).cast<std::string>());
+}
+
+// A keyword's value as the description holds it: text, a number, or a list, tuple or numpy
+// array of one dimension (a numeric array is taken as it stands, without a copy per element
+// through Python); a value of a kind the key cannot take is left for the description to refuse.
+formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
+    const std::string nombre(clave.nombre);
+    if (py::isinstance<py::str>(v)) return dato(v.cast<std::string>());
+    const bool arreglo = py::isinstance<py::array>(v);
+    if (!arreglo && !py::isinstance<py::list>(v) && !py::isinstance<py::tuple>(v)) {
+        if (auto x = numero_de_python(v, nombre, clave.forma == formatos::Forma::entero)) return *x;
+        tipo_desconocido(v, nombre);
+    }
+    if (arreglo) {
+        const auto a = py::reinterpret_borrow<py::array>(v);
+        if (a.ndim() != 1) lanzar(PyExc_ValueError, nombre + " debe ser un numero o una lista de una dimension");
+        const char tipo = a.dtype().kind();
+        if (tipo == 'b' && a.size() > 0) return dato(formatos::Ajeno{0});
+        if (tipo == 'i' || tipo == 'u' || tipo == 'f') {
+            const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+            return dato(std::vector<double>(d.data(), d.data() + d.size()));
+        }
+    }
+    std::vector<double> valores;
+    std::size_t i = 0;
+    for (py::handle e : py::reinterpret_borrow<py::iterable>(v)) {
+        if (py::isinstance<py::str>(e) || py::isinstance<py::list>(e) || py::isinstance<py::tuple>(e) ||
+            py::isinstance<py::array>(e)) {
+            return dato(formatos::Ajeno{i});
+        }
+        auto x = numero_de_python(e, nombre, false);
+        if (!x) tipo_desconocido(e, nombre);
+        if (std::holds_alternative<formatos::Ajeno>(x->dato)) return dato(formatos::Ajeno{i});
+        const auto* entero = std::get_if<long long>(&x->dato);
+        valores.push_back(entero ? static_cast<double>(*entero) : std::get<double>(x->dato));
+        ++i;
+    }
+    return dato(std::move(valores));
+}
+
+// The keys of a case as keyword arguments, in the order of the table of keys.
+constexpr std::size_t numero_de_claves = formatos::claves.size();
+constexpr bool en_el_orden_de_las_claves(std::array<std::string_view, numero_de_claves> nombres) {
+    for (std::size_t i = 0; i < numero_de_claves; ++i) {
+        if (formatos::claves[i].nombre != nombres[i]) return false;
+    }
+    return true;
+}
+static_assert(en_el_orden_de_las_claves({"titulo", "unidad", "aisladores", "C", "CT", "m", "CC", "tension_kv",
+                                         "tension_linea_kv", "G", "frecuencia_hz"}),
+              "Caso(...) hands its keywords over in this order");
+
+Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
+    formatos::Descripcion d;
+    d.procedencia = formatos::Procedencia::palabras;
+    for (std::size_t i = 0; i < numero_de_claves; ++i) {
+        if (!valores[i].is_none()) d.valores[i] = valor_de(valores[i], formatos::claves[i]);
+    }
+    d.sin_aisladores = !d["aisladores"].dado();
+    auto caso = formatos::caso_de(d);
+    if (const auto* n = std::get_if<formatos::Negativa>(&caso)) lanzar(PyExc_ValueError, n->texto);
+    return Caso{std::get<cadena::Caso>(std::move(caso)), d.sin_aisladores};
+}
+
+Caso leer(const py::object& ruta) {
+    const std::string nombre = py::str(py::module_::import("os").attr("fspath")(ruta)).cast<std::string>();
+    auto bytes = archivos::leer_archivo(nombre);
+    if (const auto* r = std::get_if<archivos::Rechazo>(&bytes)) {
+        lanzar(PyExc_OSError, archivos::mensaje(*r));
+    }
+    const std::string& texto = std::get<std::string>(bytes);
+    auto leido = nombre.ends_with(".toml") ? formatos::leer_caso_toml(texto, nombre)
+                                           : formatos::leer_datos_plovek(texto, nombre);
+    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) {
+        lanzar(PyExc_ValueError, formatos::mensaje(*r));
+    }
+    return Caso{std::get<cadena::Caso>(std::move(leido))};
+}
+
+}  // namespace
+
+void definir_caso(py::module_& m) {
+    py::class_<Caso>(m, "Caso",
+                     "Un caso de cadena de aisladores: sus capacitancias, su unidad y la tension de\n"
+                     "la linea cuando se conoce.")
+        .def(py::init([](py::object aisladores, py::object C, py::object CT, py::object m_,
+                         py::object CC, py::object unidad, py::object tension_kv,
+                         py::object tension_linea_kv, py::object G, py::object frecuencia_hz,
+                         py::object titulo) {
+                 // In the order of formatos::claves.
+                 return caso_de_claves({titulo, unidad, aisladores, C, CT, m_, CC, tension_kv,
+                                        tension_linea_kv, G, frecuencia_hz});
+             }),
+             py::kw_only(), py::arg("aisladores") = py::none(), py::arg("C") = py::none(),
+             py::arg("CT") = py::none(), py::arg("m") = py::none(), py::arg("CC") = py::none(),
+             py::arg("unidad") = py::none(), py::arg("tension_kv") = py::none(),
+             py::arg("tension_linea_kv") = py::none(), py::arg("G") = py::none(),
+             py::arg("frecuencia_hz") = py::none(), py::arg("titulo") = py::none(),
+             "Un caso con las claves de un archivo de caso, solo por nombre:\n"
+             "  aisladores        n, de 1 a 1000000\n"
+             "  C                 capacitancia propia de cada aislador (numero, o n valores desde\n"
+             "                    el aislador 1), mayor que 0\n"
+             "  CT                capacitancia a tierra de cada union interior (numero o n-1\n"
+             "                    valores), 0 o mas; o bien\n"
+             "  m                 CT/C, solo con un unico valor de C\n"
+             "  CC                capacitancia al conductor de cada union interior; 0 si falta\n"
+             "  unidad            'pF' (si falta), 'nF', 'uF', 'F' o 'pu': la de C, CT y CC\n"
+             "  tension_kv        tension fase-tierra en kV; o bien\n"
+             "  tension_linea_kv  tension entre fases en kV (se divide por la raiz de 3)\n"
+             "  titulo            texto; 'caso' si falta\n"
+             "Los valores son numeros, listas o arrays de numpy de una dimension. Un caso que no\n"
+             "puede calcularse lanza ValueError con el mensaje de plovek-estudio, que nombra la\n"
+             "clave.")
+        .def_property_readonly("titulo", [](const Caso& c) { return c.caso.titulo; })
+        .def_property_readonly("unidad", [](const Caso& c) { return std::string(cadena::nombre(c.caso.unidad)); })
+        .def_property_readonly("aisladores",
+                               [](const Caso& c) -> py::object {
+                                   if (c.sin_aisladores) return py::none();
+                                   return py::int_(c.caso.aisladores());
+                               },
+                               "El numero n de aisladores; None en un caso dado sin el.")
+        .def_property_readonly("C", [](const Caso& c) { return en_unidad(c.caso.C, c.caso.unidad); },
+                               "C de cada aislador (n valores), en la unidad del caso.")
+        .def_property_readonly("CT", [](const Caso& c) { return en_unidad(c.caso.CT, c.caso.unidad); },
+                               "CT de cada union interior (n-1 valores), en la unidad del caso.")
+        .def_property_readonly("CC", [](const Caso& c) { return en_unidad(c.caso.CC, c.caso.unidad); },
+                               "CC de cada union interior (n-1 valores), en la unidad del caso.")
+        .def_property_readonly("G",
+                               [](const Caso& c) -> py::object {
+                                   if (c.caso.G.empty()) return py::none();
+                                   std::vector<double> G = c.caso.G;
+                                   for (double& g : G) g *= 1e6;
+                                   return arreglo(G);
+                               },
+                               "La conductancia de fuga de cada aislador en microsiemens, o None sin fuga.")
+        .def_property_readonly("frecuencia_hz", [](const Caso& c) { return c.caso.frecuencia_hz; })
+        .def_property_readonly("m", [](const Caso& c) { return c.caso.m; }, "CT/C cuando el caso dio m; si no, None.")
+        .def_property_readonly("tension_kv", [](const Caso& c) { return c.caso.tension_kv; },
+                               "La tension fase-tierra en kV, o None si no se conoce.")
+        .def("__repr__", [](const Caso& c) {
+            return "<plovek.Caso " + py::repr(py::str(c.caso.titulo)).cast<std::string>() + ": " +
+                   (c.sin_aisladores ? std::string("sin aisladores") : std::to_string(c.caso.aisladores()) + " aisladores") +
+                   ">";
+        });
+
+    m.def("leer", &leer, py::arg("ruta"),
+          "Lee un caso: un archivo .toml o un archivo de datos de plovek. El titulo es el que da\n"
+          "plovek-estudio. Un archivo que no puede leerse lanza OSError; un caso rechazado,\n"
+          "ValueError con el archivo, la linea y la clave.");
+}
+
+}  // namespace modulo
