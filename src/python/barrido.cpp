@@ -25,22 +25,37 @@ void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
     if (defecto) lanzar(PyExc_ValueError, std::string(estudio) + ": " + *defecto);
 }
 
+// The threads of a sweep: those the caller names, or one per core this process may run on.
+unsigned hilos_de(py::handle v) {
+    if (v.is_none()) {
+        const py::module_ os = py::module_::import("os");
+        return py::hasattr(os, "sched_getaffinity") ? static_cast<unsigned>(py::len(os.attr("sched_getaffinity")(0))) : 0u;
+    }
+    if (PyBool_Check(v.ptr()) || !PyLong_Check(v.ptr())) {
+        lanzar(PyExc_TypeError, "barrido: hilos debe ser un entero, no " + citado(tipo_de(v)));
+    }
+    const long long n = v.cast<long long>();
+    if (n < 1 || n > 4096) lanzar(PyExc_ValueError, "barrido: hilos debe ir de 1 a 4096");
+    return static_cast<unsigned>(n);
+}
+
 // Every combination of the values of each swept name (a list, an array or one number), the
-// first name varying slowest, computed on every core with the interpreter free; per case the
-// efficiency and the most stressed insulator, and the values of the combination.
-py::dict barrido(const Caso& c, const py::kwargs& nombres) {
-    const cadena::Caso& caso = c.completo();
+// first name varying slowest, computed on every core with the interpreter free, each case
+// written by its index into the arrays; per case the efficiency and the most stressed insulator,
+// and the values of the combination. A Python signal (Ctrl-C) stops the workers and raises.
+py::dict barrido(const py::object& objeto_caso, const py::kwargs& nombres) {
+    const cadena::Caso& caso = caso_de(objeto_caso, "barrido").completo();
     cadena::Barrido b;
     std::vector<std::string> claves_barridas;
+    unsigned hilos = hilos_de(nombres.contains("hilos") ? py::object(nombres["hilos"]) : py::object(py::none()));
     for (const auto& [clave, objeto] : nombres) {
         const std::string nombre = py::str(clave).cast<std::string>();
+        if (nombre == "hilos") continue;
         const auto parametro = cadena::parametro_de(nombre);
         if (!parametro) {
-            comprobar("barrido", nombre + " no puede barrerse: aisladores, m, C, CT, CC, kv o kv_linea");
+            comprobar("barrido", citado(nombre) + " no puede barrerse: aisladores, m, C, CT, CC, kv o kv_linea");
         }
-        const auto v = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(objeto);
-        if (!v || v.ndim() > 1) comprobar("barrido", nombre + " debe ser un numero o una lista de numeros de una dimension");
-        std::vector<double> valores(v.data(), v.data() + v.size());
+        std::vector<double> valores = numeros(objeto, "barrido: " + nombre);
         for (const double x : valores) {
             if (auto e = cadena::comprobar_valor(*parametro, x)) comprobar("barrido", nombre + ": " + *e + ", no " + formatos::corto(x));
         }
@@ -59,23 +74,21 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
     std::int64_t* a = aislador.mutable_data();
     std::vector<double*> columnas;
     for (auto& x : barridos) columnas.push_back(x.mutable_data());
+    bool completo = false;
     {
         py::gil_scoped_release libre;
-        struct Nada {
-            void clear() {}
-        };
-        // Each case fills its own row of the arrays, on the worker that computed it.
-        cadena::barrer<cadena::Calculado, Nada>(
+        completo = cadena::barrer_por_indice<cadena::Calculado>(
             std::span(&caso, 1), b,
-            [&](std::uint64_t i, std::span<const double> valores, const cadena::Calculado& r, Nada&) {
+            [&](std::uint64_t i, std::span<const double> valores, const cadena::Calculado& r) {
                 for (std::size_t j = 0; j < valores.size(); ++j) columnas[j][i] = valores[j];
                 e[i] = r.analisis.eficiencia;
                 a[i] = r.analisis.mas_solicitado.aislador;
                 t[i] = r.analisis.mas_solicitado.tension_pu;
                 kv[i] = r.caso.tension_kv ? r.analisis.mas_solicitado.tension_pu * *r.caso.tension_kv : NAN;
             },
-            [](std::uint64_t, const cadena::Calculado&, Nada&) { return true; });
+            sin_senales, cadena::aisladores_por_trozo, hilos);
     }
+    if (!completo) throw py::error_already_set();
     py::dict d;
     d["eficiencia"] = eficiencia;
     d["aislador"] = aislador;
@@ -98,9 +111,10 @@ void definir_barrido(py::module_& m) {
           "barrido(caso, **{NOMBRE: valores}): cada combinacion de los valores (una lista o un\n"
           "numero; el primer nombre varia mas despacio), NOMBRE uno de aisladores, m, C, CT, CC (en\n"
           "la unidad del caso), kv (fase-tierra) o kv_linea (entre fases). Se calcula en C++ en\n"
-          "todos los nucleos. Devuelve un dict de arrays de\n"
-          "numpy, uno por caso: eficiencia, aislador (int64, el mas solicitado), tension_pu,\n"
-          "tension_kv (NaN sin tension) y uno por nombre barrido.");
+          "todos los nucleos en que el proceso puede correr, o en hilos=N. Ctrl-C lo detiene\n"
+          "(KeyboardInterrupt). Devuelve un dict de arrays de numpy, uno por caso: eficiencia,\n"
+          "aislador (int64, el mas solicitado), tension_pu, tension_kv (NaN sin tension) y uno por\n"
+          "nombre barrido.");
 }
 
 }  // namespace modulo

@@ -19,24 +19,6 @@
 
 namespace modulo {
 
-[[noreturn]] void lanzar(PyObject* tipo, const std::string& texto) {
-    PyErr_SetString(tipo, texto.c_str());
-    throw py::error_already_set();
-}
-
-py::array_t<double> arreglo(const std::vector<double>& valores) {
-    py::array_t<double> a(static_cast<py::ssize_t>(valores.size()));
-    std::copy(valores.begin(), valores.end(), a.mutable_data());
-    return a;
-}
-
-py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad unidad) {
-    py::array_t<double> a(static_cast<py::ssize_t>(valores.size()));
-    double* d = a.mutable_data();
-    for (std::size_t i = 0; i < valores.size(); ++i) d[i] = cadena::en_unidad(valores[i], unidad);
-    return a;
-}
-
 namespace {
 
 // A value of the description without a line.

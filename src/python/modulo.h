@@ -5,7 +5,9 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cadena/caso.h"
@@ -35,6 +37,25 @@ struct Caso {
 // The values as a new numpy array; en_unidad converts each to the unit first.
 py::array_t<double> arreglo(const std::vector<double>& valores);
 py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad unidad);
+
+// The text as a message quotes it: at most about 60 characters, the rest elided.
+std::string citado(std::string_view texto);
+
+// The name of v's type, for a message.
+std::string tipo_de(py::handle v);
+
+// The numbers of v as a function's argument `que`: one number, or a list, tuple or numpy array
+// of one dimension (a numeric array taken whole). A complex or non-numeric value is a TypeError
+// naming `que`, an array of more dimensions a ValueError.
+std::vector<double> numeros(py::handle v, const std::string& que);
+
+// v as the case argument of `funcion`: a TypeError naming it when v is not a Caso.
+const Caso& caso_de(py::handle v, const char* funcion);
+
+// Whether no Python signal handler raised; called with the interpreter free, it takes the
+// interpreter for the check. Subtle: a handler's exception stays set, for the caller to throw
+// py::error_already_set once it holds the interpreter again.
+bool sin_senales();
 
 // Each part of the module adds its classes and functions to m: the classes first.
 void definir_caso(py::module_& m);
