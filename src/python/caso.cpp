@@ -15,6 +15,7 @@
 #include "formatos/caso-toml.h"
 #include "formatos/datos-plovek.h"
 #include "formatos/descripcion.h"
+#include "formatos/numeros.h"
 #include "python/modulo.h"
 
 namespace modulo {
@@ -129,6 +130,40 @@ Caso leer(const py::object& ruta) {
     return Caso{std::get<cadena::Caso>(std::move(leido))};
 }
 
+// A case as a notebook shows it: its title, n, unit and tension, then the values of every
+// insulator (C, G) and of the joint above it (CT, CC), cut to the first and last rows on a long
+// string.
+std::string como_html(const Caso& c) {
+    constexpr std::size_t filas_max = 40;
+    const cadena::Caso& k = c.caso;
+    const std::size_t n = c.sin_aisladores ? 0 : k.C.size();
+    std::string s = "<div><p><b>" + html(k.titulo) + "</b>: " +
+                    (c.sin_aisladores ? std::string("sin aisladores") : std::to_string(n) + " aisladores") +
+                    ", unidad " + std::string(cadena::nombre(k.unidad));
+    if (k.m) s += ", m = " + formatos::corto(*k.m);
+    s += k.tension_kv ? ", tension fase-tierra " + formatos::corto(*k.tension_kv) + " kV" : std::string(", sin tension");
+    if (!k.G.empty()) s += ", con fuga a " + formatos::corto(k.frecuencia_hz) + " Hz";
+    s += "</p>";
+    if (n == 0) return s + "</div>";
+    const bool fuga = !k.G.empty();
+    s += "<table><tr><th>aislador</th><th>C</th><th>CT</th><th>CC</th>";
+    if (fuga) s += "<th>G (uS)</th>";
+    s += "</tr>";
+    const auto celda = [](double x) { return "<td>" + formatos::corto(x) + "</td>"; };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (n > filas_max && i >= filas_max / 2 && i < n - filas_max / 2) {
+            if (i == filas_max / 2) s += "<tr><td>...</td></tr>";
+            continue;
+        }
+        s += "<tr><td>" + std::to_string(i + 1) + "</td>" + celda(cadena::en_unidad(k.C[i], k.unidad));
+        s += i + 1 < n ? celda(cadena::en_unidad(k.CT[i], k.unidad)) + celda(cadena::en_unidad(k.CC[i], k.unidad))
+                       : std::string("<td></td><td></td>");
+        if (fuga) s += celda(k.G[i] * 1e6);
+        s += "</tr>";
+    }
+    return s + "</table></div>";
+}
+
 }  // namespace
 
 void definir_caso(py::module_& m) {
@@ -159,6 +194,9 @@ void definir_caso(py::module_& m) {
              "  unidad            'pF' (si falta), 'nF', 'uF', 'F' o 'pu': la de C, CT y CC\n"
              "  tension_kv        tension fase-tierra en kV; o bien\n"
              "  tension_linea_kv  tension entre fases en kV (se divide por la raiz de 3)\n"
+             "  G                 conductancia de fuga de cada aislador en microsiemens (numero o\n"
+             "                    n valores), 0 o mas; sin ella, la cadena no tiene fuga\n"
+             "  frecuencia_hz     frecuencia de la linea en Hz; 50 si falta (solo cuenta con fuga)\n"
              "  titulo            texto; 'caso' si falta\n"
              "Los valores son numeros, listas o arrays de numpy de una dimension. Un caso que no\n"
              "puede calcularse lanza ValueError con el mensaje de plovek-estudio, que nombra la\n"
@@ -189,6 +227,9 @@ void definir_caso(py::module_& m) {
         .def_property_readonly("m", [](const Caso& c) { return c.caso.m; }, "CT/C cuando el caso dio m; si no, None.")
         .def_property_readonly("tension_kv", [](const Caso& c) { return c.caso.tension_kv; },
                                "La tension fase-tierra en kV, o None si no se conoce.")
+        .def(py::pickle([](const Caso& c) { return estado_de_caso(c); },
+                        [](const py::tuple& t) { return caso_de_estado(t); }))
+        .def("_repr_html_", &como_html)
         .def("__repr__", [](const Caso& c) {
             return "<plovek.Caso " + py::repr(py::str(c.caso.titulo)).cast<std::string>() + ": " +
                    (c.sin_aisladores ? std::string("sin aisladores") : std::to_string(c.caso.aisladores()) + " aisladores") +

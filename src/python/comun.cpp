@@ -35,6 +35,21 @@ std::string citado(std::string_view texto) {
     return std::string(texto.substr(0, maximo - 3)) + "...";
 }
 
+std::string html(std::string_view texto) {
+    std::string s;
+    s.reserve(texto.size());
+    for (const char ch : texto) {
+        switch (ch) {
+        case '&': s += "&amp;"; break;
+        case '<': s += "&lt;"; break;
+        case '>': s += "&gt;"; break;
+        case '"': s += "&quot;"; break;
+        default: s += ch;
+        }
+    }
+    return s;
+}
+
 std::string tipo_de(py::handle v) { return py::str(py::type::of(v).attr("__name__")).cast<std::string>(); }
 
 std::vector<double> numeros(py::handle v, const std::string& que) {

@@ -41,6 +41,9 @@ py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad
 // The text as a message quotes it: at most about 60 characters, the rest elided.
 std::string citado(std::string_view texto);
 
+// The text with &, <, > and " escaped for HTML.
+std::string html(std::string_view texto);
+
 // The name of v's type, for a message.
 std::string tipo_de(py::handle v);
 
@@ -56,6 +59,13 @@ const Caso& caso_de(py::handle v, const char* funcion);
 // interpreter for the check. Subtle: a handler's exception stays set, for the caller to throw
 // py::error_already_set once it holds the interpreter again.
 bool sin_senales();
+
+// The state that pickle and copy keep of a case and of a solution, and the object again from
+// it; a state of another layout is a ValueError.
+py::tuple estado_de_caso(const Caso& c);
+Caso caso_de_estado(const py::tuple& estado);
+py::tuple estado_de_solucion(const estudios::Resultado& r);
+estudios::Resultado solucion_de_estado(const py::tuple& estado);
 
 // Each part of the module adds its classes and functions to m: the classes first.
 void definir_caso(py::module_& m);

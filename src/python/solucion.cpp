@@ -4,9 +4,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "estudios/resultado.h"
 #include "formatos/escritores.h"
@@ -70,6 +73,40 @@ constexpr Atributo atributos_de_estudio[] = {
                         "si no, None."},
 };
 
+// The text of plovek-estudio for the case, its table cut to its first and last rows on a long
+// string, then the chart of the voltage of every insulator: how a notebook shows a solution.
+std::string como_html(const Resultado& r) {
+    constexpr std::size_t filas_max = 40;
+    const std::string texto = formatos::texto(std::span<const Resultado>(&r, 1));
+    std::vector<std::string_view> lineas;
+    for (std::size_t i = 0; i < texto.size();) {
+        const std::size_t fin = std::min(texto.find('\n', i), texto.size());
+        lineas.emplace_back(texto.data() + i, fin - i);
+        i = fin + 1;
+    }
+    // The table's n rows follow its header, the first line that opens with "aislador".
+    const std::size_t n = static_cast<std::size_t>(r.caso.aisladores());
+    std::size_t cabecera = 0;
+    const auto es_cabecera = [](std::string_view l) {
+        const std::size_t i = l.find_first_not_of(' ');
+        return i != std::string_view::npos && l.substr(i).starts_with("aislador");
+    };
+    while (cabecera < lineas.size() && !es_cabecera(lineas[cabecera])) ++cabecera;
+    std::string pre;
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+        const std::size_t fila = i - cabecera;  // from 1 on the table's rows
+        if (n > filas_max && i > cabecera && fila > filas_max / 2 && fila <= n - filas_max / 2) {
+            if (fila == filas_max / 2 + 1) pre += "      ...\n";
+            continue;
+        }
+        pre += lineas[i];
+        pre += '\n';
+    }
+    std::string svg = formatos::svg(std::span<const Resultado>(&r, 1));
+    if (svg.starts_with("<?xml")) svg.erase(0, svg.find('\n') + 1);
+    return "<div><pre>" + html(pre) + "</pre>" + svg + "</div>";
+}
+
 py::object como_dict(const Resultado& r) {
     const std::string linea = formatos::json_lines(std::span<const Resultado>(&r, 1));
     return py::module_::import("json").attr("loads")(linea);
@@ -111,6 +148,9 @@ void definir_solucion(py::module_& m) {
                                },
                                "El angulo de la tension de cada aislador respecto de U, en grados, o\n"
                                "None sin fuga.")
+        .def(py::pickle([](const Resultado& r) { return estado_de_solucion(r); },
+                        [](const py::tuple& t) { return solucion_de_estado(t); }))
+        .def("_repr_html_", &como_html)
         .def("como_dict", &como_dict, "El objeto que plovek-estudio --json escribe para este caso.")
         .def("__repr__", [](const Resultado& r) {
             return "<plovek.Solucion " + py::repr(py::str(r.caso.titulo)).cast<std::string>() +
