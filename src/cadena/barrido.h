@@ -104,7 +104,7 @@ struct Barrido {
 std::optional<std::string> comprobar_barrido(const Barrido& barrido);
 
 // What makes the sweep unusable for the case: aisladores for a case whose values differ along
-// the string (see uniforme in aisladores-para.h).
+// the string (see uniforme in aisladores-para.h), or for a case of one insulator given without CT.
 std::optional<std::string> comprobar_barrido(const Barrido& barrido, const Caso& caso);
 
 // The case with the values of one combination: aisladores resizes it first, C replaces every

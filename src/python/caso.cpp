@@ -30,27 +30,27 @@ formatos::Valor dato(T x) {
     return v;
 }
 
-// A Python number as the description holds it: an integer as such (a float that is whole too,
-// for a key that takes an integer), any other number as a double.
-std::optional<formatos::Valor> numero_de_python(py::handle v, const std::string& clave, bool entero) {
+// A Python number as the description holds it: an integer as such, any other real number as a
+// double (so a float for aisladores is refused, as in a case file); a complex one is a TypeError.
+std::optional<formatos::Valor> numero_de_python(py::handle v, const std::string& clave) {
     if (PyBool_Check(v.ptr())) return dato(formatos::Ajeno{});
+    if (PyComplex_Check(v.ptr()) || py::isinstance(v, py::module_::import("numpy").attr("complexfloating"))) {
+        lanzar(PyExc_TypeError, clave + " debe ser real, no complejo (" + citado(tipo_de(v)) + ")");
+    }
     if (PyIndex_Check(v.ptr()) && !PyFloat_Check(v.ptr())) {
         int desborde = 0;
         const long long i = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(v)).ptr(), &desborde);
-        if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + py::str(v).cast<std::string>());
+        if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + citado(py::str(v).cast<std::string>()));
         return dato(i);
     }
     if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
-        const double x = py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>();
-        if (entero && x == std::floor(x) && std::fabs(x) <= 1e18) return dato(static_cast<long long>(x));
-        return dato(x);
+        return dato(py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>());
     }
     return std::nullopt;
 }
 
 [[noreturn]] void tipo_desconocido(py::handle v, const std::string& clave) {
-    lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " +
-                                py::str(py::type::of(v).attr("__name__")).cast<std::string>());
+    lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " + citado(tipo_de(v)));
 }
 
 // A keyword's value as the description holds it: text, a number, or a list, tuple or numpy
@@ -61,7 +61,7 @@ formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
     if (py::isinstance<py::str>(v)) return dato(v.cast<std::string>());
     const bool arreglo = py::isinstance<py::array>(v);
     if (!arreglo && !py::isinstance<py::list>(v) && !py::isinstance<py::tuple>(v)) {
-        if (auto x = numero_de_python(v, nombre, clave.forma == formatos::Forma::entero)) return *x;
+        if (auto x = numero_de_python(v, nombre)) return *x;
         tipo_desconocido(v, nombre);
     }
     if (arreglo) {
@@ -69,6 +69,7 @@ formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
         if (a.ndim() != 1) lanzar(PyExc_ValueError, nombre + " debe ser un numero o una lista de una dimension");
         const char tipo = a.dtype().kind();
         if (tipo == 'b' && a.size() > 0) return dato(formatos::Ajeno{0});
+        if (tipo == 'c') lanzar(PyExc_TypeError, nombre + " debe ser real, no un array complejo");
         if (tipo == 'i' || tipo == 'u' || tipo == 'f') {
             const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
             return dato(std::vector<double>(d.data(), d.data() + d.size()));
@@ -81,7 +82,7 @@ formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
             py::isinstance<py::array>(e)) {
             return dato(formatos::Ajeno{i});
         }
-        auto x = numero_de_python(e, nombre, false);
+        auto x = numero_de_python(e, nombre);
         if (!x) tipo_desconocido(e, nombre);
         if (std::holds_alternative<formatos::Ajeno>(x->dato)) return dato(formatos::Ajeno{i});
         const auto* entero = std::get_if<long long>(&x->dato);
@@ -115,8 +116,19 @@ Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
     return Caso{std::get<cadena::Caso>(std::move(caso)), d.sin_aisladores};
 }
 
+// The path as the file system takes it: a str, bytes or os.PathLike, its bytes as given.
+std::string ruta_de(const py::object& ruta) {
+    const py::module_ os = py::module_::import("os");
+    if (!py::isinstance<py::str>(ruta) && !py::isinstance<py::bytes>(ruta) && !py::isinstance(ruta, os.attr("PathLike"))) {
+        lanzar(PyExc_TypeError, "leer: ruta debe ser un texto, bytes o os.PathLike, no " + citado(tipo_de(ruta)));
+    }
+    const std::string nombre = os.attr("fsencode")(ruta).cast<std::string>();
+    if (nombre.find('\0') != std::string::npos) lanzar(PyExc_ValueError, "leer: la ruta contiene un caracter NUL");
+    return nombre;
+}
+
 Caso leer(const py::object& ruta) {
-    const std::string nombre = py::str(py::module_::import("os").attr("fspath")(ruta)).cast<std::string>();
+    const std::string nombre = ruta_de(ruta);
     auto bytes = archivos::leer_archivo(nombre);
     if (const auto* r = std::get_if<archivos::Rechazo>(&bytes)) {
         lanzar(PyExc_OSError, archivos::mensaje(*r));
@@ -198,9 +210,18 @@ void definir_caso(py::module_& m) {
              "                    n valores), 0 o mas; sin ella, la cadena no tiene fuga\n"
              "  frecuencia_hz     frecuencia de la linea en Hz; 50 si falta (solo cuenta con fuga)\n"
              "  titulo            texto; 'caso' si falta\n"
-             "Los valores son numeros, listas o arrays de numpy de una dimension. Un caso que no\n"
-             "puede calcularse lanza ValueError con el mensaje de plovek-estudio, que nombra la\n"
-             "clave.")
+             "Los valores son numeros, listas o arrays de numpy de una dimension, reales (un\n"
+             "complejo es TypeError); aisladores es un entero, como en un archivo de caso. Un caso\n"
+             "que no puede calcularse lanza ValueError con el mensaje de plovek-estudio, que nombra\n"
+             "la clave. Un Caso se copia y se guarda con pickle.")
+        .def(py::init([](const py::args& posicionales, const py::kwargs& claves) -> Caso {
+                 if (!posicionales.empty()) lanzar(PyExc_TypeError, "Caso: las claves se dan por nombre, como aisladores=12");
+                 for (const auto& [clave, valor] : claves) {
+                     const std::string nombre = py::str(clave).cast<std::string>();
+                     if (!formatos::clave_de(nombre)) lanzar(PyExc_TypeError, "Caso: clave desconocida " + citado(nombre));
+                 }
+                 lanzar(PyExc_TypeError, "Caso: argumentos no validos");
+             }))
         .def_property_readonly("titulo", [](const Caso& c) { return c.caso.titulo; })
         .def_property_readonly("unidad", [](const Caso& c) { return std::string(cadena::nombre(c.caso.unidad)); })
         .def_property_readonly("aisladores",
@@ -232,7 +253,7 @@ void definir_caso(py::module_& m) {
         .def("_repr_html_", &como_html)
         .def("__repr__", [](const Caso& c) {
             return "<plovek.Caso " + py::repr(py::str(c.caso.titulo)).cast<std::string>() + ": " +
-                   (c.sin_aisladores ? std::string("sin aisladores") : std::to_string(c.caso.aisladores()) + " aisladores") +
+                   (c.sin_aisladores ? std::string("sin aisladores") : std::to_string(c.caso.aisladores()) + (c.caso.aisladores() == 1 ? " aislador" : " aisladores")) +
                    ">";
         });
 
