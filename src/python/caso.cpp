@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -161,7 +162,12 @@ std::string como_html(const Caso& c) {
     s += "<table><tr><th>aislador</th><th>C</th><th>CT</th><th>CC</th>";
     if (fuga) s += "<th>G (uS)</th>";
     s += "</tr>";
-    const auto celda = [](double x) { return "<td>" + formatos::corto(x) + "</td>"; };
+    // Six significant digits, as the text of a solution shows its numbers.
+    const auto celda = [](double x) {
+        char cifras[32];
+        std::snprintf(cifras, sizeof cifras, "%.6g", x);
+        return "<td>" + std::string(cifras) + "</td>";
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (n > filas_max && i >= filas_max / 2 && i < n - filas_max / 2) {
             if (i == filas_max / 2) s += "<tr><td>...</td></tr>";

@@ -94,7 +94,7 @@ Resultado estudiar(const cadena::Caso& caso, const estudios::Estudio& estudio, c
 }
 
 bool es_entero(py::handle v) {
-    return !PyBool_Check(v.ptr()) && !PyFloat_Check(v.ptr()) && PyIndex_Check(v.ptr());
+    return !PyBool_Check(v.ptr()) && !PyFloat_Check(v.ptr()) && !py::isinstance<py::array>(v) && PyIndex_Check(v.ptr());
 }
 
 // v as the integer argument `que` of `funcion`: an integer (a float is not), within int.
@@ -175,7 +175,9 @@ void definir_estudios(py::module_& m) {
           "  mas_solicitado        (aislador, tension_pu) del aislador con mas tension\n"
           "  menos_solicitado      (aislador, tension_pu) del aislador con menos tension\n"
           "  como_dict()           el objeto que plovek-estudio --json escribe para el caso\n"
-          "y los valores de los otros estudios (anillo_CC, anillo_X, ajuste...), None aqui.");
+          "y los valores que dan los otros estudios, None aqui: anillo_CC, anillo_realizable,\n"
+          "eficiencia_sin_anillo (anillo), anillo_X (anillo_parcial), fallados,\n"
+          "mas_solicitado_sin_fallo (fallado), ajuste (ajustar) y aisladores_para.");
     m.def("anillo", &anillo, py::arg("caso"),
           "El anillo de guarda: las CC(k) = (k CT(k) + C(k) - C(k+1)) / (n - k) que dan a cada\n"
           "aislador 1/n de la tension; sustituyen el CC del caso y la solucion es la del caso con\n"
