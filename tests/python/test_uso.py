@@ -53,7 +53,7 @@ def test_barrido_toma_un_numero_por_nombre(ejes):
 
 
 LARGAS = {
-    "barrido": "plovek.barrido(plovek.Caso(aisladores=24, C=30.0, m=0.1), m=np.linspace(0, 0.3, 40_000_000))",
+    "barrido": "plovek.barrido(plovek.Caso(aisladores=2000, C=30.0, m=0.1), m=np.linspace(0, 0.3, 2_000_000))",
     "anillo_parcial": "plovek.anillo_parcial(plovek.Caso(aisladores=1_000_000, C=30.0, m=0.01), 500_000)",
     "ajustar": textwrap.dedent("""\
         c = plovek.Caso(aisladores=300_000, C=30.0, m=0.01)
@@ -280,3 +280,18 @@ def test_un_caso_se_muestra_con_sus_valores():
     assert filas[1:] == ["<td>1</td><td>30</td><td>3</td><td>0</td>", "<td>2</td><td>31</td><td>4</td><td>1.5</td>",
                          "<td>3</td><td>32.5</td><td></td><td></td>"]
     assert "sin aisladores" in plovek.Caso(C=30, m=0.1)._repr_html_()
+
+
+def test_pip_sin_wheel_dice_que_instalar(tmp_path):
+    """pip without build isolation, in an environment whose setuptools needs wheel and has none."""
+    entorno = tmp_path / "entorno"
+    subprocess.run([sys.executable, "-m", "venv", str(entorno)], check=True, capture_output=True)
+    python = entorno / "bin" / "python"
+    sondeo = subprocess.run([str(python), "-c", "import setuptools, sys; import wheel"], capture_output=True, text=True)
+    if "No module named 'setuptools'" in sondeo.stderr or sondeo.returncode == 0:
+        pytest.skip("el entorno nuevo no tiene setuptools, o ya tiene wheel")
+    r = subprocess.run([str(python), "-m", "pip", "install", "--no-build-isolation", "--no-index", str(FUENTE)],
+                       capture_output=True, text=True, cwd=tmp_path)
+    assert r.returncode != 0
+    assert "plovek: falta el paquete wheel" in r.stdout + r.stderr
+    assert "pip install wheel" in r.stdout + r.stderr
