@@ -115,7 +115,9 @@ Leido<Resultado> estudiar(const Fuente& f, const estudio::Orden& o, const std::o
         if (auto e = cadena::comprobar_ajuste(caso, o.ajuste)) return f.no_cabe("--ajustar", *e);
         auto leidas = leer_medidas(*medidas, *o.ajustar, n);
         if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
-        auto ajuste = cadena::ajustar(caso, std::get<std::vector<double>>(leidas), caso.tension_kv.value_or(1.0), o.ajuste);
+        const auto& valores = std::get<std::vector<double>>(leidas);
+        if (auto d = cadena::comprobar_medidas(caso, valores)) return Rechazo{*o.ajustar, 0, cadena::quien(*d) + " " + d->texto};
+        auto ajuste = cadena::ajustar(caso, valores, caso.tension_kv.value_or(1.0), o.ajuste);
         return calcular_ajuste(caso, std::move(ajuste));
     }
     return calcular(caso, o.anillo);

@@ -194,15 +194,7 @@ Resultado ajustar(const Caso& c, const std::vector<double>& medidas, bool ajusta
     const cadena::OpcionesDeAjuste opciones{ajustar_cc, tolerancia};
     if (!(tolerancia >= 0.0 && tolerancia <= 100.0)) comprobar("ajustar", "tolerancia es un porcentaje de 0 a 100");
     comprobar("ajustar", cadena::comprobar_ajuste(caso, opciones));
-    if (medidas.size() != caso.C.size()) {
-        comprobar("ajustar", "medidas debe tener " + std::to_string(caso.C.size()) + " valores, no " +
-                                 std::to_string(medidas.size()));
-    }
-    for (std::size_t k = 0; k < medidas.size(); ++k) {
-        if (!(std::isfinite(medidas[k]) && medidas[k] >= 0.0)) {
-            comprobar("ajustar", "medidas(" + std::to_string(k + 1) + ") debe ser un numero finito y no negativo");
-        }
-    }
+    if (auto d = cadena::comprobar_medidas(caso, medidas)) comprobar("ajustar", cadena::quien(*d) + " " + d->texto);
     py::gil_scoped_release libre;
     auto ajuste = cadena::ajustar(caso, medidas, caso.tension_kv.value_or(1.0), opciones);
     return estudios::calcular_ajuste(caso, std::move(ajuste));

@@ -2,6 +2,9 @@
 // insulator, which the fit must recover.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cadena/ajuste.h"
@@ -77,6 +80,39 @@ TEST(Ajuste, NeedsTwoInsulatorsMoreThanTheParameters) {
     EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), {true, 30.0}),
               "el ajuste de m y CC necesita al menos 4 aisladores, no 3");
     EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), {}), std::nullopt);
+}
+
+// The band of the sum is closed at both ends: half and twice the tension are taken, a little
+// less or more is not; a value of its own is named by its insulator.
+TEST(Ajuste, MeasurementsAreTakenWhenTheirSumIsHalfToTwiceTheTension) {
+    struct Fila {
+        std::vector<double> medidas;
+        std::optional<double> tension_kv;
+        std::optional<std::string> quien;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Fila filas[] = {
+        {{20, 20, 23.5}, 127.0, std::nullopt},   // 63.5 kV
+        {{100, 100, 54}, 127.0, std::nullopt},   // 254 kV
+        {{20, 20, 23.4}, 127.0, "medidas"},
+        {{100, 100, 54.1}, 127.0, "medidas"},
+        {{0.25, 0.25, 0}, std::nullopt, std::nullopt},
+        {{1, 1, 0}, std::nullopt, std::nullopt},
+        {{0.25, 0.24, 0}, std::nullopt, "medidas"},
+        {{1, 1, 0.01}, std::nullopt, "medidas"},
+        {{40, nan, 40}, 127.0, "medidas(2)"},
+        {{40, 40, -1}, 127.0, "medidas(3)"},
+        {{40, 40}, 127.0, "medidas"},
+    };
+    for (const Fila& f : filas) {
+        Caso c = uniforme(3, 0.1, 0.0);
+        c.tension_kv = f.tension_kv;
+        const auto d = cadena::comprobar_medidas(c, f.medidas);
+        ASSERT_EQ(d.has_value(), f.quien.has_value()) << f.medidas[0] << " " << f.medidas.back();
+        if (d) {
+            EXPECT_EQ(cadena::quien(*d), *f.quien) << d->texto;
+        }
+    }
 }
 
 }  // namespace
