@@ -240,7 +240,8 @@ int main(int argc, char** argv) {
     if (auto* e = std::get_if<ErrorDeUso>(&leida)) return uso(*e);
     const estudio::Orden& orden = std::get<estudio::Orden>(leida);
     if (orden.ayuda) {
-        std::fwrite(estudio::ayuda_texto.data(), 1, estudio::ayuda_texto.size(), stdout);
+        const std::string ayuda = estudio::ayuda();
+        std::fwrite(ayuda.data(), 1, ayuda.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (orden.version) {
