@@ -33,6 +33,7 @@ install(TARGETS plovek-estudio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 plovek_tests(cadena LINK cadena)
+plovek_tests(estudio LINK estudio)
 plovek_tests(formatos LINK formatos informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
 if(TARGET e2e-tests)
