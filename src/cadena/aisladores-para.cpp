@@ -13,21 +13,48 @@ bool igual(const std::vector<double>& v) {
     return std::adjacent_find(v.begin(), v.end(), std::not_equal_to<>()) == v.end();
 }
 
-double primero(const std::vector<double>& v) { return v.empty() ? 0.0 : v.front(); }
+// The value of a key along the string: the one given once, or the first of its array.
+double valor(const std::optional<double>& unico, const std::vector<double>& v) {
+    return unico ? *unico : v.empty() ? 0.0 : v.front();
+}
 
 }  // namespace
 
-bool uniforme(const Caso& caso) { return igual(caso.C) && igual(caso.CT) && igual(caso.CC) && igual(caso.G); }
+bool uniforme(const Caso& caso) {
+    const auto& u = caso.unicos;
+    return (u.C || igual(caso.C)) && (u.CT || igual(caso.CT)) && (u.CC || igual(caso.CC)) && (u.G || igual(caso.G));
+}
 
 Caso con_aisladores(const Caso& caso, int n) {
-    Caso c = caso;
-    const auto n1 = static_cast<std::size_t>(n), interiores = n1 - 1;
-    const double C = caso.C.front();
-    c.C.assign(n1, C);
-    c.CT.assign(interiores, caso.m ? *caso.m * C : primero(caso.CT));
-    c.CC.assign(interiores, primero(caso.CC));
-    if (!caso.G.empty()) c.G.assign(n1, caso.G.front());
+    Caso c;
+    con_aisladores(caso, n, c);
     return c;
+}
+
+// Subtle: the values are taken before c is written, since c may be caso itself.
+void con_aisladores(const Caso& caso, int n, Caso& c) {
+    const auto n1 = static_cast<std::size_t>(n), interiores = n1 - 1;
+    const double C = valor(caso.unicos.C, caso.C);
+    const double CT = caso.m ? *caso.m * C : valor(caso.unicos.CT, caso.CT);
+    const double CC = valor(caso.unicos.CC, caso.CC);
+    const bool fuga = !caso.G.empty();
+    const double G = fuga ? valor(caso.unicos.G, caso.G) : 0.0;
+    if (&c != &caso) {
+        c.titulo = caso.titulo;
+        c.unidad = caso.unidad;
+        c.m = caso.m;
+        c.tension_kv = caso.tension_kv;
+        c.frecuencia_hz = caso.frecuencia_hz;
+        c.unicos = caso.unicos;
+    }
+    c.C.assign(n1, C);
+    c.CT.assign(interiores, CT);
+    c.CC.assign(interiores, CC);
+    if (fuga) {
+        c.G.assign(n1, G);
+    } else {
+        c.G.clear();
+    }
 }
 
 // The worst voltage need not fall as n grows (with capacitances to earth it tends to a limit),

@@ -1,9 +1,12 @@
 // The units of a case and the check of its values.
 #include "cadena/caso.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace cadena {
@@ -31,21 +34,65 @@ std::string texto_de(double x) {
     return std::string(buffer, end);
 }
 
-std::optional<Defecto> comprobar_lista(const std::string& clave, const std::vector<double>& valores,
-                                       std::size_t esperados, bool cero_admitido) {
+// The fault of one value of key `clave` (element i, or none for a value given once).
+std::optional<Defecto> comprobar_valor(const std::string& clave, std::optional<std::size_t> i, double v,
+                                       bool cero_admitido) {
+    if (!std::isfinite(v)) return Defecto{clave, i, "debe ser un numero finito"};
+    if (v < 0.0 || (!cero_admitido && v == 0.0)) {
+        return Defecto{clave, i,
+                       std::string(cero_admitido ? "no puede ser negativo" : "debe ser mayor que 0") + ", no " +
+                           texto_de(v)};
+    }
+    return std::nullopt;
+}
+
+// The value given once is checked before the array it fills, so that its fault names the key.
+std::optional<Defecto> comprobar_lista(const std::string& clave, const std::optional<double>& unico,
+                                       const std::vector<double>& valores, std::size_t esperados,
+                                       bool cero_admitido) {
+    if (unico) {
+        if (auto d = comprobar_valor(clave, std::nullopt, *unico, cero_admitido)) return d;
+    }
     if (valores.size() != esperados) {
         return Defecto{clave, std::nullopt,
                        "debe tener " + std::to_string(esperados) + " valores, no " +
                            std::to_string(valores.size())};
     }
     for (std::size_t i = 0; i < valores.size(); ++i) {
-        const double v = valores[i];
-        if (!std::isfinite(v)) return Defecto{clave, i, "debe ser un numero finito"};
-        if (v < 0.0 || (!cero_admitido && v == 0.0)) {
-            return Defecto{clave, i,
-                           std::string(cero_admitido ? "no puede ser negativo"
-                                                     : "debe ser mayor que 0") +
-                               ", no " + texto_de(v)};
+        if (auto d = comprobar_valor(clave, i, valores[i], cero_admitido)) return d;
+    }
+    return std::nullopt;
+}
+
+// The binary exponent of a positive value; far below every exponent for 0.
+int orden(double x) { return x > 0.0 ? std::ilogb(x) : INT_MIN / 4; }
+
+// An insulator whose admittance (C, or G / w with leakage) lies more than `separacion` binary
+// orders below the case's largest capacitance vanishes when the solve scales the case by its
+// largest value: its pivot is then 0 / 0.
+// Precondition: every value is finite and not negative, every C above 0.
+std::optional<Defecto> comprobar_escala(const Caso& caso) {
+    constexpr int separacion = 1000;
+    const double fc = factor(caso.unidad);
+    const bool fuga = !caso.G.empty();
+    const int orden_w = std::ilogb(caso.frecuencia_hz);
+    const auto de_fuga = [&](std::size_t k) {
+        return caso.G[k] > 0.0 ? orden(caso.G[k] * 1e-6 / (2.0 * std::numbers::pi)) - orden_w : INT_MIN / 4;
+    };
+    int mayor = INT_MIN / 4;
+    for (std::size_t k = 0; k < caso.C.size(); ++k) {
+        mayor = std::max(mayor, orden(caso.C[k] * fc));
+        if (fuga) mayor = std::max(mayor, de_fuga(k));
+    }
+    for (std::size_t k = 0; k < caso.CT.size(); ++k) {
+        mayor = std::max({mayor, orden(caso.CT[k] * fc), orden(caso.CC[k] * fc)});
+    }
+    for (std::size_t k = 0; k < caso.C.size(); ++k) {
+        const int propio = std::max(orden(caso.C[k] * fc), fuga ? de_fuga(k) : INT_MIN / 4);
+        if (propio < mayor - separacion) {
+            return Defecto{"C", k,
+                           "es demasiado pequena al lado de la mayor capacitancia del caso: la cadena no "
+                           "tiene solucion finita"};
         }
     }
     return std::nullopt;
@@ -93,28 +140,34 @@ std::optional<Defecto> comprobar(const Caso& caso) {
                        "debe estar entre 1 y " + std::to_string(aisladores_max) +
                            ", no " + std::to_string(n)};
     }
-    if (auto d = comprobar_lista("C", caso.C, n, false)) return d;
+    if (auto d = comprobar_lista("C", caso.unicos.C, caso.C, n, false)) return d;
     if (caso.m && (!std::isfinite(*caso.m) || *caso.m < 0.0)) {
         return Defecto{"m", std::nullopt,
                        std::isfinite(*caso.m) ? "no puede ser negativo, no " + texto_de(*caso.m)
                                               : "debe ser un numero finito"};
     }
-    if (auto d = comprobar_lista("CT", caso.CT, n - 1, true)) return d;
-    if (auto d = comprobar_lista("CC", caso.CC, n - 1, true)) return d;
+    if (auto d = comprobar_lista("CT", caso.unicos.CT, caso.CT, n - 1, true)) return d;
+    if (auto d = comprobar_lista("CC", caso.unicos.CC, caso.CC, n - 1, true)) return d;
     if (!caso.G.empty()) {
         if (caso.unidad == Unidad::pu) {
             return Defecto{"G", std::nullopt, "no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"};
         }
-        if (auto d = comprobar_lista("G", caso.G, n, true)) return d;
+        if (auto d = comprobar_lista("G", caso.unicos.G, caso.G, n, true)) return d;
     }
     if (!(std::isfinite(caso.frecuencia_hz) && caso.frecuencia_hz > 0.0)) {
         return Defecto{"frecuencia_hz", std::nullopt, "debe ser un numero mayor que 0"};
     }
-    if (caso.tension_kv && !(std::isfinite(*caso.tension_kv) && *caso.tension_kv > 0.0)) {
-        return Defecto{"tension_kv", std::nullopt,
-                       std::isfinite(*caso.tension_kv)
-                           ? "debe ser mayor que 0 kV, no " + texto_de(*caso.tension_kv)
-                           : "debe ser un numero finito"};
+    if (caso.tension_kv) {
+        if (auto texto = defecto_de_tension(*caso.tension_kv)) return Defecto{"tension_kv", std::nullopt, *texto};
+    }
+    return comprobar_escala(caso);
+}
+
+std::optional<std::string> defecto_de_tension(double kv) {
+    if (!std::isfinite(kv)) return "debe ser un numero finito";
+    if (!(kv > 0.0)) return "debe ser mayor que 0 kV, no " + texto_de(kv);
+    if (kv > tension_kv_max) {
+        return "debe ser a lo sumo " + texto_de(tension_kv_max) + " kV (se da en kV, no en V), no " + texto_de(kv);
     }
     return std::nullopt;
 }
@@ -124,12 +177,17 @@ Caso en_faradios(Caso caso) {
     for (auto* lista : {&caso.C, &caso.CT, &caso.CC}) {
         for (double& v : *lista) v *= f;
     }
+    for (auto* unico : {&caso.unicos.C, &caso.unicos.CT, &caso.unicos.CC}) {
+        if (*unico) **unico *= f;
+    }
     for (double& g : caso.G) g *= 1e-6;
+    if (caso.unicos.G) *caso.unicos.G *= 1e-6;
     return caso;
 }
 
 Caso con_CC(Caso caso, std::vector<double> CC) {
     caso.CC = std::move(CC);
+    caso.unicos.CC.reset();
     return caso;
 }
 

@@ -13,6 +13,9 @@ namespace cadena {
 // The largest string the engine computes.
 inline constexpr int aisladores_max = 1000000;
 
+// The highest line tension a case takes, in kV: above it a tension is likely given in volts.
+inline constexpr double tension_kv_max = 10000.0;
+
 // The unit in which a case gives its capacitances. `pu` takes them as they stand.
 enum class Unidad { pF, nF, uF, F, pu };
 
@@ -42,6 +45,12 @@ struct Caso {
     std::vector<double> G;
     // The frequency of the line, in hertz; it matters only with leakage.
     double frecuencia_hz = 50.0;
+    // The values given once for every insulator (C, G) or every inner joint (CT, CC), in the
+    // unit of the arrays: they hold for any n, a string of one insulator (no joint) included.
+    // Whoever replaces an array clears or updates its value here.
+    struct Unicos {
+        std::optional<double> C, CT, CC, G;
+    } unicos;
 
     int aisladores() const { return static_cast<int>(C.size()); }
 };
@@ -60,16 +69,21 @@ struct Defecto {
 std::string quien(const Defecto& defecto);
 
 // The first fault of the case: n outside 1..aisladores_max, arrays of the wrong length, a value
-// that is not finite, a C not above 0, a CT, CC or G below 0, G with the unit pu, a tension or
-// a frequency not above 0.
+// (the values given once included) that is not finite, a C not above 0, a CT, CC or G below 0,
+// G with the unit pu, a frequency not above 0, a tension outside (0, tension_kv_max], or an
+// insulator whose admittance is so small beside the case's largest capacitance that the solve
+// has no finite answer (a spread of more than some 300 orders of magnitude).
 std::optional<Defecto> comprobar(const Caso& caso);
+
+// What makes a tension in kV unusable ("debe ser mayor que 0 kV, no -3"), or none.
+std::optional<std::string> defecto_de_tension(double kv);
 
 // The case given in its own unit with its capacitances turned into farads (unchanged for pu)
 // and its G from microsiemens into siemens.
 // A reader checks the values first, so that a refusal shows them as given.
 Caso en_faradios(Caso caso);
 
-// The case with its CC replaced (n - 1 values in farads or per unit).
+// The case with its CC replaced (n - 1 values in farads or per unit), no longer given once.
 Caso con_CC(Caso caso, std::vector<double> CC);
 
 }  // namespace cadena

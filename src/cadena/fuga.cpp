@@ -2,6 +2,7 @@
 #include "cadena/fuga.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -46,20 +47,24 @@ bool resolver_tridiagonal(std::vector<std::complex<double>>& dl, std::vector<std
 // The equations are divided by j w first: a capacitance then stands as itself and a
 // conductance as -j G / w, so that a string without leakage gives the real equations exactly.
 // Subtle: as in the real solve, every admittance is scaled by one power of two so that the
-// largest is near 1.
+// largest is near 1; G / w is formed from G / (2 pi) and f each brought near 1 first, so that
+// neither a tiny frequency nor a huge one overflows before the scaling.
 std::vector<std::complex<double>> potenciales_con_fuga(const Caso& caso) {
     using Complejo = std::complex<double>;
     const std::size_t n = caso.C.size();
     std::vector<Complejo> V(n + 1, 0.0);
     V[n] = 1.0;
     if (n < 2) return V;
-    const double w = 2.0 * std::numbers::pi * caso.frecuencia_hz;
-    double mayor = 0.0;
-    for (std::size_t k = 0; k < n; ++k) mayor = std::max({mayor, caso.C[k], caso.G[k] / w});
-    for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, caso.CT[k], caso.CC[k]});
-    const int exponente = -std::ilogb(mayor);
+    const int orden_f = std::ilogb(caso.frecuencia_hz);
+    const double f = std::ldexp(caso.frecuencia_hz, -orden_f);
+    const auto orden = [](double x) { return x > 0.0 ? std::ilogb(x) : INT_MIN / 4; };
+    const auto G_2pi = [&](std::size_t k) { return caso.G[k] / (2.0 * std::numbers::pi); };
+    int mayor = INT_MIN / 4;
+    for (std::size_t k = 0; k < n; ++k) mayor = std::max({mayor, orden(caso.C[k]), orden(G_2pi(k)) - orden_f});
+    for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, orden(caso.CT[k]), orden(caso.CC[k])});
+    const int exponente = -mayor;
     const auto Y = [&](std::size_t k) {
-        return Complejo(std::ldexp(caso.C[k - 1], exponente), -std::ldexp(caso.G[k - 1] / w, exponente));
+        return Complejo(std::ldexp(caso.C[k - 1], exponente), -std::ldexp(G_2pi(k - 1), exponente - orden_f) / f);
     };
     const std::size_t m = n - 1;
     std::vector<Complejo> dl(m - 1), d(m), du(m - 1), b(m);

@@ -17,7 +17,9 @@ namespace cadena {
 // subtraction means no cancellation: every potential is found to a few units of rounding,
 // relative to itself, whatever n and the spread of the capacitances.
 // Subtle: the capacitances are first scaled by one power of two (exact) so that the largest is
-// near 1; the products and sums can then neither overflow nor lose all their digits.
+// near 1; the products and sums can then neither overflow nor lose all their digits, and the
+// potentials, which do not depend on the common scale of the capacitances, are those of any
+// finite case (1e308 in per unit included) that comprobar accepts.
 Solucion resolver(const Caso& caso) {
     Solucion s;
     resolver(caso, s);
@@ -55,7 +57,8 @@ void resolver(const Caso& caso, Solucion& s) {
         const double escala = producto ? std::ldexp(1.0, exponente) : 1.0;
         const auto escalado = [&](double x) { return producto ? x * escala : std::ldexp(x, exponente); };
         const auto C = [&](std::size_t k) { return escalado(caso.C[k - 1]); };
-        const auto Y = [&](std::size_t k) { return escalado(caso.CT[k - 1] + caso.CC[k - 1]); };
+        // Subtle: CT and CC are scaled before they are added, so that their sum cannot overflow.
+        const auto Y = [&](std::size_t k) { return escalado(caso.CT[k - 1]) + escalado(caso.CC[k - 1]); };
         const auto CC = [&](std::size_t k) { return escalado(caso.CC[k - 1]); };
 
         // e(k) and r(k) for k = 1..n-1 are kept in tension[k] and potencial[k]; V(k) is then

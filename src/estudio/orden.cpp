@@ -24,6 +24,15 @@ std::variant<double, ErrorDeUso> tension(std::string_view opcion, const std::str
     return *kv;
 }
 
+// The tension of the line, --kv (divisor 1) or --kv-linea (divisor the square root of 3).
+Error la_tension(Orden& o, std::string_view opcion, const std::string& valor, double divisor) {
+    auto t = tension(opcion, valor);
+    if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
+    if (auto e = cadena::defecto_de_tension(std::get<double>(t))) return ErrorDeUso{std::string(opcion), *e};
+    o.kv = std::get<double>(t) / divisor;
+    return std::nullopt;
+}
+
 // A whole number of at least 1.
 std::variant<int, ErrorDeUso> entero(std::string_view opcion, const std::string& texto, const char* que) {
     const auto v = formatos::numero_de(texto);
@@ -105,19 +114,13 @@ constexpr Opcion tabla[] = {
 
     {.nombre = "--kv", .valor = "KV", .ayuda = "tension fase-tierra en kV (sustituye la del caso)",
      .seccion = Seccion::tension, .grupo = Grupo::tension,
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         auto t = tension(opcion, valor);
-         if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
-         o.kv = std::get<double>(t);
-         return std::nullopt;
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
+         return la_tension(o, opcion, valor, 1.0);
      }},
     {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3",
      .seccion = Seccion::tension, .grupo = Grupo::tension,
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         auto t = tension(opcion, valor);
-         if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
-         o.kv = std::get<double>(t) / std::sqrt(3.0);
-         return std::nullopt;
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
+         return la_tension(o, opcion, valor, std::sqrt(3.0));
      }},
 
     {.nombre = "--anillo", .ayuda = "anillo de guarda: las CC(k) que dan a cada aislador 1/n de la tension, y los "

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "cadena/caso.h"
+#include "formatos/descripcion.h"
 
 namespace formatos {
 
@@ -26,7 +27,9 @@ struct ErrorDeUso {
 // The case of the options: --aisladores and --C required, --CT or --m (not both), --CC 0 by
 // default, --G (microsiemens, every insulator) none by default, --frecuencia-hz 50 by default,
 // --unidad pF by default, titled "caso" unless --titulo. A value that is not a number
-// or that the case cannot take names its option.
-std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones);
+// or that the case cannot take names its option; with Procedencia::campos (the page's fields),
+// the field, the option without its dashes.
+std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones,
+                                                        Procedencia procedencia = Procedencia::opciones);
 
 }  // namespace formatos

@@ -1,23 +1,17 @@
 // The reading of a TOML case file into a case of the string engine.
 #include "formatos/caso-toml.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <filesystem>
 
 #include <toml++/toml.h>
 
+#include "formatos/descripcion.h"
+
 namespace formatos {
 namespace {
 
-using cadena::Caso;
-
-constexpr std::array<std::string_view, 11> claves{
-    "titulo", "unidad", "aisladores", "C", "CT", "m", "CC", "tension_kv", "tension_linea_kv",
-    "G", "frecuencia_hz"};
-
 int linea_de(const toml::node& nodo) { return static_cast<int>(nodo.source().begin.line); }
+int linea_de(const toml::key& clave) { return static_cast<int>(clave.source().begin.line); }
 
 std::optional<double> numero(const toml::node& n) {
     if (const auto* f = n.as_floating_point()) return f->get();
@@ -25,63 +19,126 @@ std::optional<double> numero(const toml::node& n) {
     return std::nullopt;
 }
 
-// One file being read: what it names at fault is refused with the file and the line.
-struct Lectura {
-    const toml::table& tabla;
-    const std::string& archivo;
-
-    Rechazo en(const toml::node& n, std::string texto) const {
-        return Rechazo{archivo, linea_de(n), std::move(texto)};
-    }
-    Rechazo sin_linea(std::string texto) const { return Rechazo{archivo, 0, std::move(texto)}; }
-
-    // A number, or an array of `cuantos` numbers (a number gives all of them).
-    std::optional<Rechazo> lista(std::string_view clave, std::size_t cuantos,
-                                 std::vector<double>& valores) const {
-        const toml::node& n = *tabla.get(clave);
-        const std::string nombre(clave);
-        if (const auto* a = n.as_array()) {
-            if (a->size() != cuantos) {
-                return en(n, nombre + " debe tener " + std::to_string(cuantos) + " valores, no " +
-                                 std::to_string(a->size()));
+// A TOML value as the description holds it, with its line and those of an array's elements.
+Valor valor_de(const toml::node& n) {
+    Valor v;
+    v.linea = linea_de(n);
+    if (const auto* a = n.as_array()) {
+        std::vector<double> valores;
+        valores.reserve(a->size());
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            v.lineas.push_back(linea_de((*a)[i]));
+            const auto x = numero((*a)[i]);
+            if (!x) {
+                v.dato = Ajeno{i};
+                return v;
             }
-            valores.resize(cuantos);
-            for (std::size_t i = 0; i < cuantos; ++i) {
-                const auto v = numero((*a)[i]);
-                if (!v) return en((*a)[i], nombre + "(" + std::to_string(i + 1) + ") debe ser un numero");
-                valores[i] = *v;
+            valores.push_back(*x);
+        }
+        v.dato = std::move(valores);
+    } else if (const auto* i = n.as_integer()) {
+        v.dato = static_cast<long long>(i->get());
+    } else if (const auto* f = n.as_floating_point()) {
+        v.dato = f->get();
+    } else if (const auto* t = n.as_string()) {
+        v.dato = t->get();
+    } else {
+        v.dato = Ajeno{};
+    }
+    return v;
+}
+
+// The reason of a TOML syntax error in the system's words, from the parser's own English text
+// ("Error while parsing array: encountered end-of-file"); a reason without a Spanish wording
+// keeps the parser's text in parentheses.
+std::string en_espanol(std::string_view descripcion) {
+    struct Frase {
+        std::string_view ingles, espanol;
+    };
+    static constexpr Frase utf8[] = {
+        {"Encountered invalid utf-8 sequence", "hay una secuencia utf-8 no valida"},
+        {"Encountered overlong utf-8 sequence", "hay una secuencia utf-8 demasiado larga"},
+        {"Encountered EOF during incomplete utf-8 code point sequence", "el archivo termina a mitad de un caracter utf-8"},
+    };
+    for (const Frase& f : utf8) {
+        if (descripcion.starts_with(f.ingles)) return std::string(f.espanol);
+    }
+    // Where the file ended too soon: the value the parser was in.
+    static constexpr Frase ambitos[] = {
+        {"array", "una lista"},          {"inline table", "una tabla en linea"},
+        {"literal string", "un texto"},  {"string", "un texto"},
+        {"table header", "la cabecera de una tabla"},
+    };
+    std::string_view razon = descripcion;
+    std::string_view ambito_es;
+    constexpr std::string_view prefijo = "Error while parsing ";
+    if (razon.starts_with(prefijo)) {
+        razon.remove_prefix(prefijo.size());
+        const std::size_t dos_puntos = razon.find(": ");
+        if (dos_puntos != std::string_view::npos) {
+            const std::string_view ambito = razon.substr(0, dos_puntos);
+            for (const Frase& f : ambitos) {
+                if (ambito == f.ingles) ambito_es = f.espanol;
             }
-            return std::nullopt;
+            razon.remove_prefix(dos_puntos + 2);
         }
-        const auto v = numero(n);
-        if (!v) return en(n, nombre + " debe ser un numero o una lista de numeros");
-        valores.assign(cuantos, *v);
-        return std::nullopt;
     }
-
-    std::optional<Rechazo> escalar(std::string_view clave, std::optional<double>& valor) const {
-        const toml::node* n = tabla.get(clave);
-        if (!n) return std::nullopt;
-        valor = numero(*n);
-        if (!valor) return en(*n, std::string(clave) + " debe ser un numero");
-        return std::nullopt;
-    }
-
-    // The refusal of a fault that the check of the case found, at the line of its key or of
-    // its element.
-    Rechazo de_defecto(const cadena::Defecto& d, bool por_m, bool en_linea) const {
-        std::string clave = d.clave;
-        if (clave == "CT" && por_m) clave = "m";
-        if (clave == "tension_kv" && en_linea) clave = "tension_linea_kv";
-        const toml::node* n = tabla.get(clave);
-        if (!n) return sin_linea(cadena::quien(d) + " " + d.texto);
-        const toml::array* a = n->as_array();
-        if (a && d.elemento && *d.elemento < a->size()) {
-            return en((*a)[*d.elemento], cadena::quien(d) + " " + d.texto);
+    static constexpr Frase esperados[] = {
+        {"'='", "'='"},
+        {"']'", "']'"},
+        {"value", "un valor"},
+        {"value or closing ']'", "un valor o ']'"},
+        {"comma or closing ']'", "una coma o ']'"},
+        {"comma or closing '}'", "una coma o '}'"},
+        {"key or closing '}'", "una clave o '}'"},
+        {"a comment or whitespace", "un comentario o el final de la linea"},
+        {"keys, tables, whitespace or comments", "una clave, una tabla o un comentario"},
+        {"bare key starting character or string delimiter", "una clave"},
+        {"value-terminator", "el final del valor"},
+        {"decimal digit", "una cifra"},
+        {"digit", "una cifra"},
+        {"decimal digit or '.'", "una cifra o '.'"},
+        {"decimal digit or exponent", "una cifra o un exponente"},
+        {"exponent digit or sign", "una cifra o el signo del exponente"},
+        {"exponent digit", "una cifra del exponente"},
+        {"fractional digits", "las cifras decimales"},
+        {"space or tab", "un espacio"},
+    };
+    static constexpr Frase razones[] = {
+        {"could not determine value type", "no es un valor: un numero, un texto entre comillas o una lista"},
+        {"leading zeroes are prohibited", "un numero no puede empezar por cero"},
+        {"missing exponent", "falta el exponente"},
+        {"unexpected control character", "hay un caracter de control"},
+        {"unescaped control character", "hay un caracter de control sin escapar"},
+        {"unknown escape sequence", "hay una secuencia de escape desconocida"},
+        {"underscores", "un guion bajo debe ir entre cifras"},
+        {"values may not begin with underscores", "un guion bajo debe ir entre cifras"},
+    };
+    std::string es;
+    constexpr std::string_view esperado = "expected ", visto = ", saw ";
+    const std::size_t coma = razon.find(visto);
+    if (razon.starts_with(esperado) && coma != std::string_view::npos) {
+        const std::string_view que = razon.substr(esperado.size(), coma - esperado.size());
+        std::string_view saw = razon.substr(coma + visto.size());
+        for (const Frase& f : esperados) {
+            if (que == f.ingles) {
+                const std::string dado = saw == "comma" ? "una coma" : saw == "EOF" ? "el final del archivo" : std::string(saw);
+                es = "se esperaba " + std::string(f.espanol) + ", no " + dado;
+            }
         }
-        return en(*n, clave + " " + d.texto);
     }
-};
+    if (razon.starts_with("encountered end-of-file")) {
+        es = ambito_es.empty() ? "el archivo termina antes de tiempo" : "el archivo termina dentro de " + std::string(ambito_es);
+    }
+    if (const std::size_t nombre = razon.find('\''); razon.starts_with("cannot redefine existing") && nombre != std::string_view::npos) {
+        es = "la clave " + std::string(razon.substr(nombre)) + " se da mas de una vez";
+    }
+    for (const Frase& f : razones) {
+        if (es.empty() && razon.starts_with(f.ingles)) es = f.espanol;
+    }
+    if (es.empty()) es = "el texto no se entiende (" + std::string(razon) + ")";
+    return es;
+}
 
 }  // namespace
 
@@ -91,94 +148,27 @@ std::string titulo_de(const std::string& archivo, std::string_view final) {
     return nombre;
 }
 
-Leido<Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool sin_aisladores) {
+Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool sin_aisladores) {
     toml::table tabla;
     try {
         tabla = toml::parse(texto, archivo);
     } catch (const toml::parse_error& e) {
         return Rechazo{archivo, static_cast<int>(e.source().begin.line),
-                       "no es un caso TOML valido: " + std::string(e.description())};
+                       "no es un caso TOML valido: " + en_espanol(e.description())};
     }
-    const Lectura l{tabla, archivo};
+    Descripcion d;
+    d.procedencia = Procedencia::archivo;
+    d.archivo = archivo;
+    d.sin_aisladores = sin_aisladores;
     for (const auto& [clave, nodo] : tabla) {
-        if (std::find(claves.begin(), claves.end(), clave.str()) == claves.end()) {
-            return Rechazo{archivo, static_cast<int>(clave.source().begin.line),
-                           "clave desconocida: " + std::string(clave.str())};
+        if (!clave_de(clave.str())) {
+            return Rechazo{archivo, linea_de(clave), "clave desconocida: " + std::string(clave.str())};
         }
+        d[clave.str()] = valor_de(nodo);
     }
-
-    Caso caso;
-    caso.titulo = titulo_de(archivo, ".toml");
-    if (const toml::node* n = tabla.get("titulo")) {
-        const auto* t = n->as_string();
-        if (!t) return l.en(*n, "titulo debe ser un texto");
-        caso.titulo = t->get();
-    }
-    if (const toml::node* n = tabla.get("unidad")) {
-        const auto* t = n->as_string();
-        const auto unidad = t ? cadena::unidad_de(t->get()) : std::nullopt;
-        if (!unidad) return l.en(*n, "unidad debe ser \"pF\", \"nF\", \"uF\", \"F\" o \"pu\"");
-        caso.unidad = *unidad;
-    }
-
-    const toml::node* aisladores = tabla.get("aisladores");
-    std::size_t n = 2;
-    if (aisladores) {
-        const auto* entero = aisladores->as_integer();
-        if (!entero) return l.en(*aisladores, "aisladores debe ser un numero entero");
-        if (entero->get() < 1 || entero->get() > cadena::aisladores_max) {
-            return l.en(*aisladores, "aisladores debe estar entre 1 y " +
-                                         std::to_string(cadena::aisladores_max) + ", no " +
-                                         std::to_string(entero->get()));
-        }
-        n = static_cast<std::size_t>(entero->get());
-    } else if (!sin_aisladores) {
-        return l.sin_linea("falta la clave aisladores");
-    } else {
-        for (const char* clave : {"C", "CT", "CC", "G"}) {
-            const toml::node* v = tabla.get(clave);
-            if (v && v->is_array()) {
-                return l.en(*v, std::string(clave) + " debe ser un unico valor en un caso sin aisladores");
-            }
-        }
-    }
-
-    if (!tabla.get("C")) return l.sin_linea("falta la clave C");
-    if (auto r = l.lista("C", n, caso.C)) return *r;
-    const toml::node* m = tabla.get("m");
-    const toml::node* CT = tabla.get("CT");
-    if (m && CT) return l.en(*m, "m y CT no pueden darse a la vez: m es CT/C");
-    if (m) {
-        if (tabla.get("C")->is_array()) return l.en(*m, "m solo puede darse con un unico valor de C");
-        if (auto r = l.escalar("m", caso.m)) return *r;
-        caso.CT.assign(n - 1, *caso.m * caso.C[0]);
-    } else if (CT) {
-        if (auto r = l.lista("CT", n - 1, caso.CT)) return *r;
-    } else {
-        return l.sin_linea("falta la clave CT (o m)");
-    }
-    if (tabla.get("CC")) {
-        if (auto r = l.lista("CC", n - 1, caso.CC)) return *r;
-    } else {
-        caso.CC.assign(n - 1, 0.0);
-    }
-
-    const toml::node* fase_tierra = tabla.get("tension_kv");
-    const toml::node* linea = tabla.get("tension_linea_kv");
-    if (fase_tierra && linea) {
-        return l.en(*linea, "tension_kv y tension_linea_kv no pueden darse a la vez");
-    }
-    if (auto r = l.escalar(linea ? "tension_linea_kv" : "tension_kv", caso.tension_kv)) return *r;
-    if (tabla.get("G")) {
-        if (auto r = l.lista("G", n, caso.G)) return *r;
-    }
-    std::optional<double> frecuencia;
-    if (auto r = l.escalar("frecuencia_hz", frecuencia)) return *r;
-    if (frecuencia) caso.frecuencia_hz = *frecuencia;
-
-    if (const auto d = cadena::comprobar(caso)) return l.de_defecto(*d, m != nullptr, linea != nullptr);
-    if (linea) *caso.tension_kv /= std::sqrt(3.0);
-    return cadena::en_faradios(std::move(caso));
+    auto caso = caso_de(d);
+    if (auto* n = std::get_if<Negativa>(&caso)) return Rechazo{archivo, n->linea, n->texto};
+    return std::get<cadena::Caso>(std::move(caso));
 }
 
 }  // namespace formatos

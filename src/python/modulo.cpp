@@ -13,6 +13,7 @@
 
 #include "archivos/archivos.h"
 #include "formatos/caso-toml.h"
+#include "formatos/descripcion.h"
 #include "formatos/datos-plovek.h"
 #include "formatos/escritores.h"
 #include "estudios/resultado.h"
@@ -61,73 +62,97 @@ py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad
     return a;
 }
 
-// A Python value as TOML, so that a case given by keywords is read, checked and refused by the
-// same reader as a case file: numbers in the shortest form that reads back as the same double,
-// text quoted, lists, tuples and numpy arrays of one dimension as arrays.
-void escribir_valor(std::string& s, py::handle v, const std::string& clave) {
-    if (PyBool_Check(v.ptr())) {
-        s += v.ptr() == Py_True ? "true" : "false";
-    } else if (py::isinstance<py::str>(v)) {
-        s += '"';
-        for (const unsigned char c : v.cast<std::string>()) {
-            if (c == '"' || c == '\\') {
-                s += '\\';
-                s += static_cast<char>(c);
-            } else if (c < 0x20 || c == 0x7f) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04X", c);
-                s += escape;
-            } else {
-                s += static_cast<char>(c);
-            }
-        }
-        s += '"';
-    } else if (py::isinstance<py::array>(v) || py::isinstance<py::list>(v) || py::isinstance<py::tuple>(v)) {
-        if (py::isinstance<py::array>(v) && py::reinterpret_borrow<py::array>(v).ndim() != 1) {
-            lanzar(PyExc_ValueError, clave + " debe ser un numero o una lista de una dimension");
-        }
-        s += '[';
-        bool primero = true;
-        for (py::handle e : py::reinterpret_borrow<py::iterable>(v)) {
-            if (!primero) s += ", ";
-            primero = false;
-            escribir_valor(s, e, clave);
-        }
-        s += ']';
-    } else if (PyIndex_Check(v.ptr()) && !PyFloat_Check(v.ptr())) {
-        int desborde = 0;
-        const long long entero = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(v)).ptr(), &desborde);
-        if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + py::str(v).cast<std::string>());
-        s += std::to_string(entero);
-    } else if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
-        s += formatos::corto(py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>());
-    } else {
-        lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " +
-                                    py::str(py::type::of(v).attr("__name__")).cast<std::string>());
-    }
+// A value of the description without a line.
+template <typename T>
+formatos::Valor dato(T x) {
+    formatos::Valor v;
+    v.dato = std::move(x);
+    return v;
 }
 
-// The keys of a case as keyword arguments, in the order of a case file.
-constexpr const char* claves[] = {"aisladores", "C",  "CT",         "m",
-                                  "CC",         "unidad", "tension_kv", "tension_linea_kv",
-                                  "G",          "frecuencia_hz", "titulo"};
-constexpr std::size_t numero_de_claves = std::size(claves);
+// A Python number as the description holds it: an integer as such (a float that is whole too,
+// for a key that takes an integer), any other number as a double.
+std::optional<formatos::Valor> numero_de_python(py::handle v, const std::string& clave, bool entero) {
+    if (PyBool_Check(v.ptr())) return dato(formatos::Ajeno{});
+    if (PyIndex_Check(v.ptr()) && !PyFloat_Check(v.ptr())) {
+        int desborde = 0;
+        const long long i = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(v)).ptr(), &desborde);
+        if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + py::str(v).cast<std::string>());
+        return dato(i);
+    }
+    if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
+        const double x = py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>();
+        if (entero && x == std::floor(x) && std::fabs(x) <= 1e18) return dato(static_cast<long long>(x));
+        return dato(x);
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void tipo_desconocido(py::handle v, const std::string& clave) {
+    lanzar(PyExc_TypeError, clave + " debe ser un numero o una lista de numeros, no " +
+                                py::str(py::type::of(v).attr("__name__")).cast<std::string>());
+}
+
+// A keyword's value as the description holds it: text, a number, or a list, tuple or numpy
+// array of one dimension (a numeric array is taken as it stands, without a copy per element
+// through Python); a value of a kind the key cannot take is left for the description to refuse.
+formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
+    const std::string nombre(clave.nombre);
+    if (py::isinstance<py::str>(v)) return dato(v.cast<std::string>());
+    const bool arreglo = py::isinstance<py::array>(v);
+    if (!arreglo && !py::isinstance<py::list>(v) && !py::isinstance<py::tuple>(v)) {
+        if (auto x = numero_de_python(v, nombre, clave.forma == formatos::Forma::entero)) return *x;
+        tipo_desconocido(v, nombre);
+    }
+    if (arreglo) {
+        const auto a = py::reinterpret_borrow<py::array>(v);
+        if (a.ndim() != 1) lanzar(PyExc_ValueError, nombre + " debe ser un numero o una lista de una dimension");
+        const char tipo = a.dtype().kind();
+        if (tipo == 'b' && a.size() > 0) return dato(formatos::Ajeno{0});
+        if (tipo == 'i' || tipo == 'u' || tipo == 'f') {
+            const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+            return dato(std::vector<double>(d.data(), d.data() + d.size()));
+        }
+    }
+    std::vector<double> valores;
+    std::size_t i = 0;
+    for (py::handle e : py::reinterpret_borrow<py::iterable>(v)) {
+        if (py::isinstance<py::str>(e) || py::isinstance<py::list>(e) || py::isinstance<py::tuple>(e) ||
+            py::isinstance<py::array>(e)) {
+            return dato(formatos::Ajeno{i});
+        }
+        auto x = numero_de_python(e, nombre, false);
+        if (!x) tipo_desconocido(e, nombre);
+        if (std::holds_alternative<formatos::Ajeno>(x->dato)) return dato(formatos::Ajeno{i});
+        const auto* entero = std::get_if<long long>(&x->dato);
+        valores.push_back(entero ? static_cast<double>(*entero) : std::get<double>(x->dato));
+        ++i;
+    }
+    return dato(std::move(valores));
+}
+
+// The keys of a case as keyword arguments, in the order of the table of keys.
+constexpr std::size_t numero_de_claves = formatos::claves.size();
+constexpr bool en_el_orden_de_las_claves(std::array<std::string_view, numero_de_claves> nombres) {
+    for (std::size_t i = 0; i < numero_de_claves; ++i) {
+        if (formatos::claves[i].nombre != nombres[i]) return false;
+    }
+    return true;
+}
+static_assert(en_el_orden_de_las_claves({"titulo", "unidad", "aisladores", "C", "CT", "m", "CC", "tension_kv",
+                                         "tension_linea_kv", "G", "frecuencia_hz"}),
+              "Caso(...) hands its keywords over in this order");
 
 Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
-    const bool sin_aisladores = valores[0].is_none();
-    std::string toml;
+    formatos::Descripcion d;
+    d.procedencia = formatos::Procedencia::palabras;
     for (std::size_t i = 0; i < numero_de_claves; ++i) {
-        if (valores[i].is_none()) continue;
-        toml += claves[i];
-        toml += " = ";
-        escribir_valor(toml, valores[i], claves[i]);
-        toml += '\n';
+        if (!valores[i].is_none()) d.valores[i] = valor_de(valores[i], formatos::claves[i]);
     }
-    // Read as a file named "caso", whose title it takes by default as the command's options
-    // do; a refusal names the key, with no file or line, which the keywords do not have.
-    auto leido = formatos::leer_caso_toml(toml, "caso", sin_aisladores);
-    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) lanzar(PyExc_ValueError, r->texto);
-    return Caso{std::get<cadena::Caso>(std::move(leido)), sin_aisladores};
+    d.sin_aisladores = !d["aisladores"].dado();
+    auto caso = formatos::caso_de(d);
+    if (const auto* n = std::get_if<formatos::Negativa>(&caso)) lanzar(PyExc_ValueError, n->texto);
+    return Caso{std::get<cadena::Caso>(std::move(caso)), d.sin_aisladores};
 }
 
 Caso leer(const py::object& ruta) {
@@ -308,8 +333,9 @@ PYBIND11_MODULE(plovek, m) {
                          py::object CC, py::object unidad, py::object tension_kv,
                          py::object tension_linea_kv, py::object G, py::object frecuencia_hz,
                          py::object titulo) {
-                 return caso_de_claves({aisladores, C, CT, m_, CC, unidad, tension_kv,
-                                        tension_linea_kv, G, frecuencia_hz, titulo});
+                 // In the order of formatos::claves.
+                 return caso_de_claves({titulo, unidad, aisladores, C, CT, m_, CC, tension_kv,
+                                        tension_linea_kv, G, frecuencia_hz});
              }),
              py::kw_only(), py::arg("aisladores") = py::none(), py::arg("C") = py::none(),
              py::arg("CT") = py::none(), py::arg("m") = py::none(), py::arg("CC") = py::none(),

@@ -62,6 +62,7 @@ val calcular(const val& entrada) {
             if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
                 return rechazo("kv: espera una tension positiva en kV, no \"" + *texto + "\"", "kv");
             }
+            if (auto e = cadena::defecto_de_tension(*kv)) return rechazo("kv: " + *e, "kv");
         }
         cadena::Caso caso;
         if (const auto texto = campo(entrada, "caso")) {
@@ -76,7 +77,7 @@ val calcular(const val& entrada) {
             opciones.CT = campo(entrada, "CT");
             opciones.CC = campo(entrada, "CC");
             opciones.unidad = campo(entrada, "unidad");
-            auto leido = formatos::caso_de_opciones(opciones);
+            auto leido = formatos::caso_de_opciones(opciones, formatos::Procedencia::campos);
             if (auto* e = std::get_if<formatos::ErrorDeUso>(&leido)) return de_uso(*e);
             caso = std::move(std::get<cadena::Caso>(leido));
         }

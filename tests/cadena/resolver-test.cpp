@@ -3,6 +3,7 @@
 // of the nodal equations for strings of widely spread capacitances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -100,18 +101,32 @@ TEST(Resolver, SmallGradedStringsAgreeWithTheExactSolve) {
         {{20, 16, 12, 8, 4}, {3, 1, 4, 1}, {5, 9, 2, 6}},
         {{1, 64, 1, 64, 1, 64}, {0, 0, 7, 0, 0}, {0, 0, 0, 0, 0}},
         {{8, 8, 8, 8, 8, 8}, {0, 0, 0, 0, 0}, {40, 0, 0, 0, 0}},
+        {{8, 8, 8}, {8, 8}, {8, 8}},
+        {{15, 15, 15, 15}, {15, 15, 15}, {15, 15, 15}},
     };
     for (const Octavos& o : casos) {
         const auto exactos = potenciales_exactos(o);
-        const auto s = cadena::resolver(caso_de(o));
-        ASSERT_EQ(s.potencial.size(), o.C.size() + 1);
-        ASSERT_EQ(s.tension.size(), o.C.size());
-        for (std::size_t k = 0; k < exactos.size(); ++k) {
-            EXPECT_NEAR(s.potencial[k], exactos[k].valor(), 4e-16) << "n " << o.C.size() << " joint " << k;
-        }
-        for (std::size_t k = 1; k < exactos.size(); ++k) {
-            EXPECT_NEAR(s.tension[k - 1], std::fabs((exactos[k] - exactos[k - 1]).valor()), 8e-16)
-                << "n " << o.C.size() << " insulator " << k;
+        // The potentials do not depend on the common scale: a power of two keeps the fractions
+        // exact, up to a largest value in [2^1023, 2^1024), where CT + CC would overflow.
+        const int mayor = std::ilogb(std::max({*std::max_element(o.C.begin(), o.C.end()),
+                                                 o.CT.empty() ? 0 : *std::max_element(o.CT.begin(), o.CT.end()),
+                                                 o.CC.empty() ? 0 : *std::max_element(o.CC.begin(), o.CC.end())}) / 8.0);
+        for (const int exponente : {0, 1023 - mayor, -1000}) {
+            Caso c = caso_de(o);
+            for (auto* lista : {&c.C, &c.CT, &c.CC}) {
+                for (double& v : *lista) v = std::ldexp(v, exponente);
+            }
+            SCOPED_TRACE(exponente);
+            const auto s = cadena::resolver(c);
+            ASSERT_EQ(s.potencial.size(), o.C.size() + 1);
+            ASSERT_EQ(s.tension.size(), o.C.size());
+            for (std::size_t k = 0; k < exactos.size(); ++k) {
+                EXPECT_NEAR(s.potencial[k], exactos[k].valor(), 4e-16) << "n " << o.C.size() << " joint " << k;
+            }
+            for (std::size_t k = 1; k < exactos.size(); ++k) {
+                EXPECT_NEAR(s.tension[k - 1], std::fabs((exactos[k] - exactos[k - 1]).valor()), 8e-16)
+                    << "n " << o.C.size() << " insulator " << k;
+            }
         }
     }
 }
@@ -127,20 +142,20 @@ Caso uniforme(int n, double C, double m) {
 
 TEST(Resolver, UniformEarthOnlyStringsFollowTheClosedForm) {
     struct Fila {
-        int n;
-        double m;
+            int n;
+            double m;
     };
     for (const Fila f : {Fila{2, 0.1}, Fila{9, 0.1}, Fila{40, 1e-3}, Fila{1000, 1e-9},
-                         Fila{1000, 5.0}, Fila{100000, 1e-8}, Fila{100000, 0.02}}) {
-        const auto s = cadena::resolver(uniforme(f.n, 15e-12, f.m));
-        double peor = 0.0;
-        for (int k = 0; k <= f.n; ++k) {
-            const double x = cadena::potencial_uniforme(f.n, f.m, k);
-            // Relative to the potential itself, with room for the rounding of the closed form's
-            // exponentials over n a.
-            peor = std::max(peor, std::fabs(s.potencial[k] - x) / std::max(x, 1e-300));
-        }
-        EXPECT_LT(peor, 1e-9) << "n " << f.n << " m " << f.m;
+                             Fila{1000, 5.0}, Fila{100000, 1e-8}, Fila{100000, 0.02}}) {
+            const auto s = cadena::resolver(uniforme(f.n, 15e-12, f.m));
+            double peor = 0.0;
+            for (int k = 0; k <= f.n; ++k) {
+                const double x = cadena::potencial_uniforme(f.n, f.m, k);
+                // Relative to the potential itself, with room for the rounding of the closed form's
+                // exponentials over n a.
+                peor = std::max(peor, std::fabs(s.potencial[k] - x) / std::max(x, 1e-300));
+            }
+            EXPECT_LT(peor, 1e-9) << "n " << f.n << " m " << f.m;
     }
 }
 
@@ -149,8 +164,8 @@ TEST(Resolver, ClosedFormMeetsItsOwnRecurrence) {
     const int n = 50;
     const double m = 0.07;
     for (int k = 1; k < n; ++k) {
-        const double lado = cadena::potencial_uniforme(n, m, k + 1) + cadena::potencial_uniforme(n, m, k - 1);
-        EXPECT_NEAR(lado, (2.0 + m) * cadena::potencial_uniforme(n, m, k), 1e-15) << k;
+            const double lado = cadena::potencial_uniforme(n, m, k + 1) + cadena::potencial_uniforme(n, m, k - 1);
+            EXPECT_NEAR(lado, (2.0 + m) * cadena::potencial_uniforme(n, m, k), 1e-15) << k;
     }
     EXPECT_EQ(cadena::potencial_uniforme(n, m, 0), 0.0);
     EXPECT_DOUBLE_EQ(cadena::potencial_uniforme(n, m, n), 1.0);
@@ -161,11 +176,11 @@ double razon_de_residuo(const Caso& c, const std::vector<double>& V) {
     const std::size_t n = c.C.size();
     double residuo = 0.0, norma_A = 0.0, norma_V = 0.0;
     for (std::size_t k = 1; k < n; ++k) {
-        const double abajo = c.C[k - 1], arriba = c.C[k], y = c.CT[k - 1] + c.CC[k - 1];
-        const double r = (abajo + arriba + y) * V[k] - abajo * V[k - 1] - arriba * V[k + 1] - c.CC[k - 1];
-        residuo = std::max(residuo, std::fabs(r));
-        norma_A = std::max(norma_A, 2.0 * (abajo + arriba) + y);
-        norma_V = std::max(norma_V, std::fabs(V[k]));
+            const double abajo = c.C[k - 1], arriba = c.C[k], y = c.CT[k - 1] + c.CC[k - 1];
+            const double r = (abajo + arriba + y) * V[k] - abajo * V[k - 1] - arriba * V[k + 1] - c.CC[k - 1];
+            residuo = std::max(residuo, std::fabs(r));
+            norma_A = std::max(norma_A, 2.0 * (abajo + arriba) + y);
+            norma_V = std::max(norma_V, std::fabs(V[k]));
     }
     return residuo / (norma_A * norma_V * double(n) * std::numeric_limits<double>::epsilon());
 }
@@ -174,16 +189,16 @@ TEST(Resolver, WidelySpreadCapacitancesLeaveASmallResidual) {
     std::mt19937_64 azar(14);
     std::uniform_real_distribution<double> exponente(-12.0, 4.0);
     for (int prueba = 0; prueba < 20; ++prueba) {
-        const int n = 2 + prueba * 97;
-        Caso c;
-        for (int k = 0; k < n; ++k) c.C.push_back(std::pow(10.0, exponente(azar)));
-        for (int k = 0; k + 1 < n; ++k) {
-            c.CT.push_back(prueba % 3 == 0 ? 0.0 : std::pow(10.0, exponente(azar)));
-            c.CC.push_back(prueba % 2 == 0 ? 0.0 : std::pow(10.0, exponente(azar)));
-        }
-        const auto s = cadena::resolver(c);
-        EXPECT_LT(razon_de_residuo(c, s.potencial), 1.0) << "n " << n;
-        for (double v : s.potencial) EXPECT_TRUE(v >= 0.0 && v <= 1.0) << "n " << n;
+            const int n = 2 + prueba * 97;
+            Caso c;
+            for (int k = 0; k < n; ++k) c.C.push_back(std::pow(10.0, exponente(azar)));
+            for (int k = 0; k + 1 < n; ++k) {
+                c.CT.push_back(prueba % 3 == 0 ? 0.0 : std::pow(10.0, exponente(azar)));
+                c.CC.push_back(prueba % 2 == 0 ? 0.0 : std::pow(10.0, exponente(azar)));
+            }
+            const auto s = cadena::resolver(c);
+            EXPECT_LT(razon_de_residuo(c, s.potencial), 1.0) << "n " << n;
+            for (double v : s.potencial) EXPECT_TRUE(v >= 0.0 && v <= 1.0) << "n " << n;
     }
 }
 
@@ -192,14 +207,14 @@ TEST(Resolver, TheScaleOfTheCapacitancesDoesNotMatter) {
     c.CC[27] = 0.5;
     const auto referencia = cadena::resolver(c);
     for (double escala : {1e-300, 1e-12, 1e300}) {
-        Caso escalado = c;
-        for (auto* lista : {&escalado.C, &escalado.CT, &escalado.CC}) {
-            for (double& v : *lista) v *= escala;
-        }
-        const auto s = cadena::resolver(escalado);
-        for (std::size_t k = 0; k < s.potencial.size(); ++k) {
-            EXPECT_NEAR(s.potencial[k], referencia.potencial[k], 1e-14) << escala << " " << k;
-        }
+            Caso escalado = c;
+            for (auto* lista : {&escalado.C, &escalado.CT, &escalado.CC}) {
+                for (double& v : *lista) v *= escala;
+            }
+            const auto s = cadena::resolver(escalado);
+            for (std::size_t k = 0; k < s.potencial.size(); ++k) {
+                EXPECT_NEAR(s.potencial[k], referencia.potencial[k], 1e-14) << escala << " " << k;
+            }
     }
 }
 

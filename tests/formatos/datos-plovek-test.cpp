@@ -78,7 +78,7 @@ TEST(DatosPlovek, WhatPlovekCannotComputeIsRefused) {
         {"1.0\n", 0, "el archivo termina antes de CA y N"},
         {"1.0 4\n0.1 0\n* fin\n", 0, "el archivo termina antes de CT y CC del nudo 2 de 3"},
         {"1.0 4\n0.1 0\n0.1 0\n0.1\n", 0, "el archivo termina antes de CT y CC del nudo 3 de 3"},
-        {"1.0 3\n0.1 0\nx 0\n", 3, "plovek no puede leer CT y CC del nudo 2 de 2: F6103 invalid REAL"},
+        {"1.0 3\n0.1 0\nx 0\n", 3, "plovek no puede leer CT y CC del nudo 2 de 2: un valor no es un numero (F6103)"},
         {"* caso\n1.0 3\n0.1 0\n* nudo 2\n-0.1 0\n", 5, "CT(2) no puede ser negativo, no -0.10000000149011612"},
         {"1.0 3\n0.1 -2\n0.1 0\n", 2, "CC(1) no puede ser negativo, no -2"},
         {"1.0 2000000\n", 1, "N = 2e+06 pasa de 1000000 aisladores"},

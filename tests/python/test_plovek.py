@@ -295,3 +295,56 @@ def test_con_fuga_la_fase_de_cada_aislador():
     assert s.fase_grados.dtype == np.float64 and s.fase_grados.shape == (5,)
     assert s.fase_grados.tolist() == s.como_dict()["fase_grados"]
     assert plovek.Caso(aisladores=5, C=30, m=0.1, G=0.01).G.tolist() == [0.01] * 5
+
+
+def peor_exacto(n, C, CT):
+    """The largest insulator voltage of a uniform string, from the exact solve."""
+    V = exacto([C] * n, [CT] * (n - 1), [0] * (n - 1))
+    return max(abs(V[k] - V[k - 1]) for k in range(1, n + 1))
+
+
+@pytest.mark.parametrize("claves", [
+    dict(aisladores=1, C=3, CT=1),
+    dict(aisladores=1, C=3, m=Fraction(1, 3)),
+    dict(aisladores=2, C=np.float32(3), CT=np.int64(1)),
+    dict(C=3, CT=1),
+])
+def test_un_valor_dado_una_vez_vale_para_cualquier_n(claves):
+    caso = plovek.Caso(unidad="pu", tension_kv=100, **claves)
+    if caso.aisladores is not None:
+        d = plovek.barrido(caso, aisladores=[4, 6])
+        np.testing.assert_allclose(d["tension_pu"], [float(peor_exacto(n, 3, 1)) for n in (4, 6)], rtol=1e-14)
+    n = next(n for n in range(1, 50) if peor_exacto(n, 3, 1) * 100 <= 45)
+    s = plovek.aisladores_para(caso, 45)
+    assert s.aisladores == n > 2
+    V = exacto([3] * n, [1] * (n - 1), [0] * (n - 1))
+    np.testing.assert_allclose(s.potencial_pu, [float(v) for v in V], rtol=1e-14, atol=1e-16)
+
+
+def test_las_claves_llegan_sin_texto_intermedio_y_el_resultado_es_finito():
+    enteros = plovek.Caso(aisladores=3, C=np.array([30, 31, 32], dtype=np.int32), CT=np.array([3, 3], dtype=np.uint8))
+    np.testing.assert_allclose(enteros.C, [30, 31, 32], rtol=1e-15)
+    with pytest.raises(ValueError, match=r"^C\(1\) debe ser un numero$"):
+        plovek.Caso(aisladores=2, C=np.array([True, False]), CT=1)
+    # The solve does not depend on the common scale of the capacitances: 1e308 in per unit
+    # gives the potentials of 1, V(1) = 0.4 and V(2) = 0.6.
+    s = plovek.resolver(plovek.Caso(aisladores=3, C=1e308, CT=1e308, CC=1e308, unidad="pu"))
+    np.testing.assert_allclose(s.potencial_pu, [0, 0.4, 0.6, 1], rtol=1e-15)
+    assert np.isfinite(s.eficiencia)
+
+
+@pytest.mark.parametrize("claves, mensaje", [
+    (dict(tension_kv=20000), "tension_kv debe ser a lo sumo 10000 kV (se da en kV, no en V), no 20000"),
+    (dict(tension_linea_kv=132000), "tension_linea_kv debe ser a lo sumo 10000 kV (se da en kV, no en V), no 132000"),
+    (dict(C=[1e-300, 1e300], CT=0, unidad="pu"),
+     "C(1) es demasiado pequena al lado de la mayor capacitancia del caso: la cadena no tiene solucion finita"),
+    (dict(C=1e300, m=1e300, unidad="pu"), "m da un CT = m C que pasa del mayor numero"),
+])
+def test_una_tension_en_voltios_o_un_caso_sin_solucion_finita_se_rechazan(claves, mensaje):
+    todas = dict(aisladores=2, C=30, CT=3)
+    todas.update(claves)
+    if "m" in claves:
+        del todas["CT"]
+    with pytest.raises(ValueError) as e:
+        plovek.Caso(**todas)
+    assert str(e.value).startswith(mensaje)

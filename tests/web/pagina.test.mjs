@@ -204,6 +204,20 @@ describe('a refused case', () => {
     assert.match(r.error, /^kv: espera una tension positiva en kV, no "-5"$/);
     assert.deepEqual(cerrado(r), vacio);
   });
+
+  test('a tension in volts, in the field or in the case file, and a case with no finite solution are refused', async () => {
+    await calcular(page, { ...vacios, aisladores: '3', C: '1', m: '0.2', unidad: 'pu', kv: '132000' });
+    let r = await resultados(page);
+    assert.equal(r.error, 'kv: debe ser a lo sumo 10000 kV (se da en kV, no en V), no 132000');
+    assert.deepEqual(cerrado(r), vacio);
+    await calcular(page, { ...vacios, caso: 'aisladores = 2\nC = 30\nCT = 3\ntension_kv = 132000\n' });
+    r = await resultados(page);
+    assert.match(r.error, /:4: tension_kv debe ser a lo sumo 10000 kV \(se da en kV, no en V\), no 132000$/);
+    await calcular(page, { ...vacios, aisladores: '3', C: '1e308', CT: '1e308', CC: '1e308', unidad: 'pu' });
+    r = await resultados(page);
+    assert.equal(r.error, '');
+    assert.equal(r.eficiencia, '83.33 %');
+  });
 });
 
 test('the button stays disabled, with a message, when the engine cannot load', async () => {

@@ -1,0 +1,231 @@
+// The making of a case from its description, with every refusal worded for its source.
+#include "formatos/descripcion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "formatos/caso-toml.h"
+
+namespace formatos {
+namespace {
+
+using cadena::Caso;
+using cadena::Defecto;
+
+std::size_t indice(std::string_view nombre) {
+    for (std::size_t i = 0; i < claves.size(); ++i) {
+        if (claves[i].nombre == nombre) return i;
+    }
+    return claves.size();
+}
+
+// One description being made into a case: each refusal is worded as its source names keys.
+struct Hechura {
+    const Descripcion& d;
+
+    bool por_clave() const {
+        return d.procedencia == Procedencia::archivo || d.procedencia == Procedencia::palabras;
+    }
+
+    // A key as the source names it: "C", "--C", or the field "C".
+    std::string nombre(std::string_view clave) const {
+        if (por_clave()) return std::string(clave);
+        const std::string_view opcion = clave_de(clave)->opcion;
+        return std::string(d.procedencia == Procedencia::opciones ? opcion : opcion.substr(2));
+    }
+
+    int linea(std::string_view clave, std::optional<std::size_t> elemento) const {
+        const Valor& v = d[clave];
+        if (elemento && *elemento < v.lineas.size()) return v.lineas[*elemento];
+        return v.linea;
+    }
+
+    // The fault of a key (or of one of its elements) for a reason in the system's words.
+    Negativa fallo(const std::string& clave, std::optional<std::size_t> elemento, const std::string& razon) const {
+        Negativa n{Defecto{clave, elemento, razon}, linea(clave, elemento), "", razon};
+        if (por_clave()) {
+            n.texto = cadena::quien(n.defecto) + " " + razon;
+        } else {
+            n.nombre = nombre(clave);
+        }
+        return n;
+    }
+
+    // A refusal worded whole: `texto` for a file or the keywords, `texto_opcion` for the options
+    // and the fields, put after the key's option or field.
+    Negativa entera(const std::string& clave, const std::string& texto, const std::string& texto_opcion) const {
+        Negativa n{Defecto{clave, std::nullopt, por_clave() ? texto : texto_opcion}, d[clave].linea, "", ""};
+        n.texto = n.defecto.texto;
+        if (!por_clave()) n.nombre = nombre(clave);
+        return n;
+    }
+
+    Negativa falta(const std::string& clave, const std::string& texto_opcion) const {
+        return entera(clave, "falta la clave " + clave, texto_opcion);
+    }
+
+    // Two keys that exclude each other, the refusal at the second.
+    Negativa a_la_vez(const std::string& primera, const std::string& segunda, const std::string& cola,
+                      const std::string& clave_de_fallo) const {
+        const std::string texto = nombre(primera) + " y " + nombre(segunda) + " no pueden darse a la vez" + cola;
+        return entera(clave_de_fallo, texto, texto);
+    }
+
+    // A number of a key that takes one.
+    std::variant<std::optional<double>, Negativa> numero(const std::string& clave) const {
+        const auto& dato = d[clave].dato;
+        if (const auto* x = std::get_if<double>(&dato)) return std::optional<double>(*x);
+        if (const auto* i = std::get_if<long long>(&dato)) return std::optional<double>(static_cast<double>(*i));
+        if (std::holds_alternative<std::monostate>(dato)) return std::optional<double>();
+        return fallo(clave, std::nullopt, "debe ser un numero");
+    }
+
+    // The values of a key that takes one value per insulator or joint, `cuantos` of them, and
+    // the value given once, if it was.
+    std::optional<Negativa> lista(const std::string& clave, std::size_t cuantos, std::vector<double>& valores,
+                                  std::optional<double>& unico) const {
+        const auto& dato = d[clave].dato;
+        if (const auto* a = std::get_if<std::vector<double>>(&dato)) {
+            if (a->size() != cuantos) {
+                return fallo(clave, std::nullopt,
+                             "debe tener " + std::to_string(cuantos) + " valores, no " + std::to_string(a->size()));
+            }
+            valores = *a;
+            return std::nullopt;
+        }
+        if (const auto* ajeno = std::get_if<Ajeno>(&dato); ajeno && ajeno->elemento) {
+            return fallo(clave, ajeno->elemento, "debe ser un numero");
+        }
+        const auto x = numero(clave);
+        const auto* valor = std::get_if<std::optional<double>>(&x);
+        if (!valor) return fallo(clave, std::nullopt, "debe ser un numero o una lista de numeros");
+        unico = **valor;
+        valores.assign(cuantos, **valor);
+        return std::nullopt;
+    }
+
+    // A text of a key that takes one.
+    std::variant<std::optional<std::string>, Negativa> texto(const std::string& clave) const {
+        const auto& dato = d[clave].dato;
+        if (const auto* t = std::get_if<std::string>(&dato)) return std::optional<std::string>(*t);
+        if (std::holds_alternative<std::monostate>(dato)) return std::optional<std::string>();
+        if (clave == "unidad") return unidad_ajena("");
+        return fallo(clave, std::nullopt, "debe ser un texto");
+    }
+
+    Negativa unidad_ajena(const std::string& dada) const {
+        return entera("unidad", "unidad debe ser \"pF\", \"nF\", \"uF\", \"F\" o \"pu\"",
+                      "debe ser pF, nF, uF, F o pu, no \"" + dada + "\"");
+    }
+
+    std::variant<Caso, Negativa> caso() const;
+};
+
+std::variant<Caso, Negativa> Hechura::caso() const {
+    Caso caso;
+    caso.titulo = d.procedencia == Procedencia::archivo ? titulo_de(d.archivo, ".toml") : "caso";
+    {
+        auto t = texto("titulo");
+        if (auto* n = std::get_if<Negativa>(&t)) return *n;
+        if (auto& titulo = std::get<std::optional<std::string>>(t)) caso.titulo = *titulo;
+    }
+    {
+        auto t = texto("unidad");
+        if (auto* n = std::get_if<Negativa>(&t)) return *n;
+        if (auto& nombre_de_unidad = std::get<std::optional<std::string>>(t)) {
+            const auto unidad = cadena::unidad_de(*nombre_de_unidad);
+            if (!unidad) return unidad_ajena(*nombre_de_unidad);
+            caso.unidad = *unidad;
+        }
+    }
+
+    std::size_t n = 2;
+    const Valor& aisladores = d["aisladores"];
+    if (aisladores.dado()) {
+        const auto* entero = std::get_if<long long>(&aisladores.dato);
+        if (!entero) return fallo("aisladores", std::nullopt, "debe ser un numero entero");
+        if (*entero < 1 || *entero > cadena::aisladores_max) {
+            return fallo("aisladores", std::nullopt,
+                         "debe estar entre 1 y " + std::to_string(cadena::aisladores_max) + ", no " +
+                             std::to_string(*entero));
+        }
+        n = static_cast<std::size_t>(*entero);
+    } else if (!d.sin_aisladores) {
+        return falta("aisladores", "falta el numero de aisladores");
+    } else {
+        for (const char* clave : {"C", "CT", "CC", "G"}) {
+            if (std::holds_alternative<std::vector<double>>(d[clave].dato)) {
+                return fallo(clave, std::nullopt, "debe ser un unico valor en un caso sin aisladores");
+            }
+        }
+    }
+
+    if (!d["C"].dado()) return falta("C", "falta la capacitancia de cada aislador");
+    if (auto r = lista("C", n, caso.C, caso.unicos.C)) return *r;
+    const bool por_m = d["m"].dado();
+    if (por_m && d["CT"].dado()) return a_la_vez("m", "CT", ": m es CT/C", "m");
+    if (por_m) {
+        if (!caso.unicos.C) return fallo("m", std::nullopt, "solo puede darse con un unico valor de C");
+        auto m = numero("m");
+        if (auto* r = std::get_if<Negativa>(&m)) return *r;
+        caso.m = std::get<std::optional<double>>(m);
+        const double CT = *caso.m * caso.C[0];
+        if (!std::isfinite(CT) && std::isfinite(*caso.m) && std::isfinite(caso.C[0])) {
+            return fallo("m", std::nullopt, "da un CT = m C que pasa del mayor numero: la cadena no tiene solucion finita");
+        }
+        caso.CT.assign(n - 1, CT);
+    } else if (d["CT"].dado()) {
+        if (auto r = lista("CT", n - 1, caso.CT, caso.unicos.CT)) return *r;
+    } else {
+        return entera("CT", "falta la clave CT (o m)", "falta " + nombre("CT") + " (o " + nombre("m") + ")");
+    }
+    if (d["CC"].dado()) {
+        if (auto r = lista("CC", n - 1, caso.CC, caso.unicos.CC)) return *r;
+    } else {
+        caso.CC.assign(n - 1, 0.0);
+    }
+
+    const bool en_linea = d["tension_linea_kv"].dado();
+    if (en_linea && d["tension_kv"].dado()) return a_la_vez("tension_kv", "tension_linea_kv", "", "tension_linea_kv");
+    {
+        auto kv = numero(en_linea ? "tension_linea_kv" : "tension_kv");
+        if (auto* r = std::get_if<Negativa>(&kv)) return *r;
+        caso.tension_kv = std::get<std::optional<double>>(kv);
+    }
+    if (d["G"].dado()) {
+        if (auto r = lista("G", n, caso.G, caso.unicos.G)) return *r;
+    }
+    {
+        auto f = numero("frecuencia_hz");
+        if (auto* r = std::get_if<Negativa>(&f)) return *r;
+        if (auto& frecuencia = std::get<std::optional<double>>(f)) caso.frecuencia_hz = *frecuencia;
+    }
+
+    if (auto defecto = cadena::comprobar(caso)) {
+        if (defecto->clave == "CT" && por_m) {
+            defecto->clave = "m";
+            defecto->elemento.reset();
+        }
+        if (defecto->clave == "tension_kv" && en_linea) defecto->clave = "tension_linea_kv";
+        return fallo(defecto->clave, defecto->elemento, defecto->texto);
+    }
+    if (en_linea) *caso.tension_kv /= std::sqrt(3.0);
+    return cadena::en_faradios(std::move(caso));
+}
+
+}  // namespace
+
+const Clave* clave_de(std::string_view nombre) {
+    const std::size_t i = indice(nombre);
+    return i < claves.size() ? &claves[i] : nullptr;
+}
+
+Valor& Descripcion::operator[](std::string_view clave) { return valores[indice(clave)]; }
+const Valor& Descripcion::operator[](std::string_view clave) const { return valores[indice(clave)]; }
+
+std::variant<cadena::Caso, Negativa> caso_de(const Descripcion& descripcion) {
+    return Hechura{descripcion}.caso();
+}
+
+}  // namespace formatos
