@@ -1,14 +1,16 @@
 // The table of the options of plovek-estudio against what is written from it: --help, the
-// options of the manual page in the table's order with its value names, and the README's copy
-// of --help.
+// options of the manual page in the table's order with its value names, the README's copy of
+// --help, and the options the keys of a case name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "estudio/orden.h"
+#include "formatos/descripcion.h"
 
 namespace {
 
@@ -71,6 +73,20 @@ TEST(Opciones, TheHelpListsEveryOptionOnceWithinItsWidth) {
     std::vector<std::string> nombres;
     for (const estudio::Opcion& op : estudio::opciones()) nombres.emplace_back(op.nombre);
     EXPECT_EQ(abiertas, nombres);
+}
+
+// The keys of a case name the option that gives each: an option of the table, whose value
+// goes to the case (the tension's options override a case's own).
+TEST(Opciones, EveryKeyOfACaseNamesAnOptionOfTheTable) {
+    for (const formatos::Clave& clave : formatos::claves) {
+        if (clave.opcion.empty()) continue;
+        const auto tabla = estudio::opciones();
+        const auto op = std::find_if(tabla.begin(), tabla.end(),
+                                     [&](const estudio::Opcion& o) { return o.nombre == clave.opcion; });
+        ASSERT_NE(op, tabla.end()) << clave.nombre << " " << clave.opcion;
+        EXPECT_TRUE(op->del_caso || op->seccion == estudio::Seccion::tension) << clave.opcion;
+        EXPECT_FALSE(op->valor.empty()) << clave.opcion;
+    }
 }
 
 }  // namespace
