@@ -19,8 +19,6 @@ target_link_libraries(plovek-cabeceras INTERFACE nlohmann_json::nlohmann_json fm
 # runtime's free-form value reader.
 add_library(datos-plovek STATIC src/formatos/datos-plovek.cpp)
 target_link_libraries(datos-plovek PUBLIC formatos PRIVATE recordio listing)
-plovek_library(archivos archivos)
-target_link_libraries(archivos PUBLIC formatos)
 plovek_library(estudio estudio)
 target_link_libraries(estudio PUBLIC formatos datos-plovek archivos estudios PRIVATE CLI11::CLI11)
 
@@ -36,6 +34,8 @@ install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 plovek_tests(cadena LINK cadena)
 plovek_tests(estudio LINK estudio)
+plovek_tests(estudios LINK estudios)
+plovek_tests(archivos LINK archivos)
 plovek_tests(formatos LINK formatos datos-plovek informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
 if(TARGET e2e-tests)

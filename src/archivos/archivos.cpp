@@ -1,33 +1,71 @@
-// Reading whole files and writing them whole, through one temporary file and a rename.
+// Readings, identities and whole writings of files at the level of the host's calls, and the
+// temporary files that a signal handler removes.
 #include "archivos/archivos.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <utility>
-#include <vector>
 
 namespace archivos {
 namespace {
+
+namespace fs = std::filesystem;
 
 Rechazo fallo(const std::string& nombre, std::string_view que, int error) {
     return Rechazo{nombre, 0, std::string(que) + ": " + texto_de_error(error)};
 }
 
-bool escribir_todo(int fd, std::string_view bytes) {
+// The host's own limit on the links followed in one name.
+constexpr int enlaces_maximos = 40;
+
+// The name that `nombre` leads to through the symbolic links of its last component: a name
+// that is no link (an existing file, or one to be made), or none for a loop of links.
+std::optional<fs::path> seguido(const std::string& nombre) {
+    fs::path camino = nombre;
+    for (int k = 0; k <= enlaces_maximos; ++k) {
+        struct stat st;
+        if (::lstat(camino.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return camino;
+        std::error_code ec;
+        const fs::path destino = fs::read_symlink(camino, ec);
+        if (ec) return camino;
+        camino = destino.is_absolute() ? destino : camino.parent_path() / destino;
+    }
+    return std::nullopt;
+}
+
+fs::path carpeta_de(const fs::path& camino) {
+    return camino.has_parent_path() ? camino.parent_path() : fs::path(".");
+}
+
+int escribir_todo(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t hecho = ::write(fd, bytes.data(), bytes.size());
-        if (hecho < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        if (hecho < 0 && errno == EINTR) continue;
+        if (hecho < 0) return errno;
         bytes.remove_prefix(static_cast<std::size_t>(hecho));
     }
-    return true;
+    return 0;
+}
+
+// A descriptor of a file the library opens, moved above the standard ones: a program started
+// with its standard output closed must not write its text into that file.
+int sobre_las_estandar(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int otro = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return otro;
 }
 
 // The permissions a new file gets from the process's file-creation mask.
@@ -37,167 +75,112 @@ mode_t modo_nuevo() {
     return 0666 & ~mascara;
 }
 
+// The temporary files alive, in storage of their own that a signal handler reads without
+// allocating: a slot is free, being filled, or holds the name of a file to remove.
+enum Estado : int { libre, llenandose, viva };
+struct Ranura {
+    std::atomic<int> estado{libre};
+    char camino[PATH_MAX];
+};
+constexpr int ranuras_maximas = 16;
+Ranura ranuras[ranuras_maximas];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The temporary file is gone or renamed: the handler need not remove it.
+void retirar(int& ranura) {
+    if (ranura >= 0) ranuras[ranura].estado.store(libre);
+    ranura = -1;
+}
+
+// Makes a new temporary file from `plantilla` (ending in XXXXXX) and returns its descriptor, or
+// -1 with errno; `plantilla` becomes its name and `ranura` the slot that names it to the signal
+// handler, or -1 when every slot is taken.
+// Subtle: the name is made inside its slot, which is marked alive before the file exists, so
+// that no signal finds a file that the handler does not know.
+int crear_temporal(std::string& plantilla, int& ranura) {
+    ranura = -1;
+    if (plantilla.size() < PATH_MAX) {
+        for (int i = 0; i < ranuras_maximas && ranura < 0; ++i) {
+            int esperado = libre;
+            if (ranuras[i].estado.compare_exchange_strong(esperado, llenandose)) ranura = i;
+        }
+    }
+    char* camino = plantilla.data();
+    if (ranura >= 0) {
+        camino = ranuras[ranura].camino;
+        std::memcpy(camino, plantilla.c_str(), plantilla.size() + 1);
+        ranuras[ranura].estado.store(viva);
+    }
+    const int creado = ::mkostemp(camino, O_CLOEXEC);
+    const int fd = sobre_las_estandar(creado);
+    const int error = errno;
+    if (fd < 0 && creado >= 0) ::unlink(camino);
+    if (fd < 0) retirar(ranura);
+    if (camino != plantilla.data()) plantilla = camino;
+    errno = error;
+    return fd;
+}
+
+extern "C" void al_recibir(int senal) {
+    const int guardado = errno;
+    for (Ranura& r : ranuras) {
+        if (r.estado.load() == viva) ::unlink(r.camino);
+    }
+    // Subtle: the handler was reset to the default action as it was entered, and the signal
+    // stays blocked until it returns: it then ends the process as if never caught.
+    ::raise(senal);
+    errno = guardado;
+}
+
 }  // namespace
 
-std::string texto_de_error(int error) {
-    switch (error) {
-    case ENOENT: return "no existe";
-    case EACCES: return "permiso denegado";
-    case EISDIR: return "es un directorio";
-    case ENOSPC: return "no queda espacio en el disco";
-    case EFBIG: return "el archivo es demasiado grande";
-    default: return std::strerror(error);
+int leer_acotado(int fd, std::size_t limite, std::string& bytes) {
+    bytes.clear();
+    std::size_t leidos = 0;
+    while (leidos <= limite) {
+        bytes.resize(std::min(limite + 1, std::max<std::size_t>(2 * leidos, 65536)));
+        const ssize_t n = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            bytes.resize(leidos);
+            return error;
+        }
+        if (n == 0) break;
+        leidos += static_cast<std::size_t>(n);
     }
+    bytes.resize(leidos);
+    return 0;
 }
 
 Leido<std::string> leer_archivo(const std::string& nombre) {
     const int fd = ::open(nombre.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fallo(nombre, "no se puede leer", errno);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fallo(nombre, "no se puede leer", EISDIR);
-    }
     std::string bytes;
-    char bloque[65536];
-    for (;;) {
-        const ssize_t leido = ::read(fd, bloque, sizeof bloque);
-        if (leido < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return fallo(nombre, "no se puede leer", error);
-        }
-        if (leido == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(leido) > tamano_maximo) {
-            ::close(fd);
-            return Rechazo{nombre, 0,
-                           "el archivo supera el tamano maximo de " +
-                               std::to_string(tamano_maximo >> 20) + " MiB"};
-        }
-        bytes.append(bloque, static_cast<std::size_t>(leido));
-    }
+    const int error = leer_acotado(fd, tamano_maximo, bytes);
     ::close(fd);
+    if (error) return fallo(nombre, "no se puede leer", error);
+    if (bytes.size() > tamano_maximo) {
+        return Rechazo{nombre, 0, "el archivo supera el tamano maximo de " + std::to_string(tamano_maximo >> 20) + " MiB"};
+    }
     return bytes;
 }
 
-namespace {
-
-// A file being written: its temporary file beside the target, or none for a device or a pipe,
-// which is written directly once every regular file is in place.
-struct Pendiente {
-    const Salida* salida;
-    std::string destino, temporal;
-};
-
-std::optional<Rechazo> directo(const Salida& salida) {
-    const int fd = ::open(salida.nombre.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return fallo(salida.nombre, "no se puede escribir", errno);
-    const bool escrito = escribir_todo(fd, salida.bytes);
-    const int error = errno;
-    if (::close(fd) != 0 || !escrito) return fallo(salida.nombre, "no se puede escribir", escrito ? errno : error);
-    return std::nullopt;
+Lugar lugar_de(const std::string& nombre) {
+    struct stat st;
+    if (::stat(nombre.c_str(), &st) == 0) return {st.st_dev, st.st_ino, ""};
+    const bool falta = errno == ENOENT;
+    const std::optional<fs::path> camino = seguido(nombre);
+    if (camino && falta && ::stat(carpeta_de(*camino).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return {st.st_dev, st.st_ino, camino->filename().string()};
+    }
+    return {0, 0, fs::absolute(camino.value_or(fs::path(nombre))).lexically_normal().string()};
 }
 
-// A new temporary file beside the target, with the permissions of the file it replaces or
-// those of a new file, open for writing.
-struct Temporal {
-    std::string destino, temporal;
-    int fd = -1;
-};
-
-Leido<Temporal> crear_temporal(const std::string& nombre) {
-    std::filesystem::path destino = nombre;
-    struct stat st {};
-    const bool existe = ::stat(nombre.c_str(), &st) == 0;
-    if (existe) {
-        std::error_code ec;
-        const auto real = std::filesystem::canonical(destino, ec);
-        if (!ec) destino = real;
-        if (::access(destino.c_str(), W_OK) != 0) return fallo(nombre, "no se puede escribir", errno);
-    }
-    std::filesystem::path carpeta = destino.parent_path();
-    if (carpeta.empty()) carpeta = ".";
-    Temporal t{destino.string(), (carpeta / ("." + destino.filename().string() + ".XXXXXX")).string(), -1};
-    t.fd = ::mkstemp(t.temporal.data());
-    if (t.fd < 0) return fallo(nombre, "no se puede escribir", errno);
-    if (::fchmod(t.fd, existe ? (st.st_mode & 07777) : modo_nuevo()) != 0) {
-        const int error = errno;
-        ::close(t.fd);
-        ::unlink(t.temporal.c_str());
-        return fallo(nombre, "no se puede escribir", error);
-    }
-    return t;
-}
-
-// Writes the bytes into a new temporary file beside the target.
-std::optional<Rechazo> preparar(Pendiente& p) {
-    const std::string& nombre = p.salida->nombre;
-    auto creado = crear_temporal(nombre);
-    if (auto* r = std::get_if<Rechazo>(&creado)) return *r;
-    Temporal& t = std::get<Temporal>(creado);
-    bool bien = escribir_todo(t.fd, p.salida->bytes);
-    int error = errno;
-    if (::close(t.fd) != 0 && bien) {
-        bien = false;
-        error = errno;
-    }
-    if (!bien) {
-        ::unlink(t.temporal.c_str());
-        return fallo(nombre, "no se puede escribir", error);
-    }
-    p.destino = std::move(t.destino);
-    p.temporal = std::move(t.temporal);
-    return std::nullopt;
-}
-
-// A device or a pipe, which is written directly; a directory cannot be written.
-Leido<bool> es_directo(const std::string& nombre) {
-    struct stat st {};
-    if (::stat(nombre.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
-    if (S_ISDIR(st.st_mode)) return fallo(nombre, "no se puede escribir", EISDIR);
-    return true;
-}
-
-}  // namespace
-
-std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas) {
-    std::vector<Pendiente> pendientes;
-    std::vector<const Salida*> directos;
-    const auto descartar = [&pendientes] {
-        for (const Pendiente& p : pendientes) {
-            if (!p.temporal.empty()) ::unlink(p.temporal.c_str());
-        }
-    };
-    for (const Salida& salida : salidas) {
-        const auto a_dispositivo = es_directo(salida.nombre);
-        if (const auto* r = std::get_if<Rechazo>(&a_dispositivo)) {
-            descartar();
-            return *r;
-        }
-        if (std::get<bool>(a_dispositivo)) {
-            directos.push_back(&salida);
-            continue;
-        }
-        pendientes.push_back(Pendiente{&salida, "", ""});
-        if (auto r = preparar(pendientes.back())) {
-            pendientes.pop_back();
-            descartar();
-            return r;
-        }
-    }
-    for (std::size_t i = 0; i < pendientes.size(); ++i) {
-        Pendiente& p = pendientes[i];
-        if (::rename(p.temporal.c_str(), p.destino.c_str()) != 0) {
-            const int error = errno;
-            for (std::size_t j = i; j < pendientes.size(); ++j) ::unlink(pendientes[j].temporal.c_str());
-            return fallo(p.salida->nombre, "no se puede escribir", error);
-        }
-    }
-    for (const Salida* salida : directos) {
-        if (auto r = directo(*salida)) return r;
-    }
-    return std::nullopt;
+std::optional<Lugar> lugar_de(int descriptor) {
+    struct stat st;
+    if (::fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Lugar{st.st_dev, st.st_ino, ""};
 }
 
 Escritura::Escritura(std::string nombre) : nombre_(std::move(nombre)) {}
@@ -205,43 +188,98 @@ Escritura::Escritura(std::string nombre) : nombre_(std::move(nombre)) {}
 Escritura::~Escritura() {
     if (fd_ >= 0) ::close(fd_);
     if (!temporal_.empty()) ::unlink(temporal_.c_str());
+    retirar(ranura_);
 }
 
 std::optional<Rechazo> Escritura::abrir() {
-    const auto a_dispositivo = es_directo(nombre_);
-    if (const auto* r = std::get_if<Rechazo>(&a_dispositivo)) return *r;
-    if (std::get<bool>(a_dispositivo)) {
-        fd_ = ::open(nombre_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0) return fallo(nombre_, "no se puede escribir", errno);
+    const auto no_se_puede = [this](int error) { return fallo(nombre_, "no se puede escribir", error); };
+    struct stat st;
+    const bool existe = ::stat(nombre_.c_str(), &st) == 0;
+    if (!existe && errno != ENOENT) return no_se_puede(errno);
+    if (existe && S_ISDIR(st.st_mode)) return no_se_puede(EISDIR);
+    if (existe && !S_ISREG(st.st_mode)) {
+        // Opened without waiting: a FIFO that no one reads is an error, not a wait.
+        directa_ = true;
+        fd_ = sobre_las_estandar(::open(nombre_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        if (fd_ < 0) return no_se_puede(errno);
+        if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) return no_se_puede(errno);
         return std::nullopt;
     }
-    auto creado = crear_temporal(nombre_);
-    if (auto* r = std::get_if<Rechazo>(&creado)) return *r;
-    Temporal& t = std::get<Temporal>(creado);
-    fd_ = t.fd;
-    destino_ = std::move(t.destino);
-    temporal_ = std::move(t.temporal);
+    if (existe && ::faccessat(AT_FDCWD, nombre_.c_str(), W_OK, AT_EACCESS) != 0) return no_se_puede(errno);
+    const std::optional<fs::path> destino = seguido(nombre_);
+    if (!destino) return no_se_puede(ELOOP);
+
+    // The temporary file's name tells what it would have become, within the host's limit on a
+    // name.
+    std::string plantilla = (carpeta_de(*destino) / ("." + destino->filename().string().substr(0, 200) + ".XXXXXX")).string();
+    const int fd = crear_temporal(plantilla, ranura_);
+    if (fd < 0) return no_se_puede(errno);
+    fd_ = fd;
+    temporal_ = std::move(plantilla);
+    destino_ = destino->string();
+    if (::fchmod(fd_, existe ? st.st_mode & 07777 : modo_nuevo()) != 0) return no_se_puede(errno);
     return std::nullopt;
 }
 
 bool Escritura::escribir(std::string_view bytes) {
-    if (error_ == 0 && !escribir_todo(fd_, bytes)) error_ = errno;
+    if (error_ == 0) error_ = escribir_todo(fd_, bytes);
     return error_ == 0;
 }
 
-std::optional<Rechazo> Escritura::terminar() {
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && error_ == 0) error_ = errno;
-    if (error_ == 0 && !temporal_.empty() && ::rename(temporal_.c_str(), destino_.c_str()) != 0) error_ = errno;
+std::optional<Rechazo> Escritura::cerrar() {
+    if (fd_ >= 0 && ::close(std::exchange(fd_, -1)) != 0 && error_ == 0) error_ = errno;
     if (error_ != 0) return fallo(nombre_, "no se puede escribir", error_);
-    temporal_.clear();
     return std::nullopt;
 }
 
-bool mismo_archivo(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+std::optional<Rechazo> Escritura::terminar() {
+    if (auto r = cerrar()) return r;
+    if (temporal_.empty()) return std::nullopt;
+    if (::rename(temporal_.c_str(), destino_.c_str()) != 0) {
+        error_ = errno;
+        return fallo(nombre_, "no se puede escribir", error_);
+    }
+    // Subtle: the slot is freed after the rename, so that a signal between them finds no file.
+    temporal_.clear();
+    retirar(ranura_);
+    return std::nullopt;
+}
+
+std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas) {
+    std::deque<Escritura> escrituras;
+    for (const Salida& s : salidas) {
+        if (auto r = escrituras.emplace_back(s.nombre).abrir()) return r;
+    }
+    for (std::size_t i = 0; i < salidas.size(); ++i) {
+        if (escrituras[i].directa()) continue;
+        escrituras[i].escribir(salidas[i].bytes);
+        if (auto r = escrituras[i].cerrar()) return r;
+    }
+    for (Escritura& e : escrituras) {
+        if (!e.directa()) {
+            if (auto r = e.terminar()) return r;
+        }
+    }
+    for (std::size_t i = 0; i < salidas.size(); ++i) {
+        if (!escrituras[i].directa()) continue;
+        escrituras[i].escribir(salidas[i].bytes);
+        if (auto r = escrituras[i].terminar()) return r;
+    }
+    return std::nullopt;
+}
+
+void limpiar_al_terminar() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction accion {};
+    accion.sa_handler = al_recibir;
+    accion.sa_flags = SA_RESETHAND;
+    sigemptyset(&accion.sa_mask);
+    const int senales[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+    for (int s : senales) sigaddset(&accion.sa_mask, s);
+    for (int s : senales) {
+        struct sigaction antes {};
+        if (::sigaction(s, nullptr, &antes) == 0 && antes.sa_handler != SIG_IGN) ::sigaction(s, &accion, nullptr);
+    }
 }
 
 }  // namespace archivos

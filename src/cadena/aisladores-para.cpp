@@ -2,6 +2,10 @@
 #include "cadena/aisladores-para.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "cadena/analisis.h"
 #include "cadena/resolver.h"
@@ -16,6 +20,19 @@ bool igual(const std::vector<double>& v) {
 // The value of a key along the string: the one given once, or the first of its array.
 double valor(const std::optional<double>& unico, const std::vector<double>& v) {
     return unico ? *unico : v.empty() ? 0.0 : v.front();
+}
+
+// x in the shortest form that reads back.
+std::string texto_de(double x) {
+    char cifras[32];
+    return std::string(cifras, std::to_chars(cifras, cifras + sizeof cifras, x).ptr);
+}
+
+// A voltage in kV with 3 decimals.
+std::string kv_de(double x) {
+    char cifras[64];
+    std::snprintf(cifras, sizeof cifras, "%.3f", x);
+    return cifras;
 }
 
 }  // namespace
@@ -60,12 +77,37 @@ void con_aisladores(const Caso& caso, int n, Caso& c) {
 // The worst voltage need not fall as n grows (with capacitances to earth it tends to a limit),
 // so every n is tried from 1: at most a thousand solves of at most a thousand insulators. A
 // voltage equal to the limit but for rounding (220 kV over 22 insulators against 10 kV) is within.
-std::optional<int> aisladores_para(const Caso& caso, double kv_max) {
+AisladoresPara aisladores_para(const Caso& caso, double kv_max) {
+    AisladoresPara a;
+    std::vector<double> kv;
+    kv.reserve(aisladores_para_max);
     for (int n = 1; n <= aisladores_para_max; ++n) {
-        const double peor = analizar(resolver(con_aisladores(caso, n))).mas_solicitado.tension_pu;
-        if (peor * *caso.tension_kv <= kv_max * (1.0 + 1e-12)) return n;
+        kv.push_back(analizar(resolver(con_aisladores(caso, n))).mas_solicitado.tension_pu * *caso.tension_kv);
+        if (kv.back() <= kv_max * (1.0 + 1e-12)) {
+            a.aisladores = n;
+            break;
+        }
     }
-    return std::nullopt;
+    a.kv_mejor = *std::min_element(kv.begin(), kv.end());
+    const auto mejor = std::find_if(kv.begin(), kv.end(), [&](double v) { return v <= a.kv_mejor * (1.0 + 1e-12); });
+    a.mejor = static_cast<int>(mejor - kv.begin()) + 1;
+    return a;
+}
+
+std::optional<Defecto> comprobar_aisladores_para(const Caso& caso, double kv_max) {
+    if (!(std::isfinite(kv_max) && kv_max > 0.0)) {
+        return Defecto{"kv", std::nullopt, "el limite debe ser una tension mayor que 0 en kV, no " + texto_de(kv_max)};
+    }
+    if (!caso.tension_kv) return Defecto{"tension_kv", std::nullopt, "necesita la tension de la linea"};
+    if (!uniforme(caso)) {
+        return Defecto{"C", std::nullopt, "necesita un unico valor de C, CT, CC y G para toda la cadena"};
+    }
+    const AisladoresPara a = aisladores_para(caso, kv_max);
+    if (a.aisladores) return std::nullopt;
+    return Defecto{"kv", std::nullopt,
+                   "ninguna cadena de hasta " + std::to_string(aisladores_para_max) + " aisladores deja al mas solicitado en " +
+                       texto_de(kv_max) + " kV o menos: lo menos que se alcanza es " + kv_de(a.kv_mejor) + " kV, con " +
+                       std::to_string(a.mejor) + " aisladores"};
 }
 
 }  // namespace cadena

@@ -24,9 +24,27 @@ Caso con_aisladores(const Caso& caso, int n);
 // case without allocating.
 void con_aisladores(const Caso& caso, int n, Caso& c);
 
+// What the search for a limit found: the smallest n that keeps within it, if any, and the n of
+// 1..aisladores_para_max whose most stressed insulator takes least (the smallest n within 1e-12
+// of that least), with that insulator's voltage in kV.
+struct AisladoresPara {
+    std::optional<int> aisladores;
+    int mejor = 0;
+    double kv_mejor = 0.0;
+};
+
 // The smallest n (1..aisladores_para_max) whose most stressed insulator takes at most kv_max
-// kV at the case's tension (to a relative 1e-12); none when no such n suffices.
-// Precondition: comprobar(caso) finds no fault, uniforme(caso), the case has a tension.
-std::optional<int> aisladores_para(const Caso& caso, double kv_max);
+// kV at the case's tension (to a relative 1e-12); when none suffices, every n is tried and the
+// best one reached is given.
+// Precondition: comprobar(caso) and comprobar_aisladores_para(caso, kv_max) without the search
+// (a tension, a uniform case, kv_max above 0) find no fault.
+AisladoresPara aisladores_para(const Caso& caso, double kv_max);
+
+// What keeps the search from a length for the limit kv_max: no tension (the key "tension_kv"),
+// values that vary along the string (the key "C"), a limit that is not a number above 0 (the key
+// "kv"), or no n up to aisladores_para_max that suffices (the key "kv", with the lowest kV
+// reached and its n). It runs the search.
+// Precondition: comprobar(caso) finds no fault.
+std::optional<Defecto> comprobar_aisladores_para(const Caso& caso, double kv_max);
 
 }  // namespace cadena

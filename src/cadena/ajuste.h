@@ -23,13 +23,18 @@ struct Ajuste {
     std::vector<int> sospechosos;  // the suspects, in the order found
 };
 
-// What keeps the case from being fitted: fewer than two insulators more than the parameters.
-std::optional<std::string> comprobar_ajuste(const Caso& caso, const OpcionesDeAjuste& opciones);
+// What keeps the case from being fitted to `medidas` (in kV with a tension, else in pu): fewer
+// than two insulators more than the parameters (the key "aisladores"), a tolerance outside 0 to
+// 100 ("tolerancia"), or what comprobar_medidas finds. The reason is whole, as in "medidas debe
+// tener 9 valores, no 2".
+std::optional<Defecto> comprobar_ajuste(const Caso& caso, std::span<const double> medidas,
+                                        const OpcionesDeAjuste& opciones);
 
 // What keeps `medidas` from being the insulator voltages of the case, in kV when it has a
-// tension and in per unit otherwise: a count other than n, a value not finite or negative, all
-// of them 0, or a sum outside 0.5 to 2 times the tension (1 pu without one), as when they are in
-// another unit, which the reason names when it can tell. The key is "medidas".
+// tension and in per unit otherwise: not n values ("medidas"), one that is not a finite number
+// of at least 0 ("medidas" and that element), all of them 0, a sum too large for a double, or a
+// sum outside 0.5 to 2 times the tension (1 pu without one), as when they are in another unit,
+// which the reason names when it can tell. The reason is whole.
 std::optional<Defecto> comprobar_medidas(const Caso& caso, std::span<const double> medidas);
 
 // The case with the fit's parameters: CT(k) = m C(k) at every inner joint, and every CC(k) the
@@ -43,7 +48,7 @@ Caso con_ajuste(Caso caso, const Ajuste& ajuste);
 // than the tolerance below it, becomes a suspect: modelled short-circuited, left out, and the fit
 // made again. No suspect is taken that would leave fewer than two insulators more than the
 // parameters. The residuo is in the unit of the measurements.
-// Precondition: comprobar(caso), comprobar_ajuste and comprobar_medidas find no fault.
+// Precondition: comprobar(caso) and comprobar_ajuste find no fault.
 Ajuste ajustar(const Caso& caso, std::span<const double> medidas, double unidad, const OpcionesDeAjuste& opciones);
 
 }  // namespace cadena

@@ -9,10 +9,12 @@
 
 namespace cadena {
 
-std::optional<std::string> comprobar_anillo_parcial(int n, int K) {
-    if (n < 2) return "una cadena de un aislador no tiene nudos interiores para el anillo";
+std::optional<Defecto> comprobar_anillo_parcial(const Caso& caso, int K) {
+    const int n = caso.aisladores();
+    if (n < 2) return Defecto{"K", std::nullopt, "una cadena de un aislador no tiene nudos interiores para el anillo"};
     if (K < 1 || K > n - 1) {
-        return "K debe estar entre 1 y " + std::to_string(n - 1) + " (los nudos interiores), no " + std::to_string(K);
+        return Defecto{"K", std::nullopt,
+                       "K debe estar entre 1 y " + std::to_string(n - 1) + " (los nudos interiores), no " + std::to_string(K)};
     }
     return std::nullopt;
 }
@@ -32,7 +34,8 @@ AnilloParcial disenar_anillo_parcial(const Caso& caso, int K) {
     X_max *= 2.0;
 
     constexpr int pasos = 100;
-    AnilloParcial mejor{0.0, peor(0.0).tension_pu};
+    const AnilloParcial sin_anillo{0.0, peor(0.0).tension_pu};
+    AnilloParcial mejor = sin_anillo;
     int i_mejor = 0;
     for (int i = 1; i <= pasos; ++i) {
         const double X = X_max * i / pasos, v = peor(X).tension_pu;
@@ -56,6 +59,8 @@ AnilloParcial disenar_anillo_parcial(const Caso& caso, int K) {
     }
     const double X = 0.5 * (a + b), v = peor(X).tension_pu;
     if (v <= mejor.peor) mejor = {X, v};
+    // Subtle: where no X helps, the search still ends on a rounding-level X just above 0.
+    if (mejor.peor >= sin_anillo.peor * (1.0 - 1e-12)) return sin_anillo;
     return mejor;
 }
 

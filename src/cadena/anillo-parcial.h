@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "cadena/caso.h"
 
@@ -17,8 +16,8 @@ struct AnilloParcial {
     double peor = 0.0;  // the most stressed insulator's voltage with it, pu
 };
 
-// What makes K unusable for a string of n insulators: outside 1..n-1.
-std::optional<std::string> comprobar_anillo_parcial(int n, int K);
+// What makes K unusable for the case: outside 1..n-1 (the key "K").
+std::optional<Defecto> comprobar_anillo_parcial(const Caso& caso, int K);
 
 // The case with X added to CC(k) of the joints k = n-K..n-1.
 Caso con_anillo_parcial(Caso caso, int K, double X);
@@ -28,8 +27,9 @@ Caso con_anillo_parcial(Caso caso, int K, double X);
 // is scanned first (X_max doubled from the largest capacitance of the case until the worst
 // insulator lies below the ring's joints, where more X only adds to it), and the best interval
 // of the scan is refined by golden section until it is narrower than tolerancia_anillo_parcial
-// times X (or times 1e-6 X_max for an X near 0).
-// Precondition: comprobar(caso) and comprobar_anillo_parcial(n, K) find no fault.
+// times X (or times 1e-6 X_max for an X near 0). When no X lowers the worst voltage by more
+// than 1e-12 of it (the ring cannot relieve the string), X is exactly 0.
+// Precondition: comprobar(caso) and comprobar_anillo_parcial(caso, K) find no fault.
 AnilloParcial disenar_anillo_parcial(const Caso& caso, int K);
 
 }  // namespace cadena

@@ -9,6 +9,11 @@ bool Anillo::todo_realizable() const {
     return std::all_of(realizable.begin(), realizable.end(), [](bool r) { return r; });
 }
 
+std::optional<Defecto> comprobar_anillo(const Caso& caso) {
+    if (caso.G.empty()) return std::nullopt;
+    return Defecto{"G", std::nullopt, "con fuga (G) no hay anillo capacitivo que iguale un reparto resistivo"};
+}
+
 Anillo disenar_anillo(const Caso& caso) {
     const std::size_t n = caso.C.size();
     Anillo a;

@@ -2,6 +2,7 @@
 // voltage.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "cadena/caso.h"
@@ -18,6 +19,10 @@ struct Anillo {
     // The capacitances the ring gives: CC(k), or 0 at a joint that is not realisable.
     std::vector<double> realizado() const;
 };
+
+// What keeps the ring from the case: leakage (G), whose resistive share no capacitance to the
+// conductor can match.
+std::optional<Defecto> comprobar_anillo(const Caso& caso);
 
 // With V(k) = k/n the nodal equation of inner joint k gives
 //   CC(k) = (k CT(k) + C(k) - C(k+1)) / (n - k),

@@ -6,18 +6,23 @@
 
 namespace cadena {
 
-std::optional<std::string> comprobar_fallados(int n, std::span<const int> fallados) {
+std::optional<Defecto> comprobar_fallados(const Caso& caso, std::span<const int> fallados) {
+    const int n = caso.aisladores();
     std::vector<bool> visto(static_cast<std::size_t>(n) + 1, false);
-    for (int k : fallados) {
+    for (std::size_t i = 0; i < fallados.size(); ++i) {
+        const int k = fallados[i];
         if (k < 1 || k > n) {
-            return "el aislador " + std::to_string(k) + " no existe: la cadena tiene los aisladores 1 a " +
-                   std::to_string(n);
+            return Defecto{"fallados", i,
+                           "el aislador " + std::to_string(k) + " no existe: la cadena tiene los aisladores 1 a " +
+                               std::to_string(n)};
         }
-        if (visto[static_cast<std::size_t>(k)]) return "el aislador " + std::to_string(k) + " se da mas de una vez";
+        if (visto[static_cast<std::size_t>(k)]) {
+            return Defecto{"fallados", i, "el aislador " + std::to_string(k) + " se da mas de una vez"};
+        }
         visto[static_cast<std::size_t>(k)] = true;
     }
     if (!fallados.empty() && fallados.size() == static_cast<std::size_t>(n)) {
-        return "no pueden fallar todos los aisladores de la cadena";
+        return Defecto{"fallados", std::nullopt, "no pueden fallar todos los aisladores de la cadena"};
     }
     return std::nullopt;
 }

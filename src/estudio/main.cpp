@@ -5,6 +5,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -15,11 +17,9 @@
 #include "formatos/datos-plovek.h"
 #include "formatos/escritores.h"
 #include "formatos/medidas.h"
-#include "cadena/aisladores-para.h"
-#include "cadena/anillo-parcial.h"
 #include "cadena/en-paralelo.h"
-#include "cadena/fallado.h"
 #include "estudio/orden.h"
+#include "estudios/estudio.h"
 
 namespace {
 
@@ -41,12 +41,27 @@ int rechazo(const Rechazo& r) {
     return 1;
 }
 
-bool a_la_salida(std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size(); }
+// The first failure of standard output, reported at the end: what the run showed is whole only
+// when every byte reached its file.
+int error_de_salida = 0;
 
-int salida_fallida() {
-    std::fprintf(stderr, "%s: (salida estandar): no se puede escribir\n", programa);
+bool a_la_salida(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()) return true;
+    if (error_de_salida == 0) error_de_salida = errno;
+    return false;
+}
+
+// Standard output once every byte is given to it: 0, or 1 after its failure is reported.
+int terminar_salida() {
+    if (std::fflush(stdout) != 0 && error_de_salida == 0) error_de_salida = errno;
+    if (error_de_salida == 0) return 0;
+    std::fprintf(stderr, "%s: (salida estandar): no se puede escribir: %s\n", programa,
+                 texto_de_error(error_de_salida).c_str());
     return 1;
 }
+
+// `-` as an output's name: standard output, which then carries that output alone.
+bool es_estandar(const std::optional<std::string>& archivo) { return archivo && *archivo == "-"; }
 
 // A case and where it came from: its file, or none for the case of the options.
 struct Fuente {
@@ -69,58 +84,94 @@ Leido<cadena::Caso> leer_caso(const std::string& nombre, bool sin_aisladores) {
 }
 
 // The files to make, with the option that names each: none may be a file being read, nor
-// both the same file.
+// both the same file, nor the file where standard output already goes, as the host tells by the
+// file each name reaches (another spelling, a link, a link to a file still to be made are the
+// same file). `-` is standard output, which then carries that output alone.
 std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
-    std::vector<std::pair<std::string, std::string>> salidas;
-    if (o.csv) salidas.emplace_back("--csv", *o.csv);
-    if (o.svg) salidas.emplace_back("--svg", *o.svg);
-    for (const auto& [opcion, archivo] : salidas) {
-        for (const std::string& caso : o.casos) {
-            if (archivo == caso || mismo_archivo(archivo, caso)) {
-                return ErrorDeUso{opcion, archivo + " es uno de los casos que se leen"};
-            }
-        }
-        if (o.ajustar && (archivo == *o.ajustar || mismo_archivo(archivo, *o.ajustar))) {
-            return ErrorDeUso{opcion, archivo + " es el archivo de medidas"};
+    struct Escrito {
+        std::string opcion, archivo;
+        Lugar lugar;
+    };
+    std::vector<Escrito> escritos;
+    std::string a_la_estandar;
+    for (const auto& [opcion, archivo] : {std::pair{"--csv", &o.csv}, std::pair{"--svg", &o.svg}}) {
+        if (!es_estandar(*archivo)) {
+            if (*archivo) escritos.push_back({opcion, **archivo, lugar_de(**archivo)});
+        } else if (!a_la_estandar.empty()) {
+            return ErrorDeUso{opcion, "la salida estandar ya lleva " + a_la_estandar + " -"};
+        } else {
+            a_la_estandar = opcion;
         }
     }
-    if (salidas.size() == 2 && (salidas[0].second == salidas[1].second ||
-                                mismo_archivo(salidas[0].second, salidas[1].second))) {
-        return ErrorDeUso{"--svg", "--csv y --svg nombran el mismo archivo " + salidas[1].second};
+    if (!a_la_estandar.empty() && (o.json || o.resumen)) {
+        return ErrorDeUso{o.json ? "--json" : "--resumen", "la salida estandar ya lleva " + a_la_estandar + " -"};
+    }
+    std::vector<std::pair<std::string, Lugar>> casos;
+    for (const std::string& caso : o.casos) casos.emplace_back(caso, lugar_de(caso));
+    const std::optional<Lugar> medidas = o.ajustar ? std::optional(lugar_de(*o.ajustar)) : std::nullopt;
+    const std::optional<Lugar> estandar = lugar_de(STDOUT_FILENO);
+    for (const Escrito& e : escritos) {
+        for (const auto& caso : casos) {
+            if (e.lugar == caso.second) return ErrorDeUso{e.opcion, e.archivo + " es uno de los casos que se leen"};
+        }
+        if (e.lugar == medidas) return ErrorDeUso{e.opcion, e.archivo + " es el archivo de medidas"};
+        if (e.lugar == estandar) return ErrorDeUso{e.opcion, e.archivo + " es adonde va la salida estandar"};
+    }
+    if (escritos.size() == 2 && escritos[0].lugar == escritos[1].lugar) {
+        return ErrorDeUso{"--svg", "--csv y --svg nombran el mismo archivo " + escritos[1].archivo};
+    }
+    if (estandar) {
+        for (const auto& caso : casos) {
+            if (caso.second == *estandar) return ErrorDeUso{"", "la salida estandar va al caso " + caso.first + ", que se lee"};
+        }
+        if (*estandar == medidas) return ErrorDeUso{"", "la salida estandar va al archivo de medidas " + *o.ajustar};
     }
     return std::nullopt;
 }
 
-// The case computed as the run's study asks, or why the study does not fit it.
-Leido<Resultado> estudiar(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
-    const cadena::Caso& caso = f.caso;
-    const int n = caso.aisladores();
+// The option that asks for the study.
+std::string opcion(const Estudio& e) {
+    struct Visita {
+        const char* operator()(const Sencillo&) const { return ""; }
+        const char* operator()(const Anillo&) const { return "--anillo"; }
+        const char* operator()(const AnilloParcial&) const { return "--anillo-parcial"; }
+        const char* operator()(const Fallados&) const { return "--fallado"; }
+        const char* operator()(const AisladoresPara&) const { return "--aisladores-para"; }
+        const char* operator()(const Ajuste&) const { return "--ajustar"; }
+        const char* operator()(const Barrido&) const { return "--barrido"; }
+    };
+    return std::visit(Visita{}, e);
+}
+
+// Why the study does not fit the case, with where the command takes the tension it lacks.
+Rechazo no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
+    if (d.clave == "tension_kv") return f.no_cabe(opcion(e), d.texto + " (--kv, --kv-linea, tension_kv o tension_linea_kv)");
+    return f.no_cabe(opcion(e), d.texto);
+}
+
+// The run's study of the case (a fit with the measurements read for its n), or why it does not
+// fit the case.
+Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
+    Estudio e = Sencillo{};
     if (o.anillo) {
-        if (auto e = anillo_no_cabe(caso)) return f.no_cabe("--anillo", *e);
-    }
-    if (o.anillo_parcial) {
-        if (auto e = cadena::comprobar_anillo_parcial(n, *o.anillo_parcial)) return f.no_cabe("--anillo-parcial", *e);
-        return calcular_anillo_parcial(caso, *o.anillo_parcial);
-    }
-    if (!o.fallados.empty()) {
-        if (auto e = cadena::comprobar_fallados(n, o.fallados)) return f.no_cabe("--fallado", *e);
-        return calcular_fallados(caso, o.fallados);
-    }
-    if (o.aisladores_para) {
-        auto encontrado = con_aisladores_para(caso, *o.aisladores_para, "--kv o tension_kv");
-        if (auto* e = std::get_if<std::string>(&encontrado)) return f.no_cabe("--aisladores-para", *e);
-        return calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
-    }
-    if (o.ajustar) {
-        if (auto e = cadena::comprobar_ajuste(caso, o.ajuste)) return f.no_cabe("--ajustar", *e);
-        auto leidas = leer_medidas(*medidas, *o.ajustar, n);
+        e = Anillo{};
+    } else if (o.anillo_parcial) {
+        e = AnilloParcial{*o.anillo_parcial};
+    } else if (!o.fallados.empty()) {
+        e = Fallados{o.fallados};
+    } else if (o.aisladores_para) {
+        e = AisladoresPara{*o.aisladores_para};
+    } else if (o.ajustar) {
+        auto leidas = leer_medidas(*medidas, *o.ajustar, f.caso.aisladores());
         if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
-        const auto& valores = std::get<std::vector<double>>(leidas);
-        if (auto d = cadena::comprobar_medidas(caso, valores)) return Rechazo{*o.ajustar, 0, cadena::quien(*d) + " " + d->texto};
-        auto ajuste = cadena::ajustar(caso, valores, caso.tension_kv.value_or(1.0), o.ajuste);
-        return calcular_ajuste(caso, std::move(ajuste));
+        e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};
     }
-    return calcular(caso, o.anillo);
+    if (auto d = comprobar(f.caso, e)) {
+        // Measurements that cannot be this case's: the file of measurements is at fault.
+        if (o.ajustar && d->clave == "medidas") return Rechazo{*o.ajustar, 0, d->texto};
+        return no_cabe(f, e, *d);
+    }
+    return e;
 }
 
 // The text for standard output of some computed cases; `primeros` when they open the run.
@@ -156,12 +207,14 @@ private:
 
 // A sweep: every combination for every case, computed on all cores in chunks and written in
 // order as each chunk is ready, to standard output and to the table's file; the chart (of at
-// most 50 cases) is written at the end.
+// most 50 cases) is written at the end. The files are opened first, so that one that cannot be
+// written is told before any case is computed.
 int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     const cadena::Barrido& b = o.barrido;
     std::size_t n_max = 1;
     for (const Fuente& f : fuentes) {
-        if (auto e = cadena::comprobar_barrido(b, f.caso)) return rechazo(f.no_cabe("--barrido", *e));
+        const Estudio barrido = Barrido{b, {}};
+        if (auto d = comprobar(f.caso, barrido)) return rechazo(no_cabe(f, barrido, *d));
         n_max = std::max<std::size_t>(n_max, f.caso.C.size());
     }
     for (const cadena::Rango& r : b.rangos) {
@@ -188,11 +241,17 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
         return r;
     };
 
-    std::optional<Escritura> tabla;
+    const bool con_texto = !es_estandar(o.csv) && !es_estandar(o.svg);
+    std::optional<Escritura> tabla, dibujo;
+    for (const auto& [archivo, escritura] : {std::pair{&o.csv, &tabla}, std::pair{&o.svg, &dibujo}}) {
+        if (!*archivo || es_estandar(*archivo)) continue;
+        escritura->emplace(**archivo);
+        if (auto r = (*escritura)->abrir()) return rechazo(*r);
+    }
+    bool escrito = true;
     if (o.csv) {
-        tabla.emplace(*o.csv);
-        if (auto r = tabla->abrir()) return rechazo(*r);
-        tabla->escribir(csv_cabecera(resultado(0)));
+        const std::string cabecera = csv_cabecera(resultado(0));
+        escrito = tabla ? tabla->escribir(cabecera) : a_la_salida(cabecera);
     }
 
     struct Lote {
@@ -201,7 +260,6 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     };
     std::vector<Resultado> grafico;
     Progreso progreso(total);
-    bool escrito = true;
     const std::uint64_t trozo = std::max<std::uint64_t>(1, 65536 / n_max);
     // Subtle: each worker's heap grows by what a chunk needs, one system call at a time, and
     // those calls hold a lock that every worker waits for: twice the time of the whole sweep.
@@ -212,23 +270,33 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
         [&](std::uint64_t desde, std::uint64_t hasta, Lote& lote) {
             lote.resultados.resize(hasta - desde);
             for (std::uint64_t i = desde; i < hasta; ++i) calcular_en(i, lote.resultados[i - desde]);
-            lote.salida = para_la_salida(lote.resultados, o, desde == 0);
+            lote.salida = con_texto ? para_la_salida(lote.resultados, o, desde == 0) : std::string();
             lote.tabla = o.csv ? csv_filas(lote.resultados) : std::string();
         },
         [&](std::uint64_t hasta, Lote& lote) {
-            escrito = a_la_salida(lote.salida);
-            if (tabla) tabla->escribir(lote.tabla);
+            escrito = escrito && a_la_salida(lote.salida);
+            if (o.csv) escrito = escrito && (tabla ? tabla->escribir(lote.tabla) : a_la_salida(lote.tabla));
             if (o.svg) grafico.insert(grafico.end(), lote.resultados.begin(), lote.resultados.end());
             progreso.avanzar(hasta);
             return escrito;
         });
-    if (std::fflush(stdout) != 0 || !escrito) return salida_fallida();
-    if (tabla) {
-        if (auto r = tabla->terminar()) return rechazo(*r);
+    if (o.svg && escrito) {
+        const std::string dibujado = svg(grafico);
+        if (dibujo) dibujo->escribir(dibujado);
+        else a_la_salida(dibujado);
     }
-    if (o.svg) {
-        const Salida s{*o.svg, svg(grafico)};
-        if (auto r = escribir_enteros({&s, 1})) return rechazo(*r);
+    if (const int fallo = terminar_salida()) return fallo;
+    // Subtle: both files are closed, which tells every failure of their writing, before either
+    // is put in place.
+    for (std::optional<Escritura>* e : {&tabla, &dibujo}) {
+        if (*e) {
+            if (auto r = (*e)->cerrar()) return rechazo(*r);
+        }
+    }
+    for (std::optional<Escritura>* e : {&tabla, &dibujo}) {
+        if (*e) {
+            if (auto r = (*e)->terminar()) return rechazo(*r);
+        }
     }
     return 0;
 }
@@ -236,25 +304,25 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    limpiar_al_terminar();
     auto leida = estudio::leer_orden(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* e = std::get_if<ErrorDeUso>(&leida)) return uso(*e);
     const estudio::Orden& orden = std::get<estudio::Orden>(leida);
     if (orden.ayuda) {
-        const std::string ayuda = estudio::ayuda();
-        std::fwrite(ayuda.data(), 1, ayuda.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        a_la_salida(estudio::ayuda());
+        return terminar_salida();
     }
     if (orden.version) {
-        std::fwrite(estudio::version_texto.data(), 1, estudio::version_texto.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        a_la_salida(estudio::version_texto);
+        return terminar_salida();
     }
     if (auto e = comprobar_salidas(orden)) return uso(*e);
 
     std::vector<Fuente> fuentes;
     if (orden.casos.empty()) {
-        // A study that finds n needs no --aisladores: the case is made of 2 and resized.
+        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
         OpcionesDeCaso opciones = orden.caso;
-        if (orden.aisladores_para && !opciones.aisladores) opciones.aisladores = "2";
+        if (orden.aisladores_para) opciones.aisladores = "2";
         auto caso = caso_de_opciones(opciones);
         if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
         fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), ""});
@@ -275,19 +343,32 @@ int main(int argc, char** argv) {
         if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
         medidas = std::move(std::get<std::string>(bytes));
     }
+    std::vector<Estudio> por_caso;
+    for (const Fuente& f : fuentes) {
+        auto e = estudio_de(f, orden, medidas);
+        if (auto* r = std::get_if<Rechazo>(&e)) return rechazo(*r);
+        por_caso.push_back(std::move(std::get<Estudio>(e)));
+    }
     std::vector<Resultado> resultados;
     resultados.reserve(fuentes.size());
-    for (const Fuente& f : fuentes) {
-        auto r = estudiar(f, orden, medidas);
-        if (auto* rechazado = std::get_if<Rechazo>(&r)) return rechazo(*rechazado);
-        resultados.push_back(std::move(std::get<Resultado>(r)));
+    for (std::size_t i = 0; i < fuentes.size(); ++i) {
+        resultados.push_back(calcular(fuentes[i].caso, por_caso[i]));
+        for (const std::string& aviso : resultados.back().avisos) {
+            std::fprintf(stderr, "%s: aviso: %s\n", programa, mensaje(fuentes[i].no_cabe(opcion(por_caso[i]), aviso)).c_str());
+        }
     }
 
     std::vector<Salida> salidas;
     if (orden.csv) salidas.push_back({*orden.csv, csv(resultados)});
     if (orden.svg) salidas.push_back({*orden.svg, svg(resultados)});
+    std::string estandar;
+    if (const auto i = std::ranges::find(salidas, std::string("-"), &Salida::nombre); i != salidas.end()) {
+        estandar = std::move(i->bytes);
+        salidas.erase(i);
+    } else {
+        estandar = para_la_salida(resultados, orden, true);
+    }
     if (auto r = escribir_enteros(salidas)) return rechazo(*r);
-    const bool escrito = a_la_salida(para_la_salida(resultados, orden, true));
-    if (std::fflush(stdout) != 0 || !escrito) return salida_fallida();
-    return 0;
+    a_la_salida(estandar);
+    return terminar_salida();
 }

@@ -94,7 +94,8 @@ Error bandera(Orden& o, std::string_view, const std::string&) {
 // second the clash.
 constexpr Opcion tabla[] = {
     {.nombre = "--aisladores", .valor = "N", .ayuda = "numero de aisladores (1 a 1000000)", .seccion = Seccion::caso,
-     .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::aisladores>},
+     .del_caso = true, .excluye = "--aisladores-para", .porque = "que busca el numero de aisladores",
+     .leer = al_caso<&formatos::OpcionesDeCaso::aisladores>},
     {.nombre = "--C", .valor = "V", .ayuda = "capacitancia de cada aislador", .seccion = Seccion::caso,
      .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::C>},
     {.nombre = "--CT", .valor = "V", .ayuda = "capacitancia a tierra de cada nudo interior", .seccion = Seccion::caso,
@@ -224,14 +225,24 @@ struct Dados {
     }
 };
 
-std::size_t indice(std::string_view nombre) {
+constexpr std::size_t indice(std::string_view nombre) {
     std::size_t i = 0;
     while (i < cuantas && tabla[i].nombre != nombre) ++i;
     return i;
 }
 
+constexpr bool nombra_opciones_de_la_tabla() {
+    for (const Opcion& op : tabla) {
+        for (std::string_view otra : {op.requiere, op.excluye}) {
+            if (!otra.empty() && indice(otra) == cuantas) return false;
+        }
+    }
+    return true;
+}
+static_assert(nombra_opciones_de_la_tabla(), "an option requires or excludes one that is not in the table");
+
 // What the options given say together: a case of the options with a CASO, two of a group, one
-// without the option it needs.
+// without the option it needs or with one it excludes.
 Error juntas(const Dados& d, const Orden& o) {
     if (!o.casos.empty()) {
         for (std::size_t i = 0; i < cuantas; ++i) {
@@ -250,8 +261,14 @@ Error juntas(const Dados& d, const Orden& o) {
         }
     }
     for (std::size_t i = 0; i < cuantas; ++i) {
-        if (d.dada(i) && !tabla[i].requiere.empty() && !d.dada(indice(tabla[i].requiere))) {
-            return ErrorDeUso{std::string(tabla[i].nombre), "solo puede darse con " + std::string(tabla[i].requiere)};
+        if (!d.dada(i)) continue;
+        const Opcion& op = tabla[i];
+        if (!op.requiere.empty() && !d.dada(indice(op.requiere))) {
+            return ErrorDeUso{std::string(op.nombre), "solo puede darse con " + std::string(op.requiere)};
+        }
+        if (!op.excluye.empty() && d.dada(indice(op.excluye))) {
+            return ErrorDeUso{std::string(op.nombre), "no puede darse con " + std::string(op.excluye) +
+                                                          (op.porque.empty() ? "" : ", " + std::string(op.porque))};
         }
     }
     return std::nullopt;

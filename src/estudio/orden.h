@@ -50,6 +50,8 @@ struct Opcion {
     bool termina = false;      // --help and --version: nothing else is read
     Grupo grupo = Grupo::ninguno;
     std::string_view requiere = {};  // the option it can only be given with
+    std::string_view excluye = {};   // an option it cannot be given with, and why
+    std::string_view porque = {};
     // Puts one value as given ("" for a flag) where it goes in the order, or says what is
     // wrong with it in itself; `opcion` is the option's name.
     std::optional<formatos::ErrorDeUso> (*leer)(Orden& orden, std::string_view opcion, const std::string& valor);

@@ -1,65 +1,71 @@
-// A case computed: its solution and analysis, with what a study adds to it (the grading ring,
-// the partial ring, failed insulators, a fit to measurements, the values of a sweep).
+// A case computed: its solution and analysis, with the named values its study adds (the grading
+// ring, the partial ring, failed insulators, a fit to measurements, the insulators for a limit)
+// and the values of a sweep.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "cadena/ajuste.h"
 #include "cadena/analisis.h"
-#include "cadena/anillo.h"
 #include "cadena/caso.h"
 #include "cadena/resolver.h"
 
 namespace estudios {
 
-struct AnilloParcial {
-    int K = 0;               // the joints nearest the conductor that the ring couples
-    double X = 0.0;          // the capacitance added at each, in farads or per unit
-    double eficiencia_sin_anillo = 0.0;
+// A capacitance in farads (or per unit), shown in the case's unit.
+struct Capacitancia {
+    double valor = 0.0;
+};
+
+struct Dato;
+
+// The value of a datum: null, a number, an integer, a yes or no, a capacitance, an insulator
+// with its voltage, a text (for the reader alone), a list of values or an object of named ones.
+struct Valor {
+    using Lista = std::vector<Valor>;
+    using Objeto = std::vector<Dato>;
+    std::variant<std::monostate, double, int, bool, Capacitancia, cadena::Aislador, std::string, Lista, Objeto> v;
+};
+
+// How the text for a reader shows a datum. A row of the summary is its label (padded), the value
+// and `despues`; a member of an object shows as its label, its value and `despues`, the members
+// joined by ", ". A number shows with 6 significant digits, a capacitance so with its unit, a list
+// as "1, 3" ("ninguno" when empty), an insulator as the summary's most stressed one, null as "-".
+enum class Forma {
+    fila,        // a row of the summary, or a member of the row
+    porcentaje,  // the same with the fraction in % with 2 decimals
+    columna,     // a column of the table headed by the label: a list of one value per joint
+                 // (n - 1, on the row of the insulator below each) or per insulator (n);
+                 // JSON Lines leaves it out of a summary
+    oculto,      // not in the text
+};
+
+// A named value. The key is that of the JSON object and the module's attribute; a datum without
+// a key is for the text alone.
+struct Dato {
+    std::string clave;
+    Valor valor;
+    std::string rotulo;
+    Forma forma = Forma::fila;
+    std::string despues;
 };
 
 struct Resultado {
-    cadena::Caso caso;  // with the ring's CC when there is a ring, the fit's m and CC with a fit
+    cadena::Caso caso;  // as solved: with the ring's CC, the fit's m and CC, the length found
     cadena::Solucion solucion;
     cadena::Analisis analisis;
-    std::optional<cadena::Anillo> anillo;
-    std::optional<AnilloParcial> anillo_parcial;
-    // The short-circuited insulators and the most stressed one of the healthy string.
-    std::vector<int> fallados;
-    std::optional<cadena::Aislador> mas_solicitado_sin_fallo;
-    std::optional<cadena::Ajuste> ajuste;
+    // What the study adds, in the order every writer gives it.
+    std::vector<Dato> datos;
+    // What the study found that the user should know: a ring that does not help. Each a sentence.
+    std::vector<std::string> avisos;
     // The swept parameters of the case and their values, in the order of the sweep.
     std::vector<std::pair<std::string, double>> barrido;
 };
 
-// Solves the case; with `anillo`, designs the grading ring first and solves the case with it.
-// Precondition: comprobar(caso) finds no fault.
-Resultado calcular(cadena::Caso caso, bool anillo);
-
-// Solves the case with the partial ring of its K joints nearest the conductor.
-// Precondition: comprobar(caso) and cadena::comprobar_anillo_parcial find no fault.
-Resultado calcular_anillo_parcial(cadena::Caso caso, int K);
-
-// Solves the case with the insulators of `fallados` short-circuited, and the healthy string.
-// Precondition: comprobar(caso) and cadena::comprobar_fallados find no fault.
-Resultado calcular_fallados(cadena::Caso caso, std::vector<int> fallados);
-
-// Solves the case with the fit's parameters and its suspects short-circuited.
-Resultado calcular_ajuste(cadena::Caso caso, cadena::Ajuste ajuste);
-
-// Why the grading ring does not fit the case (leakage), in the system's words; nothing when it
-// fits.
-std::optional<std::string> anillo_no_cabe(const cadena::Caso& caso);
-
-// The case resized to the fewest insulators whose most stressed one takes at most kv kV, or why
-// there is none: no tension (`tension` names where a user gives it), values that vary along the
-// string, or no such string up to cadena::aisladores_para_max.
-std::variant<cadena::Caso, std::string> con_aisladores_para(const cadena::Caso& caso, double kv,
-                                                            std::string_view tension);
+// The datum of that key among `datos`, or none.
+const Dato* buscar(const std::vector<Dato>& datos, std::string_view clave);
 
 }  // namespace estudios

@@ -12,14 +12,20 @@ namespace formatos {
 
 using estudios::Resultado;
 
-// Per case its title, n, efficiency, most and least stressed insulator, what its study adds (the
-// ring, the partial ring, failed insulators, the fit, the swept values), and the table of every
+// Per case its title, n, efficiency, most and least stressed insulator, the swept values, a row
+// for each datum of its study (see estudios::Forma) and one per warning, and the table of every
 // insulator: joints, pu with 6 decimals, % with 2, kV with 3 when the tension is known, the
-// phase in degrees with 2 with leakage. Cases are separated by a blank line.
+// phase in degrees with 2 in (-180, 180] with leakage, the study's columns, and a mark "*" on an
+// insulator whose voltage opposes the conductor's, explained below the table. Cases are
+// separated by a blank line.
 std::string texto(std::span<const Resultado> resultados);
+// The rows that the case's study adds to the summary of the text, and one per warning.
+std::string texto_del_estudio(const Resultado& r);
 
 // One JSON object on one line (ended by LF) per case, numbers in the shortest form that reads
-// back as the same double. With `resumen` the per-insulator and per-joint arrays are left out.
+// back as the same double; the study's data with a key follow, in their order, capacitances in
+// the case's unit. With `resumen` the per-insulator and per-joint arrays (the study's columns
+// too) are left out.
 std::string json_lines(std::span<const Resultado> resultados, bool resumen = false);
 
 // One row per insulator per case, ';'-separated, with the header

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <variant>
 
 #include "formatos/escritores.h"
 
@@ -13,6 +14,32 @@ using Objeto = nlohmann::ordered_json;
 
 Objeto aislador(const cadena::Aislador& a) {
     return Objeto{{"aislador", a.aislador}, {"tension_pu", a.tension_pu}};
+}
+
+Objeto valor(const estudios::Valor& v, const cadena::Caso& caso) {
+    struct Visita {
+        const cadena::Caso& caso;
+        Objeto operator()(std::monostate) const { return nullptr; }
+        Objeto operator()(double x) const { return x; }
+        Objeto operator()(int k) const { return k; }
+        Objeto operator()(bool b) const { return b; }
+        Objeto operator()(const estudios::Capacitancia& c) const { return cadena::en_unidad(c.valor, caso.unidad); }
+        Objeto operator()(const cadena::Aislador& a) const { return aislador(a); }
+        Objeto operator()(const std::string& t) const { return t; }
+        Objeto operator()(const estudios::Valor::Lista& l) const {
+            Objeto a = Objeto::array();
+            for (const estudios::Valor& e : l) a.push_back(valor(e, caso));
+            return a;
+        }
+        Objeto operator()(const estudios::Valor::Objeto& miembros) const {
+            Objeto o = Objeto::object();
+            for (const estudios::Dato& d : miembros) {
+                if (!d.clave.empty()) o[d.clave] = valor(d.valor, caso);
+            }
+            return o;
+        }
+    };
+    return std::visit(Visita{caso}, v.v);
 }
 
 Objeto objeto(const Resultado& r, bool resumen) {
@@ -45,35 +72,8 @@ Objeto objeto(const Resultado& r, bool resumen) {
         for (const auto& [nombre, valor] : r.barrido) b[nombre] = valor;
         o["barrido"] = std::move(b);
     }
-    if (r.anillo_parcial) {
-        o["anillo_X"] = cadena::en_unidad(r.anillo_parcial->X, caso.unidad);
-        o["eficiencia_sin_anillo"] = r.anillo_parcial->eficiencia_sin_anillo;
-    }
-    if (!r.fallados.empty()) {
-        o["fallados"] = r.fallados;
-        if (r.mas_solicitado_sin_fallo) o["mas_solicitado_sin_fallo"] = aislador(*r.mas_solicitado_sin_fallo);
-    }
-    if (r.ajuste) {
-        Objeto a;
-        a["m"] = r.ajuste->m;
-        if (r.ajuste->CC) a["CC"] = cadena::en_unidad(*r.ajuste->CC, caso.unidad);
-        a["residuo"] = r.ajuste->residuo;
-        a["sospechosos"] = r.ajuste->sospechosos;
-        o["ajuste"] = std::move(a);
-    }
-    if (r.anillo) {
-        if (!resumen) {
-            Objeto CC = Objeto::array();
-            for (std::size_t k = 0; k < r.anillo->CC.size(); ++k) {
-                if (r.anillo->realizable[k]) {
-                    CC.push_back(cadena::en_unidad(r.anillo->CC[k], caso.unidad));
-                } else {
-                    CC.push_back(nullptr);
-                }
-            }
-            o["anillo_CC"] = std::move(CC);
-        }
-        o["anillo_realizable"] = r.anillo->todo_realizable();
+    for (const estudios::Dato& d : r.datos) {
+        if (!d.clave.empty() && !(resumen && d.forma == estudios::Forma::columna)) o[d.clave] = valor(d.valor, caso);
     }
     return o;
 }

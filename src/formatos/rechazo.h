@@ -1,22 +1,13 @@
-// A case source or a file that cannot be used: the file, the line at fault and the reason.
+// The refusals of the readers of cases are those of the file library: a reader names the file
+// and the line at fault as a failed reading names its file.
 #pragma once
 
-#include <string>
-#include <variant>
+#include "archivos/rechazo.h"
 
 namespace formatos {
 
-struct Rechazo {
-    std::string archivo;
-    int linea = 0;  // counted from 1; 0 when no line is at fault
-    std::string texto;
-};
-
-// "ARCHIVO:LINEA: texto", or "ARCHIVO: texto" when no line is at fault.
-std::string mensaje(const Rechazo& rechazo);
-
-// What a reader gives: the value read, or why there is none.
-template <typename T>
-using Leido = std::variant<T, Rechazo>;
+using archivos::Leido;
+using archivos::mensaje;
+using archivos::Rechazo;
 
 }  // namespace formatos

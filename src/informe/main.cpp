@@ -5,39 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "archivos/archivos.h"
 #include "informe/analysis.h"
-#include "informe/files.h"
 #include "informe/options.h"
 #include "informe/results-file.h"
 
 namespace {
 
 using namespace informe;
+using archivos::Lugar;
+using archivos::lugar_de;
 
 constexpr const char* program = "plovek-informe";
-
-// The reason a file cannot be used, in the program's words for the usual ones.
-const char* system_error_text(int error) {
-    switch (error) {
-    case ENOENT: return "no existe";
-    case EACCES: return "permiso denegado";
-    case EISDIR: return "es un directorio";
-    case ENOSPC: return "no queda espacio en el disco";
-    case EFBIG: return "supera el limite de tamano de los archivos";
-    case ELOOP: return "los enlaces simbolicos forman un bucle";
-    case ENXIO: return "no tiene lector";
-    case EBADF: return "no esta abierto";
-    default: return std::strerror(error);
-    }
-}
 
 // A file the run makes: the option that names it, and its name.
 struct Output {
@@ -56,18 +41,18 @@ std::vector<Output> outputs_of(const Options& o) {
     // What the run writes, with the words that name it in a message.
     struct Written {
         std::string who, name;  // "--csv" and "t.csv"; standard output has no name
-        Place place;
+        Lugar place;
         std::string what() const { return name.empty() ? who : who + " " + name; }
     };
     std::vector<Written> written;
-    if (const std::optional<Place> out = place_of(STDOUT_FILENO)) {
+    if (const std::optional<Lugar> out = lugar_de(STDOUT_FILENO)) {
         written.push_back({"la salida estandar", "", *out});
     }
     for (const Output& output : outputs) {
-        written.push_back({output.option, output.name, place_of(output.name)});
+        written.push_back({output.option, output.name, lugar_de(output.name)});
     }
-    const std::optional<Place> input =
-        o.results == "-" ? place_of(STDIN_FILENO) : place_of(o.results);
+    const std::optional<Lugar> input =
+        o.results == "-" ? lugar_de(STDIN_FILENO) : lugar_de(o.results);
     for (std::size_t i = 0; i < written.size(); ++i) {
         if (written[i].place == input) {
             throw UsageError(written[i].what() + " es el propio archivo de resultados");
@@ -97,15 +82,16 @@ int finish(int status) {
     if (std::fclose(stdout) != 0 && !stdout_error) stdout_error = errno;
     if (!stdout_error) return status;
     std::fprintf(stderr, "%s: (salida estandar): no se puede escribir: %s\n", program,
-                 system_error_text(stdout_error));
+                 archivos::texto_de_error(stdout_error).c_str());
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Past a file size limit a write fails with an error to report; it does not end the run.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Past a file size limit a write fails with an error to report, and a signal that ends the
+    // run leaves no temporary file.
+    archivos::limpiar_al_terminar();
     Options options;
     std::vector<Output> outputs;
     try {
@@ -129,11 +115,11 @@ int main(int argc, char** argv) {
     const int input = options.results == "-" ? STDIN_FILENO
                                              : ::open(options.results.c_str(), O_RDONLY | O_CLOEXEC);
     std::string bytes;
-    const int error = input < 0 ? errno : read_bounded(input, largest_results_file, bytes);
+    const int error = input < 0 ? errno : archivos::leer_acotado(input, largest_results_file, bytes);
     if (input > STDIN_FILENO) ::close(input);
     if (error) {
         std::fprintf(stderr, "%s: %s: no se puede leer: %s\n", program, shown.c_str(),
-                     system_error_text(error));
+                     archivos::texto_de_error(error).c_str());
         return 1;
     }
     if (bytes.size() > largest_results_file) {
@@ -172,9 +158,9 @@ int main(int argc, char** argv) {
         const std::string contents = option == "--csv"   ? csv_table(results)
                                      : option == "--svg" ? svg_chart(results, analysis)
                                                          : ring_data(results, shown);
-        if (const int failure = write_whole(name, contents)) {
-            std::fprintf(stderr, "%s: %s: no se puede escribir: %s\n", program, name.c_str(),
-                         system_error_text(failure));
+        const archivos::Salida output{name, contents};
+        if (const auto failure = archivos::escribir_enteros({&output, 1})) {
+            std::fprintf(stderr, "%s: %s\n", program, archivos::mensaje(*failure).c_str());
             status = 1;
         }
     }

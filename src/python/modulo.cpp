@@ -16,14 +16,10 @@
 #include "formatos/descripcion.h"
 #include "formatos/datos-plovek.h"
 #include "formatos/escritores.h"
-#include "estudios/resultado.h"
-#include "cadena/aisladores-para.h"
-#include "cadena/ajuste.h"
-#include "cadena/anillo-parcial.h"
+#include "estudios/estudio.h"
 #include "cadena/barrido.h"
 #include "cadena/caso.h"
 #include "cadena/en-paralelo.h"
-#include "cadena/fallado.h"
 
 namespace py = pybind11;
 using estudios::Resultado;
@@ -158,8 +154,8 @@ Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
 Caso leer(const py::object& ruta) {
     const std::string nombre = py::str(py::module_::import("os").attr("fspath")(ruta)).cast<std::string>();
     auto bytes = archivos::leer_archivo(nombre);
-    if (const auto* r = std::get_if<formatos::Rechazo>(&bytes)) {
-        lanzar(PyExc_OSError, formatos::mensaje(*r));
+    if (const auto* r = std::get_if<archivos::Rechazo>(&bytes)) {
+        lanzar(PyExc_OSError, archivos::mensaje(*r));
     }
     const std::string& texto = std::get<std::string>(bytes);
     auto leido = nombre.ends_with(".toml") ? formatos::leer_caso_toml(texto, nombre)
@@ -170,59 +166,52 @@ Caso leer(const py::object& ruta) {
     return Caso{std::get<cadena::Caso>(std::move(leido))};
 }
 
-// A study's refusal: the study and the reason.
-void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
-    if (defecto) lanzar(PyExc_ValueError, std::string(estudio) + ": " + *defecto);
+// The case computed under the study with the interpreter free, or ValueError with the study's
+// name and the reason; what the study warns of is a UserWarning.
+Resultado estudiar(const cadena::Caso& caso, const estudios::Estudio& estudio, const std::string& nombre) {
+    std::optional<cadena::Defecto> defecto;
+    {
+        py::gil_scoped_release libre;
+        defecto = estudios::comprobar(caso, estudio);
+    }
+    if (defecto) {
+        const bool sin_tension = defecto->clave == "tension_kv";
+        lanzar(PyExc_ValueError, nombre + ": " + defecto->texto + (sin_tension ? " (tension_kv o tension_linea_kv)" : ""));
+    }
+    Resultado r;
+    {
+        py::gil_scoped_release libre;
+        r = estudios::calcular(caso, estudio);
+    }
+    for (const std::string& aviso : r.avisos) {
+        if (PyErr_WarnEx(PyExc_UserWarning, (nombre + ": " + aviso).c_str(), 2) != 0) throw py::error_already_set();
+    }
+    return r;
 }
 
-Resultado resolver(const Caso& c) {
-    const cadena::Caso& caso = c.completo();
-    py::gil_scoped_release libre;
-    return estudios::calcular(caso, false);
-}
+Resultado resolver(const Caso& c) { return estudiar(c.completo(), estudios::Sencillo{}, "resolver"); }
 
-Resultado anillo(const Caso& c) {
-    const cadena::Caso& caso = c.completo();
-    comprobar("anillo", estudios::anillo_no_cabe(caso));
-    py::gil_scoped_release libre;
-    return estudios::calcular(caso, true);
-}
+Resultado anillo(const Caso& c) { return estudiar(c.completo(), estudios::Anillo{}, "anillo"); }
 
 Resultado anillo_parcial(const Caso& c, int K) {
-    const cadena::Caso& caso = c.completo();
-    comprobar("anillo_parcial", cadena::comprobar_anillo_parcial(caso.aisladores(), K));
-    py::gil_scoped_release libre;
-    return estudios::calcular_anillo_parcial(caso, K);
+    return estudiar(c.completo(), estudios::AnilloParcial{K}, "anillo_parcial");
 }
 
 Resultado fallado(const Caso& c, std::vector<int> fallados) {
-    const cadena::Caso& caso = c.completo();
-    comprobar("fallado", cadena::comprobar_fallados(caso.aisladores(), fallados));
-    py::gil_scoped_release libre;
-    return estudios::calcular_fallados(caso, std::move(fallados));
+    return estudiar(c.completo(), estudios::Fallados{std::move(fallados)}, "fallado");
 }
 
 Resultado aisladores_para(const Caso& c, double kv) {
-    const cadena::Caso& caso = c.caso;
-    if (!(std::isfinite(kv) && kv > 0.0)) comprobar("aisladores_para", "kv debe ser un numero mayor que 0");
-    std::variant<cadena::Caso, std::string> encontrado;
-    {
-        py::gil_scoped_release libre;
-        encontrado = estudios::con_aisladores_para(caso, kv, "tension_kv");
-    }
-    if (auto* e = std::get_if<std::string>(&encontrado)) comprobar("aisladores_para", *e);
-    return estudios::calcular(std::get<cadena::Caso>(std::move(encontrado)), false);
+    return estudiar(c.caso, estudios::AisladoresPara{kv}, "aisladores_para");
 }
 
-Resultado ajustar(const Caso& c, const std::vector<double>& medidas, bool ajustar_cc, double tolerancia) {
-    const cadena::Caso& caso = c.completo();
-    const cadena::OpcionesDeAjuste opciones{ajustar_cc, tolerancia};
-    if (!(tolerancia >= 0.0 && tolerancia <= 100.0)) comprobar("ajustar", "tolerancia es un porcentaje de 0 a 100");
-    comprobar("ajustar", cadena::comprobar_ajuste(caso, opciones));
-    if (auto d = cadena::comprobar_medidas(caso, medidas)) comprobar("ajustar", cadena::quien(*d) + " " + d->texto);
-    py::gil_scoped_release libre;
-    auto ajuste = cadena::ajustar(caso, medidas, caso.tension_kv.value_or(1.0), opciones);
-    return estudios::calcular_ajuste(caso, std::move(ajuste));
+Resultado ajustar(const Caso& c, std::vector<double> medidas, bool ajustar_cc, double tolerancia) {
+    return estudiar(c.completo(), estudios::Ajuste{std::move(medidas), {ajustar_cc, tolerancia}}, "ajustar");
+}
+
+// A study's refusal: the study and the reason.
+void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
+    if (defecto) lanzar(PyExc_ValueError, std::string(estudio) + ": " + *defecto);
 }
 
 // Every combination of the values of each swept name, the first name varying slowest, computed
@@ -256,7 +245,7 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
     comprobar("barrido", total > cadena::casos_max
                              ? std::optional<std::string>("da mas de " + std::to_string(cadena::casos_max) + " casos")
                              : cadena::comprobar_barrido(b));
-    comprobar("barrido", cadena::comprobar_barrido(b, caso));
+    if (auto d = estudios::comprobar(caso, estudios::Barrido{b, {}})) lanzar(PyExc_ValueError, "barrido: " + d->texto);
 
     const auto casos = static_cast<py::ssize_t>(total);
     py::array_t<double> eficiencia(casos), tension_pu(casos), tension_kv(casos);
@@ -311,6 +300,55 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
 }
 
 py::object tupla(const cadena::Aislador& a) { return py::make_tuple(a.aislador, a.tension_pu); }
+
+// A study's value in Python: a capacitance in the case's unit, an insulator as (aislador,
+// tension_pu), a list as a list, an object as a dict.
+py::object en_python(const estudios::Valor& valor, cadena::Unidad unidad) {
+    struct Visita {
+        cadena::Unidad unidad;
+        py::object operator()(std::monostate) const { return py::none(); }
+        py::object operator()(double x) const { return py::float_(x); }
+        py::object operator()(int k) const { return py::int_(k); }
+        py::object operator()(bool b) const { return py::bool_(b); }
+        py::object operator()(const estudios::Capacitancia& c) const { return py::float_(cadena::en_unidad(c.valor, unidad)); }
+        py::object operator()(const cadena::Aislador& a) const { return tupla(a); }
+        py::object operator()(const std::string& t) const { return py::str(t); }
+        py::object operator()(const estudios::Valor::Lista& l) const {
+            py::list lista;
+            for (const estudios::Valor& v : l) lista.append(en_python(v, unidad));
+            return lista;
+        }
+        py::object operator()(const estudios::Valor::Objeto& o) const {
+            py::dict d;
+            for (const estudios::Dato& miembro : o) {
+                if (!miembro.clave.empty()) d[py::str(miembro.clave)] = en_python(miembro.valor, unidad);
+            }
+            return d;
+        }
+    };
+    return std::visit(Visita{unidad}, valor.v);
+}
+
+// The attributes of a solution that its study gives: None under another study.
+struct Atributo {
+    const char* clave;
+    const char* doc;
+};
+constexpr Atributo atributos_de_estudio[] = {
+    {"anillo_CC", "Con anillo: CC(k) de cada union interior en la unidad del caso, None\n"
+                  "donde no es realizable; si no, None."},
+    {"anillo_realizable", "Con anillo: si todas las uniones pueden tener su CC; si no, None."},
+    {"anillo_X", "Con anillo parcial: la capacitancia X anadida en cada union, en la\n"
+                 "unidad del caso (0 si ningun anillo alivia la cadena); si no, None."},
+    {"eficiencia_sin_anillo", "Con anillo o anillo parcial: la eficiencia de la cadena sin el; si no,\nNone."},
+    {"fallados", "Los aisladores en cortocircuito, o None."},
+    {"mas_solicitado_sin_fallo", "Con aisladores fallados: (aislador, tension_pu) del mas solicitado de la\n"
+                                 "cadena sana; si no, None."},
+    {"ajuste", "Con ajuste: {'m', 'CC' (si se ajusto), 'residuo', 'sospechosos'}; si no,\n"
+               "None. residuo en la unidad de las medidas."},
+    {"aisladores_para", "Con aisladores_para: {'kv_max' (el limite), 'aisladores' (el n hallado)};\n"
+                        "si no, None."},
+};
 
 py::object como_dict(const Resultado& r) {
     const std::string linea = formatos::json_lines(std::span<const Resultado>(&r, 1));
@@ -389,9 +427,10 @@ PYBIND11_MODULE(plovek, m) {
                    ">";
         });
 
-    py::class_<Resultado>(m, "Solucion",
+    py::class_<Resultado> solucion(m, "Solucion",
                           "La solucion de un caso: la tension de cada aislador, el potencial de cada\n"
-                          "union, la eficiencia y los aisladores mas y menos solicitados.")
+                          "union, la eficiencia y los aisladores mas y menos solicitados.");
+    solucion
         .def_property_readonly("caso", [](const Resultado& r) { return Caso{r.caso}; },
                                "El caso resuelto (con el CC del anillo cuando lo hay).")
         .def_property_readonly("titulo", [](const Resultado& r) { return r.caso.titulo; })
@@ -421,65 +460,20 @@ PYBIND11_MODULE(plovek, m) {
                                },
                                "El angulo de la tension de cada aislador respecto de U, en grados, o\n"
                                "None sin fuga.")
-        .def_property_readonly("anillo_CC",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.anillo) return py::none();
-                                   py::list CC;
-                                   for (std::size_t k = 0; k < r.anillo->CC.size(); ++k) {
-                                       if (r.anillo->realizable[k]) {
-                                           CC.append(cadena::en_unidad(r.anillo->CC[k], r.caso.unidad));
-                                       } else {
-                                           CC.append(py::none());
-                                       }
-                                   }
-                                   return CC;
-                               },
-                               "Con anillo: CC(k) de cada union interior en la unidad del caso, None\n"
-                               "donde no es realizable; si no, None.")
-        .def_property_readonly("anillo_realizable",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.anillo) return py::none();
-                                   return py::bool_(r.anillo->todo_realizable());
-                               },
-                               "Con anillo: si todas las uniones pueden tener su CC; si no, None.")
-        .def_property_readonly("anillo_X",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.anillo_parcial) return py::none();
-                                   return py::float_(cadena::en_unidad(r.anillo_parcial->X, r.caso.unidad));
-                               },
-                               "Con anillo parcial: la capacitancia X anadida en cada union, en la\n"
-                               "unidad del caso; si no, None.")
-        .def_property_readonly("eficiencia_sin_anillo",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.anillo_parcial) return py::none();
-                                   return py::float_(r.anillo_parcial->eficiencia_sin_anillo);
-                               },
-                               "Con anillo parcial: la eficiencia de la cadena sin el; si no, None.")
-        .def_property_readonly("fallados",
-                               [](const Resultado& r) -> py::object {
-                                   if (r.fallados.empty()) return py::none();
-                                   return py::cast(r.fallados);
-                               },
-                               "Los aisladores en cortocircuito, o None.")
-        .def_property_readonly("mas_solicitado_sin_fallo",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.mas_solicitado_sin_fallo) return py::none();
-                                   return tupla(*r.mas_solicitado_sin_fallo);
-                               },
-                               "Con aisladores fallados: (aislador, tension_pu) del mas solicitado de la\n"
-                               "cadena sana; si no, None.")
-        .def_property_readonly("ajuste",
-                               [](const Resultado& r) -> py::object {
-                                   if (!r.ajuste) return py::none();
-                                   return como_dict(r)["ajuste"];
-                               },
-                               "Con ajuste: {'m', 'CC' (si se ajusto), 'residuo', 'sospechosos'}; si no,\n"
-                               "None. residuo en la unidad de las medidas.")
         .def("como_dict", &como_dict, "El objeto que plovek-estudio --json escribe para este caso.")
         .def("__repr__", [](const Resultado& r) {
             return "<plovek.Solucion " + py::repr(py::str(r.caso.titulo)).cast<std::string>() +
                    ": eficiencia " + formatos::corto(r.analisis.eficiencia) + ">";
         });
+    for (const Atributo& a : atributos_de_estudio) {
+        solucion.def_property_readonly(
+            a.clave,
+            [clave = std::string(a.clave)](const Resultado& r) -> py::object {
+                const estudios::Dato* d = estudios::buscar(r.datos, clave);
+                return d ? en_python(d->valor, r.caso.unidad) : py::none();
+            },
+            a.doc);
+    }
 
     m.def("leer", &leer, py::arg("ruta"),
           "Lee un caso: un archivo .toml o un archivo de datos de plovek. El titulo es el que da\n"
@@ -490,18 +484,22 @@ PYBIND11_MODULE(plovek, m) {
     m.def("anillo", &anillo, py::arg("caso"),
           "El anillo de guarda: las CC(k) = (k CT(k) + C(k) - C(k+1)) / (n - k) que dan a cada\n"
           "aislador 1/n de la tension; sustituyen el CC del caso y la solucion es la del caso con\n"
-          "el anillo. Una union que necesitaria una capacitancia negativa no es realizable y toma 0.");
+          "el anillo. Una union que necesitaria una capacitancia negativa no es realizable y toma 0;\n"
+          "si el anillo asi realizable da menos eficiencia que la cadena sin anillo\n"
+          "(eficiencia_sin_anillo), UserWarning.");
     m.def("anillo_parcial", &anillo_parcial, py::arg("caso"), py::arg("K"),
           "Un anillo que une las K uniones mas cercanas al conductor con una misma capacitancia X\n"
           "anadida: la X >= 0 que hace minima la tension del aislador mas solicitado (anillo_X, en\n"
-          "la unidad del caso; eficiencia_sin_anillo). K de 1 a n-1.");
+          "la unidad del caso; eficiencia_sin_anillo). K de 1 a n-1. Si ningun anillo alivia la\n"
+          "cadena, X es 0 y UserWarning.");
     m.def("fallado", &fallado, py::arg("caso"), py::arg("fallados"),
           "La cadena con los aisladores de la lista (numerados desde 1) en cortocircuito: su\n"
           "tension es 0 y los sanos se reparten U; mas_solicitado_sin_fallo es el de la cadena sana.");
     m.def("aisladores_para", &aisladores_para, py::arg("caso"), py::arg("kv"),
           "El caso con el menor n (hasta 1000) cuyo aislador mas solicitado lleva como mucho kv kV,\n"
           "con los C, CT y CC unicos del caso y su tension. aisladores puede faltar en el caso.\n"
-          "Si ningun n basta, ValueError.");
+          "aisladores_para da {'kv_max', 'aisladores'}. Si ningun n basta, ValueError con la menor\n"
+          "tension alcanzada y su n.");
     m.def("ajustar", &ajustar, py::arg("caso"), py::arg("medidas"), py::arg("ajustar_cc") = false,
           py::arg("tolerancia") = 30.0,
           "Ajusta m (y CC con ajustar_cc) por minimos cuadrados a las tensiones medidas de cada\n"

@@ -2,6 +2,7 @@
 // insulator, which the fit must recover.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -75,11 +76,33 @@ TEST(Ajuste, ALowReadingWithinTheToleranceIsNoSuspect) {
     EXPECT_TRUE(cadena::ajustar(real, pu, 1.0, {false, 100.0}).sospechosos.empty());
 }
 
-TEST(Ajuste, NeedsTwoInsulatorsMoreThanTheParameters) {
-    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(2, 0.1, 0.0), {}), "el ajuste de m necesita al menos 3 aisladores, no 2");
-    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), {true, 30.0}),
-              "el ajuste de m y CC necesita al menos 4 aisladores, no 3");
-    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), {}), std::nullopt);
+TEST(Ajuste, RefusedFits) {
+    struct Fila {
+        int n;
+        std::vector<double> medidas;
+        cadena::OpcionesDeAjuste opciones;
+        std::string quien, texto;
+    };
+    const double nan = std::nan("");
+    const Fila filas[] = {
+        {2, {1, 1}, {}, "aisladores", "el ajuste de m necesita al menos 3 aisladores, no 2"},
+        {3, {1, 1, 1}, {true, 30.0}, "aisladores", "el ajuste de m y CC necesita al menos 4 aisladores, no 3"},
+        {3, {1, 1, 1}, {false, 101.0}, "tolerancia", "tolerancia es un porcentaje de 0 a 100"},
+        {3, {1, 1}, {}, "medidas", "medidas debe tener 3 valores, no 2"},
+        {3, {1, nan, 1}, {}, "medidas(2)", "medidas(2) debe ser un numero finito y no negativo"},
+        {3, {1, 1, -1}, {}, "medidas(3)", "medidas(3) debe ser un numero finito y no negativo"},
+    };
+    for (const Fila& f : filas) {
+        const auto d = cadena::comprobar_ajuste(uniforme(f.n, 0.1, 0.0), f.medidas, f.opciones);
+        ASSERT_TRUE(d) << f.texto;
+        EXPECT_EQ(cadena::quien(*d), f.quien);
+        EXPECT_EQ(d->texto, f.texto);
+    }
+    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), std::vector<double>{60, 0, 67}, {}), std::nullopt);
+    const auto en_pu = cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), std::vector<double>{0.3, 0.3, 0.4}, {});
+    ASSERT_TRUE(en_pu);
+    EXPECT_EQ(en_pu->texto, "medidas suman 1 kV, lejos de la tension de 127 kV (de 63.5 a 254 kV): parecen estar en pu, "
+                            "y con tension se dan en kV");
 }
 
 // The band of the sum is closed at both ends: half and twice the tension are taken, a little

@@ -54,11 +54,38 @@ TEST(AnilloParcial, AStringWithoutEarthCapacitanceNeedsNoRing) {
     EXPECT_NEAR(a.peor, 1.0 / 6.0, 1e-12);
 }
 
+// With capacitance to the conductor and none to earth the most stressed insulator is the one at
+// earth, and a ring near the conductor only adds to it: no X helps, and X is 0, not a rounding
+// crumb of the search.
+TEST(AnilloParcial, ARingThatCannotHelpIsZero) {
+    for (const int K : {1, 3, 8}) {
+        const Caso c = cadena_de(9, 0.0, 0.05);
+        const auto a = cadena::disenar_anillo_parcial(c, K);
+        EXPECT_EQ(a.X, 0.0) << K;
+        EXPECT_EQ(a.peor, peor(c, K, 0.0)) << K;
+        EXPECT_GT(peor(c, K, 1e-6), a.peor) << K;
+    }
+}
+
 TEST(AnilloParcial, RefusedK) {
-    EXPECT_EQ(cadena::comprobar_anillo_parcial(9, 0), "K debe estar entre 1 y 8 (los nudos interiores), no 0");
-    EXPECT_EQ(cadena::comprobar_anillo_parcial(9, 9), "K debe estar entre 1 y 8 (los nudos interiores), no 9");
-    EXPECT_EQ(cadena::comprobar_anillo_parcial(1, 1), "una cadena de un aislador no tiene nudos interiores para el anillo");
-    EXPECT_EQ(cadena::comprobar_anillo_parcial(9, 8), std::nullopt);
+    struct Fila {
+        int n, K;
+        std::string texto;
+    };
+    const Fila filas[] = {
+        {9, 0, "K debe estar entre 1 y 8 (los nudos interiores), no 0"},
+        {9, 9, "K debe estar entre 1 y 8 (los nudos interiores), no 9"},
+        {1, 1, "una cadena de un aislador no tiene nudos interiores para el anillo"},
+    };
+    for (const Fila& f : filas) {
+        Caso c = cadena_de(std::max(f.n, 2), 0.1, 0.0);
+        if (f.n == 1) c.C.resize(1), c.CT.clear(), c.CC.clear();
+        const auto d = cadena::comprobar_anillo_parcial(c, f.K);
+        ASSERT_TRUE(d) << f.texto;
+        EXPECT_EQ(d->clave, "K");
+        EXPECT_EQ(d->texto, f.texto);
+    }
+    EXPECT_EQ(cadena::comprobar_anillo_parcial(cadena_de(9, 0.1, 0.0), 8), std::nullopt);
 }
 
 }  // namespace

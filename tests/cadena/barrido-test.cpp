@@ -135,7 +135,7 @@ TEST(AisladoresPara, TheSmallestStringOfTheClosedForm) {
             if (peor * f.kv <= f.limite * (1 + 1e-12)) esperado = n;  // 220 kV / 22 is 10 kV to rounding
         }
         ASSERT_TRUE(esperado);
-        EXPECT_EQ(cadena::aisladores_para(c, f.limite), esperado) << f.m << " " << f.limite;
+        EXPECT_EQ(cadena::aisladores_para(c, f.limite).aisladores, esperado) << f.m << " " << f.limite;
     }
     cadena::Caso imposible;
     imposible.C.assign(2, 1.0);
@@ -143,7 +143,7 @@ TEST(AisladoresPara, TheSmallestStringOfTheClosedForm) {
     imposible.CT.assign(1, 0.1);
     imposible.CC.assign(1, 0.0);
     imposible.tension_kv = 127.0;
-    EXPECT_EQ(cadena::aisladores_para(imposible, 30.0), std::nullopt);  // the top one tends to 34.6 kV
+    EXPECT_EQ(cadena::aisladores_para(imposible, 30.0).aisladores, std::nullopt);  // the top one tends to 34.6 kV
 }
 
 }  // namespace

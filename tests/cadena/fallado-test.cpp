@@ -77,17 +77,29 @@ TEST(Fallado, RefusedLists) {
     struct Fila {
         int n;
         std::vector<int> fallados;
-        std::string texto;
+        std::string quien, texto;
     };
     const Fila filas[] = {
-        {9, {0}, "el aislador 0 no existe: la cadena tiene los aisladores 1 a 9"},
-        {9, {10}, "el aislador 10 no existe: la cadena tiene los aisladores 1 a 9"},
-        {9, {3, 3}, "el aislador 3 se da mas de una vez"},
-        {2, {2, 1}, "no pueden fallar todos los aisladores de la cadena"},
-        {1, {1}, "no pueden fallar todos los aisladores de la cadena"},
+        {9, {0}, "fallados(1)", "el aislador 0 no existe: la cadena tiene los aisladores 1 a 9"},
+        {9, {2, 10}, "fallados(2)", "el aislador 10 no existe: la cadena tiene los aisladores 1 a 9"},
+        {9, {3, 3}, "fallados(2)", "el aislador 3 se da mas de una vez"},
+        {2, {2, 1}, "fallados", "no pueden fallar todos los aisladores de la cadena"},
+        {1, {1}, "fallados", "no pueden fallar todos los aisladores de la cadena"},
     };
-    for (const Fila& f : filas) EXPECT_EQ(cadena::comprobar_fallados(f.n, f.fallados), f.texto);
-    EXPECT_EQ(cadena::comprobar_fallados(9, std::vector<int>{1, 9}), std::nullopt);
+    const auto de = [](int n) {
+        cadena::Caso c;
+        c.C.assign(static_cast<std::size_t>(n), 1.0);
+        c.CT.assign(static_cast<std::size_t>(n - 1), 0.1);
+        c.CC.assign(static_cast<std::size_t>(n - 1), 0.0);
+        return c;
+    };
+    for (const Fila& f : filas) {
+        const auto d = cadena::comprobar_fallados(de(f.n), f.fallados);
+        ASSERT_TRUE(d) << f.texto;
+        EXPECT_EQ(cadena::quien(*d), f.quien);
+        EXPECT_EQ(d->texto, f.texto);
+    }
+    EXPECT_EQ(cadena::comprobar_fallados(de(9), std::vector<int>{1, 9}), std::nullopt);
 }
 
 }  // namespace

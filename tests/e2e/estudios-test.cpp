@@ -105,7 +105,7 @@ TEST(Estudios, ASweepWhoseOutputFailsStopsAndLeavesNoTable) {
     opciones.prepare = [] { dup2(open("/dev/full", O_WRONLY), 1); };
     const auto r = testing_support::run_child(dir, opciones);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir\n");
+    EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir: no queda espacio en el disco\n");
     std::vector<std::string> nombres;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         const std::string nombre = e.path().filename().string();
@@ -185,6 +185,116 @@ TEST(Estudios, ASweepInOrderAsSummaryTableAndJson) {
     }
 }
 
+// A ring whose unrealisable joints (given CC = 0) leave the string worse than no ring: the
+// efficiency without the ring is given, and a warning says so in the text and on standard error.
+// The ring's efficiency is that of the case solved with the ring's CC as given values.
+TEST(Estudios, ARingWorseThanNoneSaysSo) {
+    TempDir dir;
+    dir.write("anillo.toml", "aisladores = 5\nunidad = \"pu\"\nC = [1, 3, 3, 3, 3]\nCT = 0.1\n");
+    const auto json = estudio(dir, {"anillo.toml", "--anillo", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::string aviso =
+        "plovek-estudio: aviso: anillo.toml: --anillo: el anillo realizable (CC = 0 en los nudos 1) da una eficiencia "
+        "de 51.47 %, menor que la de la cadena sin anillo, 55.94 %\n";
+    EXPECT_EQ(json.err, aviso);
+    const auto o = objetos(json.out).at(0);
+    const auto sin = objetos(estudio(dir, {"anillo.toml", "--json"}).out).at(0);
+    EXPECT_EQ(o["eficiencia_sin_anillo"].get<double>(), sin["eficiencia"].get<double>());
+    EXPECT_EQ(o["anillo_realizable"], false);
+    // CC(k) = (k CT + C(k) - C(k+1)) / (n - k): negative at joint 1, then 0.2/3, 0.3/2, 0.4/1.
+    EXPECT_TRUE(o["anillo_CC"][0].is_null());
+    EXPECT_EQ(o["anillo_CC"][3].get<double>(), 0.4);
+    dir.write("con-cc.toml", "aisladores = 5\nunidad = \"pu\"\nC = [1, 3, 3, 3, 3]\nCT = 0.1\nCC = [0, " +
+                                 o["anillo_CC"][1].dump() + ", " + o["anillo_CC"][2].dump() + ", 0.4]\n");
+    const auto dado = objetos(estudio(dir, {"con-cc.toml", "--json"}).out).at(0);
+    EXPECT_EQ(o["eficiencia"].get<double>(), dado["eficiencia"].get<double>());
+    EXPECT_LT(o["eficiencia"].get<double>(), o["eficiencia_sin_anillo"].get<double>());
+
+    const auto texto = estudio(dir, {"anillo.toml", "--anillo"});
+    EXPECT_EQ(texto.err, aviso);
+    EXPECT_NE(texto.out.find("Eficiencia sin anillo:      55.94 %\n"), std::string::npos) << texto.out;
+    EXPECT_NE(texto.out.find("Aviso:                      el anillo realizable (CC = 0 en los nudos 1) da una "
+                             "eficiencia de 51.47 %, menor que la de la cadena sin anillo, 55.94 %\n"),
+              std::string::npos)
+        << texto.out;
+
+    // A ring realisable at every joint gives 1/n to each: no warning, and still the efficiency
+    // without it.
+    const auto bueno = estudio(dir, con(nueve, {"--anillo", "--json"}));
+    ASSERT_EQ(bueno.status, 0) << bueno.err;
+    EXPECT_EQ(bueno.err, "");
+    const auto b = objetos(bueno.out).at(0);
+    EXPECT_EQ(b["eficiencia_sin_anillo"].get<double>(), objetos(estudio(dir, con(nueve, {"--json"})).out).at(0)["eficiencia"].get<double>());
+    EXPECT_NEAR(b["eficiencia"].get<double>(), 1.0, 1e-12);
+}
+
+// With capacitance to the conductor and none to earth the most stressed insulator is the one at
+// earth, which a ring near the conductor only loads more: X is 0 and the run says so.
+TEST(Estudios, APartialRingThatCannotHelpIsZeroAndSaysSo) {
+    TempDir dir;
+    const std::vector<std::string> caso{"--aisladores", "9", "--C", "40", "--CT", "0", "--CC", "2", "--anillo-parcial", "3"};
+    const std::string aviso =
+        "plovek-estudio: aviso: --anillo-parcial: ningun anillo en los 3 nudos mas cercanos al conductor alivia al "
+        "aislador mas solicitado: X = 0\n";
+    const auto json = estudio(dir, con(caso, {"--json"}));
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, aviso);
+    const auto o = objetos(json.out).at(0);
+    EXPECT_EQ(o["anillo_X"].dump(), "0");
+    EXPECT_EQ(o["eficiencia"], o["eficiencia_sin_anillo"]);
+    const auto texto = estudio(dir, caso);
+    EXPECT_EQ(texto.err, aviso);
+    EXPECT_NE(texto.out.find("Anillo parcial (X):         0 pF en los 3 nudos mas cercanos al conductor\n"), std::string::npos)
+        << texto.out;
+    EXPECT_NE(texto.out.find("Aviso:                      ningun anillo"), std::string::npos) << texto.out;
+}
+
+// The insulators for a limit say what they found: the limit and n, in the JSON and the text.
+TEST(Estudios, InsulatorsForALimitSayWhatTheyFound) {
+    TempDir dir;
+    const std::vector<std::string> caso{"--C", "40", "--m", "0.01", "--kv-linea", "220", "--aisladores-para", "20"};
+    const auto json = estudio(dir, con(caso, {"--json"}));
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto o = objetos(json.out).at(0);
+    EXPECT_TRUE(json.out.ends_with(",\"aisladores_para\":{\"kv_max\":20,\"aisladores\":" +
+                                   std::to_string(o["aisladores"].get<int>()) + "}}\n"))
+        << json.out;
+    EXPECT_LE(o["mas_solicitado"]["tension_pu"].get<double>() * 220 / std::sqrt(3.0), 20.0);
+    const auto texto = estudio(dir, caso);
+    ASSERT_EQ(texto.status, 0) << texto.err;
+    EXPECT_NE(texto.out.find("Aisladores para:            20 kV o menos en el mas solicitado, n = " +
+                             std::to_string(o["aisladores"].get<int>()) + "\n"),
+              std::string::npos)
+        << texto.out;
+}
+
+// The table of a string whose potentials reverse: joint 1 pulled to the conductor, joint 2 to
+// earth, V(1) = 121/143 and V(2) = 22/143. Insulator 2 takes 99/143 the wrong way: a mark and its
+// line. With a little leakage its angle is -179.9993 degrees, which shows as 180.00.
+TEST(Estudios, TheTableMarksReversedInsulatorsAndRoundsAnglesIntoTheHalfOpenRange) {
+    TempDir dir;
+    dir.write("sin-fuga.toml", "aisladores = 3\nunidad = \"pu\"\nC = 1\nCT = [0, 10]\nCC = [10, 0]\n");
+    dir.write("fuga.toml", "aisladores = 3\nC = 1\nCT = [0, 10]\nCC = [10, 0]\nG = 1.1e-8\n");
+    char fila[128];
+    const auto sin_fuga = estudio(dir, {"sin-fuga.toml"});
+    ASSERT_EQ(sin_fuga.status, 0) << sin_fuga.err;
+    std::snprintf(fila, sizeof fila, "        2    1-2  %10.6f  %7.2f  *\n", 99.0 / 143.0, 9900.0 / 143.0);
+    EXPECT_NE(sin_fuga.out.find(fila), std::string::npos) << sin_fuga.out;
+    std::snprintf(fila, sizeof fila, "        1    0-1  %10.6f  %7.2f\n", 121.0 / 143.0, 12100.0 / 143.0);
+    EXPECT_NE(sin_fuga.out.find(fila), std::string::npos) << sin_fuga.out;
+    const std::string nota = "* polaridad invertida: la tension del aislador se opone a la del conductor\n";
+    EXPECT_TRUE(sin_fuga.out.ends_with(nota)) << sin_fuga.out;
+
+    const auto fuga = estudio(dir, {"fuga.toml"});
+    ASSERT_EQ(fuga.status, 0) << fuga.err;
+    EXPECT_NE(fuga.out.find("        2    1-2    0.692308    69.23    180.00  *\n"), std::string::npos) << fuga.out;
+    EXPECT_EQ(fuga.out.find("-180.00"), std::string::npos) << fuga.out;
+    EXPECT_TRUE(fuga.out.ends_with(nota)) << fuga.out;
+
+    const auto derecha = estudio(dir, con(nueve, {}));
+    EXPECT_EQ(derecha.out.find('*'), std::string::npos) << derecha.out;
+}
+
 // Every refusal of a study: its message, its status, and nothing written.
 TEST(Estudios, Refusals) {
     struct Fila {
@@ -213,9 +323,13 @@ TEST(Estudios, Refusals) {
          "graduada.toml: --barrido: aisladores no puede barrerse en un caso cuyos valores cambian a lo largo de la cadena"},
         {{"a.toml", "--barrido", "C=1:51:1", "--svg", "g.svg"}, 2, "--svg: el grafico admite a lo sumo 50 casos, no 51"},
         {{"a.toml", "--fallado", "1", "--anillo"}, 2, "--fallado: --anillo y --fallado no pueden darse a la vez"},
-        {{"a.toml", "--aisladores-para", "20"}, 1, "a.toml: --aisladores-para: necesita la tension de la linea (--kv o tension_kv)"},
+        {{"a.toml", "--aisladores-para", "20"}, 1,
+         "a.toml: --aisladores-para: necesita la tension de la linea (--kv, --kv-linea, tension_kv o tension_linea_kv)"},
         {{"a.toml", "--aisladores-para", "5", "--kv", "127"}, 1,
-         "a.toml: --aisladores-para: ninguna cadena de hasta 1000 aisladores deja al mas solicitado en 5 kV o menos"},
+         "a.toml: --aisladores-para: ninguna cadena de hasta 1000 aisladores deja al mas solicitado en 5 kV o menos: lo "
+         "menos que se alcanza es 34.310 kV, con 46 aisladores"},
+        {{"--aisladores", "9", "--C", "40", "--m", "0.1", "--kv", "127", "--aisladores-para", "40"}, 2,
+         "--aisladores: no puede darse con --aisladores-para, que busca el numero de aisladores"},
         {{"graduada.toml", "--aisladores-para", "20", "--kv", "127"}, 1,
          "graduada.toml: --aisladores-para: necesita un unico valor de C, CT, CC y G para toda la cadena"},
         {{"a.toml", "--aisladores-para", "-1"}, 2, "--aisladores-para: espera una tension positiva en kV, no \"-1\""},

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "formatos/datos-plovek.h"
-#include "estudios/resultado.h"
+#include "estudios/estudio.h"
 #include "informe/results-file.h"
 #include "support/informe-run.h"
 
@@ -26,7 +26,7 @@ void como_plovek(const std::string& nombre, const std::string& datos) {
     const auto& caso = std::get<cadena::Caso>(leido);
     EXPECT_EQ(caso.titulo, std::filesystem::path(nombre).filename().string());
     EXPECT_EQ(caso.unidad, cadena::Unidad::pu);
-    const auto r = estudios::calcular(caso, false);
+    const auto r = estudios::calcular(caso, estudios::Sencillo{});
     ASSERT_EQ(r.solucion.tension.size(), tabla.insulators.size()) << nombre;
     for (std::size_t k = 0; k < tabla.insulators.size(); ++k) {
         EXPECT_NEAR(r.solucion.tension[k], std::fabs(tabla.insulators[k].voltage.value), 1e-5)

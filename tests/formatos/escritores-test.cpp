@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "estudios/estudio.h"
 #include "formatos/escritores.h"
 
 namespace {
@@ -26,8 +27,8 @@ cadena::Caso caso(std::string titulo, std::vector<double> C, double CT, std::opt
 }
 
 std::vector<Resultado> dos_casos() {
-    return {estudios::calcular(caso("sin anillo", {3, 2.5, 2, 1.5, 1}, 0.3, 127.0), false),
-            estudios::calcular(caso("con \"anillo\"; ya", {1, 2, 2, 2}, 0.1, std::nullopt), true)};
+    return {estudios::calcular(caso("sin anillo", {3, 2.5, 2, 1.5, 1}, 0.3, 127.0), estudios::Sencillo{}),
+            estudios::calcular(caso("con \"anillo\"; ya", {1, 2, 2, 2}, 0.1, std::nullopt), estudios::Anillo{})};
 }
 
 TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
@@ -55,7 +56,7 @@ TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
             ASSERT_EQ(kv.size(), r.solucion.tension.size());
             for (std::size_t k = 0; k < kv.size(); ++k) EXPECT_EQ(kv[k], r.solucion.tension[k] * 127.0);
         }
-        EXPECT_EQ(o.contains("anillo_CC"), r.anillo.has_value());
+        EXPECT_EQ(o.contains("anillo_CC"), estudios::buscar(r.datos, "anillo_CC") != nullptr);
     }
     EXPECT_EQ(inicio, texto.size());
 }
@@ -65,7 +66,7 @@ TEST(JsonLines, EveryNumberReadsBackAsTheSameDouble) {
 TEST(JsonLines, EveryRealIsTheShortestThatReadsBack) {
     std::vector<double> C(20000);
     for (std::size_t k = 0; k < C.size(); ++k) C[k] = 30.0 + std::sin(double(k));
-    const auto r = estudios::calcular(caso("largo", C, 0.003, 765.0 / std::sqrt(3.0)), false);
+    const auto r = estudios::calcular(caso("largo", C, 0.003, 765.0 / std::sqrt(3.0)), estudios::Sencillo{});
     const std::string texto = formatos::json_lines(std::span(&r, 1));
     std::size_t reales = 0;
     for (std::size_t i = 0; i < texto.size();) {
@@ -86,7 +87,6 @@ TEST(JsonLines, EveryRealIsTheShortestThatReadsBack) {
 
 TEST(JsonLines, ARingWithAJointThatCannotBeRealisedShowsNull) {
     const auto r = dos_casos()[1];
-    ASSERT_FALSE(r.anillo->todo_realizable());
     const auto o = nlohmann::json::parse(formatos::json_lines(std::span(&r, 1)));
     EXPECT_EQ(o["anillo_realizable"], false);
     // (1 x 0.1 + 1 - 2) / 3 < 0 at joint 1; then (k 0.1 + 0) / (4 - k) in nF.
@@ -187,7 +187,7 @@ TEST(Svg, AMillionInsulatorsMakeASmallChart) {
     c.C.assign(1000000, 1.0);
     c.CT.assign(999999, 1e-12);
     c.CC.assign(999999, 0.0);
-    const auto r = estudios::calcular(c, false);
+    const auto r = estudios::calcular(c, estudios::Sencillo{});
     EXPECT_LT(formatos::svg(std::span(&r, 1)).size(), 100000u);
 }
 
@@ -199,6 +199,60 @@ TEST(Texto, RoundsPerUnitToSixDecimalsPercentToTwoAndKilovoltsToThree) {
     std::snprintf(fila, sizeof fila, "        5    4-5  %10.6f  %7.2f  %10.3f\n", v, 100 * v, v * 127.0);
     EXPECT_NE(t.find(fila), std::string::npos) << t;
     EXPECT_TRUE(t.starts_with("Caso:                       sin anillo\nAisladores:                 5\n")) << t;
+}
+
+// Every kind of value a study adds, as each writer renders it: a row of the text per datum with
+// its label and form, a column of the table, JSON keys in order with capacitances in the case's
+// unit, the column left out of a summary, and a datum without a key only in the text.
+TEST(Datos, EachWriterRendersEveryKindInOneOrder) {
+    using estudios::Capacitancia;
+    using estudios::Dato;
+    using estudios::Forma;
+    using estudios::Valor;
+    Resultado r = estudios::calcular(caso("datos", {1, 1, 1}, 0.0, 100.0), estudios::Sencillo{});
+    Valor::Lista columna;
+    columna.push_back({Capacitancia{2e-9}});
+    columna.push_back({});
+    Valor::Lista lista;
+    lista.emplace_back().v = 3;
+    lista.emplace_back().v = 1;
+    r.datos = {
+        {"x", {Capacitancia{1.5e-9}}, "Una capacitancia:", Forma::fila, " en cada nudo"},
+        {"e", {0.123456}, "Una fraccion:", Forma::porcentaje, ""},
+        {"l", {lista}, "Una lista:", Forma::fila, ""},
+        {"vacia", {Valor::Lista{}}, "Ninguno:", Forma::fila, ""},
+        {"a", {cadena::Aislador{2, 0.25}}, "Un aislador:", Forma::fila, ""},
+        {"o", {Valor::Objeto{{"m", {0.5}, "m = ", Forma::fila, ""}, {"b", {true}, "", Forma::oculto, ""},
+                             {"k", {7}, "k = ", Forma::fila, " veces"}}},
+         "Un objeto:", Forma::fila, ""},
+        {"c", {columna}, "col", Forma::columna, ""},
+        {"", {std::string("solo para leer")}, "Un texto:", Forma::fila, ""},
+        {"nulo", {}, "", Forma::oculto, ""},
+    };
+    r.avisos = {"cuidado"};
+    const std::string t = formatos::texto(std::span(&r, 1));
+    const std::string filas = "Una capacitancia:           1.5 nF en cada nudo\n"
+                              "Una fraccion:               12.35 %\n"
+                              "Una lista:                  3, 1\n"
+                              "Ninguno:                    ninguno\n"
+                              "Un aislador:                2  0.250000 pu = 25.00 % = 25.000 kV\n"
+                              "Un objeto:                  m = 0.5, k = 7 veces\n"
+                              "Un texto:                   solo para leer\n"
+                              "Aviso:                      cuidado\n";
+    EXPECT_NE(t.find(filas), std::string::npos) << t;
+    EXPECT_EQ(formatos::texto_del_estudio(r), filas);
+    EXPECT_NE(t.find("kV           col\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("             2\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("             -\n"), std::string::npos) << t;
+
+    const std::string j = formatos::json_lines(std::span(&r, 1));
+    const std::string datos =
+        ",\"x\":1.5,\"e\":0.123456,\"l\":[3,1],\"vacia\":[],\"a\":{\"aislador\":2,\"tension_pu\":0.25},"
+        "\"o\":{\"m\":0.5,\"b\":true,\"k\":7},\"c\":[2,null],\"nulo\":null}\n";
+    EXPECT_TRUE(j.ends_with(datos)) << j;
+    const std::string resumen = formatos::json_lines(std::span(&r, 1), true);
+    EXPECT_EQ(resumen.find("\"c\""), std::string::npos) << resumen;
+    EXPECT_NE(resumen.find("\"o\":{"), std::string::npos) << resumen;
 }
 
 }  // namespace

@@ -238,6 +238,33 @@ def test_cada_estudio_da_el_objeto_de_plovek_estudio(tmp_path, estudio_py, opcio
         assert s.tension_pu[[1, 8]].tolist() == [0.0, 0.0]
 
 
+def test_un_anillo_peor_que_ninguno_avisa_como_plovek_estudio(tmp_path):
+    archivo = tmp_path / "caso.toml"
+    archivo.write_text('aisladores = 5\nunidad = "pu"\nC = [1, 3, 3, 3, 3]\nCT = 0.1\n')
+    r = estudio(archivo, "--json", "--anillo")
+    with pytest.warns(UserWarning, match="^anillo: el anillo realizable .* menor que la de la cadena sin anillo"):
+        s = plovek.anillo(plovek.leer(archivo))
+    assert s.como_dict() == json.loads(r.stdout)
+    assert s.eficiencia_sin_anillo == plovek.resolver(plovek.leer(archivo)).eficiencia > s.eficiencia
+    assert "el anillo realizable" in r.stderr
+
+
+def test_un_anillo_parcial_que_no_alivia_es_cero_y_avisa():
+    caso = plovek.Caso(aisladores=9, C=40, CT=0, CC=2)
+    with pytest.warns(UserWarning, match="^anillo_parcial: ningun anillo"):
+        s = plovek.anillo_parcial(caso, 3)
+    assert s.anillo_X == 0.0 and s.eficiencia == s.eficiencia_sin_anillo
+
+
+def test_aisladores_para_dice_lo_que_hallo():
+    s = plovek.aisladores_para(plovek.Caso(C=40, m=0.01, tension_linea_kv=220), 20)
+    assert s.aisladores_para == {"kv_max": 20.0, "aisladores": s.aisladores}
+    assert s.mas_solicitado[1] * s.caso.tension_kv <= 20
+    menos = plovek.resolver(plovek.Caso(aisladores=s.aisladores - 1, C=40, m=0.01, tension_linea_kv=220))
+    assert menos.mas_solicitado[1] * menos.caso.tension_kv > 20
+    assert plovek.resolver(plovek.Caso(aisladores=3, C=40, m=0.01)).aisladores_para is None
+
+
 def test_ajustar_encuentra_el_aislador_sin_valor_como_plovek_estudio(tmp_path):
     caso = plovek.Caso(aisladores=9, C=30, m=0.08, tension_kv=127)
     medidas = plovek.resolver(caso).tension_kv * np.r_[1, 1, 0.05, 1, 1, 1, 1, 1, 1]
@@ -283,7 +310,9 @@ def test_el_barrido_da_cada_combinacion_como_resolver():
     (lambda c: plovek.barrido(c, m=[1], CT=[1]), "barrido: m y CT no pueden barrerse a la vez"),
     (lambda c: plovek.anillo(plovek.Caso(aisladores=3, C=30, CT=3, G=0.1)), "anillo: con fuga"),
     (lambda c: plovek.resolver(plovek.Caso(C=30, m=0.1)), "falta la clave aisladores"),
-    (lambda c: plovek.aisladores_para(plovek.Caso(C=30, m=0.1), 20), "aisladores_para: necesita la tension"),
+    (lambda c: plovek.aisladores_para(plovek.Caso(C=30, m=0.1), 20),
+     "aisladores_para: necesita la tension de la linea (tension_kv o tension_linea_kv"),
+    (lambda c: plovek.aisladores_para(c, 5), "aisladores_para: .* lo menos que se alcanza es [0-9.]+ kV, con [0-9]+ aisladores$"),
 ])
 def test_un_estudio_que_no_cabe_lanza_valueerror(llamada, mensaje):
     with pytest.raises(ValueError, match="^" + mensaje.replace("(", r"\(")):

@@ -152,6 +152,55 @@ describe('the downloads and the chart', () => {
   });
 });
 
+// The engine of the page, called as the page calls it, with the fields of a study.
+function motor(entrada) {
+  return page.evaluate(async (entrada) => {
+    const r = (await crearMotor()).calcular(entrada);
+    return { ...r };
+  }, entrada);
+}
+
+describe('the engine computes each study as the command does', () => {
+  const nueve = { ...vacios, aisladores: '9', C: '40', m: '0.1', kv: '127' };
+  const opciones = ['--aisladores', '9', '--C', '40', '--m', '0.1', '--kv', '127'];
+  const filas = [
+    [{ estudio: 'anillo' }, ['--anillo']],
+    [{ estudio: 'anillo-parcial', K: '3' }, ['--anillo-parcial', '3']],
+    [{ estudio: 'fallado', fallados: '9, 2' }, ['--fallado', '9', '--fallado', '2']],
+    [{ estudio: 'aisladores-para', 'kv-max': '40', aisladores: '' }, ['--aisladores-para', '40']],
+  ];
+  for (const [campos, argumentos] of filas) {
+    test(campos.estudio, async () => {
+      const r = await motor({ ...nueve, ...campos });
+      const sinAisladores = campos.aisladores === '' ? opciones.slice(2) : opciones;
+      const comando = estudioDe([...sinAisladores, ...argumentos]);
+      assert.equal(r.error, undefined);
+      assert.equal(r.json, comando.json);
+      assert.equal(r.csv, comando.csv);
+      assert.equal(r.svg, comando.svg);
+      const texto = estudioEn(tmpdir(), [...sinAisladores, ...argumentos]).salida;
+      assert.ok(r.estudio.length > 0 && texto.includes(r.estudio), r.estudio);
+    });
+  }
+
+  test('refuses what the study cannot take, naming the field', async () => {
+    const rechazos = [
+      [{ estudio: 'anillo-parcial', K: '9' }, 'anillo-parcial: K debe estar entre 1 y 8 (los nudos interiores), no 9', 'K'],
+      [{ estudio: 'anillo-parcial', K: '1.5' }, 'K: espera el numero de nudos K (un numero entero desde 1), no "1.5"', 'K'],
+      [{ estudio: 'fallado', fallados: '3, x' },
+        'fallados: espera los aisladores en cortocircuito (numeros enteros desde 1, como 3, 5), no "3, x"', 'fallados'],
+      [{ estudio: 'fallado', fallados: '3 3' }, 'fallado: el aislador 3 se da mas de una vez', 'fallados'],
+      [{ estudio: 'aisladores-para', 'kv-max': '40', kv: '' },
+        'aisladores-para: necesita la tension de la linea (kv o kv-linea)', 'kv'],
+    ];
+    for (const [campos, error, campo] of rechazos) {
+      const r = await motor({ ...nueve, ...campos });
+      assert.equal(r.error, error);
+      assert.equal(r.campo, campo);
+    }
+  });
+});
+
 describe('a refused case', () => {
   const cerrado = (r) => ({ ...r, error: undefined });
   const vacio = { error: undefined, eficiencia: '', masSolicitado: '', filas: [], grafico: '', enlaces: [null, null, null] };

@@ -1,11 +1,11 @@
 // The message of a refusal.
-#include "formatos/rechazo.h"
+#include "archivos/rechazo.h"
 
-namespace formatos {
+namespace archivos {
 
 std::string mensaje(const Rechazo& r) {
     if (r.linea > 0) return r.archivo + ":" + std::to_string(r.linea) + ": " + r.texto;
     return r.archivo + ": " + r.texto;
 }
 
-}  // namespace formatos
+}  // namespace archivos

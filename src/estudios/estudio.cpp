@@ -1,0 +1,179 @@
+// Each study's check and computation, and the named values it adds to a result.
+#include "estudios/estudio.h"
+
+#include <span>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "cadena/aisladores-para.h"
+#include "cadena/anillo-parcial.h"
+#include "cadena/anillo.h"
+#include "cadena/fallado.h"
+
+namespace estudios {
+namespace {
+
+// Efficiencies within this relative amount are the same (the ties of the analysis).
+constexpr double empate = 1e-12;
+
+Resultado resuelto(cadena::Caso caso, std::span<const int> fallados = {}) {
+    Resultado r;
+    r.caso = std::move(caso);
+    r.solucion = cadena::resolver_con_fallados(r.caso, fallados);
+    r.analisis = cadena::analizar(r.solucion, fallados);
+    return r;
+}
+
+double eficiencia(const cadena::Caso& caso) { return cadena::analizar(cadena::resolver(caso)).eficiencia; }
+
+Valor::Lista enteros(const std::vector<int>& numeros) {
+    Valor::Lista l;
+    for (int k : numeros) l.emplace_back().v = k;
+    return l;
+}
+
+Dato eficiencia_sin_anillo(double e) {
+    return {"eficiencia_sin_anillo", {e}, "Eficiencia sin anillo:", Forma::porcentaje, ""};
+}
+
+// The failed insulators and the most stressed one of the healthy string, when there are any.
+void con_fallados(Resultado& r, const cadena::Caso& sana, const std::vector<int>& fallados) {
+    if (fallados.empty()) return;
+    r.datos.push_back({"fallados", {enteros(fallados)}, "Aisladores fallados:", Forma::fila, " (en cortocircuito)"});
+    r.datos.push_back({"mas_solicitado_sin_fallo", {cadena::analizar(cadena::resolver(sana)).mas_solicitado},
+                       "Mas solicitado sin fallo:", Forma::fila, ""});
+}
+
+std::optional<cadena::Defecto> comprobar_de(const cadena::Caso&, const Sencillo&) { return std::nullopt; }
+std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Anillo&) {
+    return cadena::comprobar_anillo(caso);
+}
+std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const AnilloParcial& e) {
+    return cadena::comprobar_anillo_parcial(caso, e.K);
+}
+std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Fallados& e) {
+    return cadena::comprobar_fallados(caso, e.aisladores);
+}
+std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const AisladoresPara& e) {
+    return cadena::comprobar_aisladores_para(caso, e.kv_max);
+}
+std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Ajuste& e) {
+    return cadena::comprobar_ajuste(caso, e.medidas, e.opciones);
+}
+std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Barrido& e) {
+    auto texto = cadena::comprobar_barrido(e.barrido, caso);
+    if (!texto) return std::nullopt;
+    return cadena::Defecto{"barrido", std::nullopt, std::move(*texto)};
+}
+
+Resultado calcular_de(const cadena::Caso& caso, const Sencillo&) { return resuelto(caso); }
+
+Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
+    const cadena::Anillo a = cadena::disenar_anillo(caso);
+    Resultado r = resuelto(cadena::con_CC(caso, a.realizado()));
+    const std::string_view unidad = cadena::nombre(caso.unidad);
+    Valor::Lista CC;
+    std::vector<int> no_realizables;
+    for (std::size_t k = 0; k < a.CC.size(); ++k) {
+        if (a.realizable[k]) {
+            CC.push_back({Capacitancia{a.CC[k]}});
+        } else {
+            CC.push_back({});
+            no_realizables.push_back(static_cast<int>(k + 1));
+        }
+    }
+    std::string estado;
+    if (a.CC.empty()) {
+        estado = "sin nudos interiores";
+    } else if (no_realizables.empty()) {
+        estado = fmt::format("realizable en todos los nudos (CC en {})", unidad);
+    } else {
+        estado = fmt::format("no realizable en los nudos {}: toman CC = 0 (CC en {})", fmt::join(no_realizables, ", "), unidad);
+    }
+    const double sin_anillo = eficiencia(caso);
+    r.datos.push_back({"anillo_CC", {std::move(CC)}, "CC anillo", Forma::columna, ""});
+    r.datos.push_back({"anillo_realizable", {a.todo_realizable()}, "", Forma::oculto, ""});
+    r.datos.push_back({"", {std::move(estado)}, "Anillo de guarda:", Forma::fila, ""});
+    r.datos.push_back(eficiencia_sin_anillo(sin_anillo));
+    if (r.analisis.eficiencia < sin_anillo * (1.0 - empate)) {
+        // With 2 decimals, or as many more as show the two apart.
+        int decimales = 2;
+        while (decimales < 12 && fmt::format("{:.{}f}", 100.0 * r.analisis.eficiencia, decimales) ==
+                                     fmt::format("{:.{}f}", 100.0 * sin_anillo, decimales)) {
+            ++decimales;
+        }
+        r.avisos.push_back(fmt::format("el anillo realizable (CC = 0 en los nudos {}) da una eficiencia de {:.{}f} %, "
+                                       "menor que la de la cadena sin anillo, {:.{}f} %",
+                                       fmt::join(no_realizables, ", "), 100.0 * r.analisis.eficiencia, decimales,
+                                       100.0 * sin_anillo, decimales));
+    }
+    return r;
+}
+
+Resultado calcular_de(const cadena::Caso& caso, const AnilloParcial& e) {
+    const double sin_anillo = eficiencia(caso);
+    const cadena::AnilloParcial a = cadena::disenar_anillo_parcial(caso, e.K);
+    Resultado r = resuelto(cadena::con_anillo_parcial(caso, e.K, a.X));
+    r.datos.push_back({"anillo_X", {Capacitancia{a.X}}, "Anillo parcial (X):", Forma::fila,
+                       fmt::format(" en los {} nudos mas cercanos al conductor", e.K)});
+    r.datos.push_back(eficiencia_sin_anillo(sin_anillo));
+    if (a.X == 0.0) {
+        r.avisos.push_back(fmt::format("ningun anillo en los {} nudos mas cercanos al conductor alivia al aislador mas "
+                                       "solicitado: X = 0",
+                                       e.K));
+    }
+    return r;
+}
+
+Resultado calcular_de(const cadena::Caso& caso, const Fallados& e) {
+    Resultado r = resuelto(caso, e.aisladores);
+    con_fallados(r, caso, e.aisladores);
+    return r;
+}
+
+Resultado calcular_de(const cadena::Caso& caso, const AisladoresPara& e) {
+    const int n = *cadena::aisladores_para(caso, e.kv_max).aisladores;
+    Resultado r = resuelto(cadena::con_aisladores(caso, n));
+    r.datos.push_back({"aisladores_para",
+                       {Valor::Objeto{{"kv_max", {e.kv_max}, "", Forma::fila, " kV o menos en el mas solicitado"},
+                                      {"aisladores", {n}, "n = ", Forma::fila, ""}}},
+                       "Aisladores para:",
+                       Forma::fila,
+                       ""});
+    return r;
+}
+
+Resultado calcular_de(const cadena::Caso& caso, const Ajuste& e) {
+    const cadena::Ajuste a = cadena::ajustar(caso, e.medidas, caso.tension_kv.value_or(1.0), e.opciones);
+    const cadena::Caso ajustado = cadena::con_ajuste(caso, a);
+    Resultado r = resuelto(ajustado, a.sospechosos);
+    con_fallados(r, ajustado, a.sospechosos);
+    Valor::Objeto ajuste{{"m", {a.m}, "m = ", Forma::fila, ""}};
+    if (a.CC) ajuste.push_back({"CC", {Capacitancia{*a.CC}}, "CC = ", Forma::fila, ""});
+    ajuste.push_back({"residuo", {a.residuo}, "residuo = ", Forma::fila, caso.tension_kv ? " kV" : " pu"});
+    ajuste.push_back({"sospechosos", {enteros(a.sospechosos)}, "", Forma::oculto, ""});
+    r.datos.push_back({"ajuste", {std::move(ajuste)}, "Ajuste a las medidas:", Forma::fila, ""});
+    r.datos.push_back({"", {enteros(a.sospechosos)}, "Sospechosos (valor cero):", Forma::fila, ""});
+    return r;
+}
+
+Resultado calcular_de(const cadena::Caso& caso, const Barrido& e) {
+    Resultado r = resuelto(cadena::caso_del_barrido(caso, e.barrido, e.valores));
+    for (std::size_t j = 0; j < e.valores.size(); ++j) {
+        r.barrido.emplace_back(cadena::nombre(e.barrido.rangos[j].parametro), e.valores[j]);
+    }
+    return r;
+}
+
+}  // namespace
+
+std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio) {
+    return std::visit([&](const auto& e) { return comprobar_de(caso, e); }, estudio);
+}
+
+Resultado calcular(const cadena::Caso& caso, const Estudio& estudio) {
+    return std::visit([&](const auto& e) { return calcular_de(caso, e); }, estudio);
+}
+
+}  // namespace estudios

@@ -1,0 +1,65 @@
+// The study of a run: what is computed on each case, with the check that says why it does not
+// fit a case and the one computation that the command, the module and the page share.
+#pragma once
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "cadena/ajuste.h"
+#include "cadena/barrido.h"
+#include "cadena/caso.h"
+#include "estudios/resultado.h"
+
+namespace estudios {
+
+// The case as it stands.
+struct Sencillo {};
+
+// The grading ring of every inner joint, each that needs a negative capacitance given 0.
+struct Anillo {};
+
+// One capacitance added from the K joints nearest the conductor.
+struct AnilloParcial {
+    int K = 0;
+};
+
+// The insulators given (numbered from 1, in the order given) short-circuited.
+struct Fallados {
+    std::vector<int> aisladores;
+};
+
+// The fewest insulators whose most stressed one takes at most kv_max kV.
+struct AisladoresPara {
+    double kv_max = 0.0;
+};
+
+// m (and CC) fitted to the measured insulator voltages, in kV with a tension, else in pu.
+struct Ajuste {
+    std::vector<double> medidas;
+    cadena::OpcionesDeAjuste opciones;
+};
+
+// One combination of a sweep: `valores` holds one value per range of `barrido` (none to check
+// the sweep against a case).
+struct Barrido {
+    cadena::Barrido barrido;
+    std::vector<double> valores;
+};
+
+using Estudio = std::variant<Sencillo, Anillo, AnilloParcial, Fallados, AisladoresPara, Ajuste, Barrido>;
+
+// Why the study does not fit the case, or nothing: the engine's check of that study. Its Defecto
+// names the value at fault (a key of the case, or the study's own: K, fallados, kv, medidas,
+// tolerancia, barrido) and holds the whole reason, which a front end prefixes with the study's
+// name; for the key tension_kv (the case has no tension) the front end adds where it takes one.
+// Insulators for a limit run their search here, so that a run can check all its cases before it
+// computes any.
+// Precondition: cadena::comprobar(caso) finds no fault.
+std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio);
+
+// The case computed under the study, with what the study adds.
+// Precondition: comprobar(caso, estudio) finds no fault.
+Resultado calcular(const cadena::Caso& caso, const Estudio& estudio);
+
+}  // namespace estudios
