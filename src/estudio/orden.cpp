@@ -113,7 +113,7 @@ constexpr Opcion tabla[] = {
     {.nombre = "--frecuencia-hz", .valor = "F", .ayuda = "frecuencia de la linea con fuga (50)",
      .seccion = Seccion::fuga, .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::frecuencia_hz>},
 
-    {.nombre = "--kv", .valor = "KV", .ayuda = "tension fase-tierra en kV (sustituye la del caso)",
+    {.nombre = "--kv", .valor = "KV", .ayuda = "tension fase-tierra en kV, hasta 10000; sustituye la del caso",
      .seccion = Seccion::tension, .grupo = Grupo::tension,
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
          return la_tension(o, opcion, valor, 1.0);
@@ -190,9 +190,9 @@ constexpr Opcion tabla[] = {
 
     {.nombre = "--json", .ayuda = "resultados en JSON, un objeto por linea y caso", .seccion = Seccion::salidas,
      .leer = bandera<&Orden::json>},
-    {.nombre = "--csv", .valor = "ARCHIVO", .ayuda = "tabla de los aisladores separada por punto y coma",
+    {.nombre = "--csv", .valor = "ARCHIVO", .ayuda = "tabla de los aisladores separada por punto y coma (- es la salida estandar)",
      .seccion = Seccion::salidas, .leer = archivo<&Orden::csv>},
-    {.nombre = "--svg", .valor = "ARCHIVO", .ayuda = "grafico de la tension de cada aislador de todos los casos",
+    {.nombre = "--svg", .valor = "ARCHIVO", .ayuda = "grafico de la tension de cada aislador de todos los casos (- es la salida estandar)",
      .seccion = Seccion::salidas, .leer = archivo<&Orden::svg>},
     {.nombre = "--help", .ayuda = "muestra esta ayuda", .seccion = Seccion::salidas, .termina = true,
      .leer = bandera<&Orden::ayuda>},
