@@ -113,12 +113,12 @@ constexpr Opcion tabla[] = {
     {.nombre = "--frecuencia-hz", .valor = "F", .ayuda = "frecuencia de la linea con fuga (50)",
      .seccion = Seccion::fuga, .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::frecuencia_hz>},
 
-    {.nombre = "--kv", .valor = "KV", .ayuda = "tension fase-tierra en kV, hasta 10000; sustituye la del caso",
+    {.nombre = "--kv", .valor = "KV", .ayuda = "tension fase-tierra en kV (sustituye la del caso), a lo sumo 10000 kV",
      .seccion = Seccion::tension, .grupo = Grupo::tension,
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
          return la_tension(o, opcion, valor, 1.0);
      }},
-    {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3",
+    {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3, a lo sumo 10000 kV",
      .seccion = Seccion::tension, .grupo = Grupo::tension,
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
          return la_tension(o, opcion, valor, std::sqrt(3.0));
