@@ -13,7 +13,8 @@ def corto(x):
 def main():
     n, kv, salida = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
     C_valores = 1.0 + np.arange(100) * 1.0
-    m_valores = 0.001 + np.arange(1000) * 0.001
+    # The values of the range as written in decimal: k / 1000 is the double nearest k x 0.001.
+    m_valores = np.arange(1, 1001) / 1000
     C = np.repeat(C_valores, m_valores.size) * 1e-12
     m = np.tile(m_valores, C_valores.size)
     casos = C.size

@@ -18,7 +18,7 @@ def main():
         c_pf = 1.0 + i * 1.0
         C = c_pf * 1e-12
         for j in range(1000):
-            m = 0.001 + j * 0.001
+            m = (j + 1) / 1000  # the double nearest the decimal (j + 1) x 0.001
             ab = np.empty((3, n - 1))
             ab[0, :] = -C
             ab[1, :] = 2.0 * C + m * C

@@ -13,8 +13,8 @@ namespace cadena {
 
 // Splits the items [0, total) into consecutive chunks of `trozo` items; worker threads (one per
 // core, or `hilos`) call calcular(desde, hasta, lote) for each chunk, and the calling thread
-// calls entregar(hasta, lote) for each chunk in order. At most two chunks per thread are held at
-// once, so memory does not grow with `total`. When entregar returns false no further chunk is
+// calls entregar(hasta, lote) for each chunk in order. At most hilos + 2 chunks are held at once,
+// so memory does not grow with `total`. When entregar returns false no further chunk is
 // delivered, the workers stop and en_paralelo returns false.
 // Subtle: a lote is reused for later chunks; calcular must first clear what it does not reuse.
 // Preconditions: trozo >= 1; calcular may run on several threads at once, entregar never does.
@@ -25,7 +25,7 @@ bool en_paralelo(std::uint64_t total, std::uint64_t trozo, Calcular calcular, En
     if (trozos == 0) return true;
     if (hilos == 0) hilos = std::max(1u, std::thread::hardware_concurrency());
     hilos = static_cast<unsigned>(std::min<std::uint64_t>(hilos, trozos));
-    const std::uint64_t ventana = 2 * static_cast<std::uint64_t>(hilos);
+    const std::uint64_t ventana = static_cast<std::uint64_t>(hilos) + 2;
 
     struct Hueco {
         Lote lote{};
@@ -49,11 +49,15 @@ bool en_paralelo(std::uint64_t total, std::uint64_t trozo, Calcular calcular, En
             // The chunk c - ventana that used this slot has been delivered: the slot is ours.
             Hueco& h = huecos[c % ventana];
             calcular(c * trozo, std::min(total, (c + 1) * trozo), h.lote);
+            bool esperado = false;
             {
                 std::lock_guard cerrojo(mutex);
                 h.listo = true;
+                esperado = c == entregados;
             }
-            hay_listo.notify_one();
+            // Subtle: the calling thread waits only for the chunk after those delivered; waking
+            // it for any other would cost a wake-up per chunk per thread.
+            if (esperado) hay_listo.notify_one();
         }
     };
     std::vector<std::thread> trabajadores;
@@ -73,8 +77,18 @@ bool en_paralelo(std::uint64_t total, std::uint64_t trozo, Calcular calcular, En
             entregados = c + 1;
             parar = !seguir;
         }
-        hay_libre.notify_all();
+        // One slot is free: one worker may go on, unless all must stop.
+        if (seguir) {
+            hay_libre.notify_one();
+        } else {
+            hay_libre.notify_all();
+        }
     }
+    {
+        std::lock_guard cerrojo(mutex);
+        parar = true;
+    }
+    hay_libre.notify_all();
     for (std::thread& t : trabajadores) t.join();
     return seguir;
 }

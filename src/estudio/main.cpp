@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archivos/archivos.h"
@@ -17,7 +18,8 @@
 #include "formatos/datos-plovek.h"
 #include "formatos/escritores.h"
 #include "formatos/medidas.h"
-#include "cadena/en-paralelo.h"
+#include "cadena/aisladores-para.h"
+#include "cadena/barrido.h"
 #include "estudio/orden.h"
 #include "estudios/estudio.h"
 
@@ -67,11 +69,33 @@ bool es_estandar(const std::optional<std::string>& archivo) { return archivo && 
 struct Fuente {
     cadena::Caso caso;
     std::string archivo;
+    // When not 0, the case has these insulators, each of its values one along the whole string,
+    // and `caso` holds one of each: a run of many long cases holds them small.
+    int aisladores = 0;
 
     // The refusal of an option's value that does not fit this case.
     Rechazo no_cabe(const std::string& opcion, const std::string& texto) const {
         if (archivo.empty()) return Rechazo{opcion, 0, texto};
         return Rechazo{archivo, 0, opcion + ": " + texto};
+    }
+
+    void compactar() {
+        if (aisladores != 0 || caso.aisladores() <= 2 || !cadena::uniforme(caso)) return;
+        aisladores = caso.aisladores();
+        for (std::vector<double>* v : {&caso.C, &caso.CT, &caso.CC, &caso.G}) {
+            if (!v->empty()) *v = std::vector<double>(1, v->front());
+        }
+    }
+
+    // The source with its case whole.
+    Fuente completa() const {
+        Fuente f{caso, archivo, 0};
+        if (aisladores == 0) return f;
+        const auto n = static_cast<std::size_t>(aisladores);
+        for (auto [v, cuantos] : {std::pair{&f.caso.C, n}, {&f.caso.CT, n - 1}, {&f.caso.CC, n - 1}, {&f.caso.G, n}}) {
+            if (!v->empty()) v->assign(cuantos, v->front());
+        }
+        return f;
     }
 };
 
@@ -174,12 +198,8 @@ Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::o
     return e;
 }
 
-// The text for standard output of some computed cases; `primeros` when they open the run.
-std::string para_la_salida(std::span<const Resultado> rs, const estudio::Orden& o, bool primeros) {
-    if (o.json) return json_lines(rs, o.resumen);
-    if (o.resumen) return (primeros && !rs.empty() ? resumen_cabecera(rs.front()) : "") + resumen(rs);
-    return (primeros || rs.empty() ? "" : "\n") + texto(rs);
-}
+// A case of more insulators than this is formatted in blocks as it is written, not whole.
+constexpr int en_partes = 16384;
 
 // The bar of a long sweep on a terminal's standard error, drawn again at most ten times a second.
 class Progreso {
@@ -205,100 +225,186 @@ private:
     std::chrono::steady_clock::time_point ultimo_{};
 };
 
+// True when the run writes its text, JSON Lines or summary: standard output carries no table
+// nor chart.
+bool con_texto(const estudio::Orden& o) { return !es_estandar(o.csv) && !es_estandar(o.svg); }
+
+// What the cases of a run give, formatted case by case: for standard output (text, JSON Lines
+// or the summary) and the table's rows. A chunk of a sweep formats its cases on a worker.
+struct Formateado {
+    std::string salida, tabla;
+    formatos::Grafico grafico;
+
+    void clear() {
+        salida.clear();
+        tabla.clear();
+        grafico = {};
+    }
+
+    void reservar(std::size_t bytes, const estudio::Orden& o) {
+        if (con_texto(o) && (!o.resumen || o.json)) salida.reserve(o.resumen ? bytes / 8 : bytes);
+        if (o.csv) tabla.reserve(bytes);
+    }
+
+    // The case's text after the cases before it (`primero` when none), handed in blocks to
+    // a_salida and a_tabla when they are given.
+    void anadir(const Resultado& r, const estudio::Orden& o, bool primero, const Vaciar& a_salida = nullptr,
+                const Vaciar& a_tabla = nullptr) {
+        if (!con_texto(o)) {
+        } else if (o.json) {
+            salida += json_lines(std::span(&r, 1), o.resumen);
+        } else if (o.resumen) {
+            resumen(salida, r);
+        } else {
+            if (!primero) salida += '\n';
+            texto(salida, r, a_salida);
+        }
+        if (o.csv) csv_filas(tabla, r, a_tabla);
+        if (o.svg) grafico.anadir(r);
+    }
+};
+
+// The outputs of a run, written as its cases are computed, so that memory holds only the cases
+// in flight: standard output in order; the table and the chart through temporary files (or
+// standard output, for `-`), the chart from the few points of each series at the end, both put
+// in place once everything is written, whole or not at all.
+class Salidas {
+public:
+    Salidas(const estudio::Orden& o, std::vector<std::string> barridos) : o_(o), barridos_(std::move(barridos)) {}
+
+    // Opens the files, so that one that cannot be written is told before any case is
+    // computed, and writes the headers. Precondition: every case has been checked.
+    std::optional<Rechazo> abrir() {
+        for (const auto& [archivo, escritura] : {std::pair{&o_.csv, &tabla_}, std::pair{&o_.svg, &dibujo_}}) {
+            if (!*archivo || es_estandar(*archivo)) continue;
+            escritura->emplace(**archivo);
+            if (auto r = (*escritura)->abrir()) return r;
+        }
+        if (o_.csv) a_la_tabla(csv_cabecera(barridos_));
+        if (con_texto(o_) && o_.resumen && !o_.json) a_la_salida(resumen_cabecera(barridos_));
+        return std::nullopt;
+    }
+
+    // Formats the case and writes it, in blocks; false once an output has failed.
+    bool caso(const Resultado& r) {
+        const Vaciar a_salida = [this](std::string& s) {
+            if (escrito_) escrito_ = a_la_salida(s);
+            s.clear();
+        };
+        const Vaciar a_tabla = [this](std::string& s) {
+            a_la_tabla(s);
+            s.clear();
+        };
+        formateado_.clear();
+        formateado_.anadir(r, o_, primero_, a_salida, a_tabla);
+        return escribir(formateado_);
+    }
+
+    // Writes what was formatted elsewhere; false once an output has failed.
+    bool escribir(Formateado& f) {
+        if (escrito_ && !f.salida.empty()) escrito_ = a_la_salida(f.salida);
+        if (o_.csv) a_la_tabla(f.tabla);
+        grafico_.juntar(f.grafico);
+        primero_ = false;
+        return escrito_;
+    }
+
+    // The status of the run: the chart written once the cases are, then standard output, then
+    // the files put in place.
+    int terminar() {
+        if (o_.svg && escrito_) {
+            const std::string dibujado = grafico_.svg();
+            if (dibujo_) {
+                dibujo_->escribir(dibujado);
+            } else {
+                a_la_salida(dibujado);
+            }
+        }
+        if (const int fallo = terminar_salida()) return fallo;
+        // Subtle: both files are closed, which tells every failure of their writing, before
+        // either is put in place.
+        for (std::optional<Escritura>* e : {&tabla_, &dibujo_}) {
+            if (*e) {
+                if (auto r = (*e)->cerrar()) return rechazo(*r);
+            }
+        }
+        for (std::optional<Escritura>* e : {&tabla_, &dibujo_}) {
+            if (*e) {
+                if (auto r = (*e)->terminar()) return rechazo(*r);
+            }
+        }
+        return 0;
+    }
+
+private:
+    // The table's bytes to its file, or to standard output for `-`; a failure of the table's
+    // file stops the run as one of standard output does.
+    void a_la_tabla(std::string_view bytes) {
+        if (!escrito_ || bytes.empty()) return;
+        escrito_ = tabla_ ? tabla_->escribir(bytes) : a_la_salida(bytes);
+    }
+
+    const estudio::Orden& o_;
+    std::vector<std::string> barridos_;
+    std::optional<Escritura> tabla_, dibujo_;
+    formatos::Grafico grafico_;
+    Formateado formateado_;
+    bool primero_ = true, escrito_ = true;
+};
+
 // A sweep: every combination for every case, computed on all cores in chunks and written in
-// order as each chunk is ready, to standard output and to the table's file; the chart (of at
-// most 50 cases) is written at the end. The files are opened first, so that one that cannot be
-// written is told before any case is computed.
+// order as each chunk is ready; a long case is formatted as it is written.
 int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
     const cadena::Barrido& b = o.barrido;
-    std::size_t n_max = 1;
+    std::vector<cadena::Caso> casos;
     for (const Fuente& f : fuentes) {
+        casos.push_back(f.completa().caso);
         const Estudio barrido = Barrido{b, {}};
-        if (auto d = comprobar(f.caso, barrido)) return rechazo(no_cabe(f, barrido, *d));
-        n_max = std::max<std::size_t>(n_max, f.caso.C.size());
+        if (auto d = comprobar(casos.back(), barrido)) return rechazo(no_cabe(f, barrido, *d));
     }
-    for (const cadena::Rango& r : b.rangos) {
-        if (r.parametro == cadena::Parametro::aisladores) {
-            n_max = std::max<std::size_t>(n_max, static_cast<std::size_t>(std::max(r.inicio, r.valor(r.valores() - 1))));
-        }
-    }
-    const std::uint64_t por_caso = b.casos(), total = por_caso * fuentes.size();
-    // Case i of the sweep computed into r, whose storage the next case reuses.
-    const auto calcular_en = [&](std::uint64_t i, Resultado& r) {
-        std::vector<double> valores(b.rangos.size());
-        b.valores(i % por_caso, valores);
-        cadena::caso_del_barrido(fuentes[i / por_caso].caso, b, valores, r.caso);
-        cadena::resolver(r.caso, r.solucion);
-        r.analisis = cadena::analizar(r.solucion);
-        r.barrido.clear();
-        for (std::size_t j = 0; j < valores.size(); ++j) {
-            r.barrido.emplace_back(cadena::nombre(b.rangos[j].parametro), valores[j]);
+    std::vector<std::string> nombres;
+    for (const cadena::Eje& e : b.ejes) nombres.emplace_back(cadena::nombre(e.parametro));
+    Salidas salidas(o, nombres);
+    if (auto r = salidas.abrir()) return rechazo(*r);
+
+    struct Lote : Formateado {
+        bool diferido = false, reservado = false;
+        void clear() {
+            Formateado::clear();
+            diferido = false;
         }
     };
-    const auto resultado = [&](std::uint64_t i) {
-        Resultado r;
-        calcular_en(i, r);
-        return r;
-    };
-
-    const bool con_texto = !es_estandar(o.csv) && !es_estandar(o.svg);
-    std::optional<Escritura> tabla, dibujo;
-    for (const auto& [archivo, escritura] : {std::pair{&o.csv, &tabla}, std::pair{&o.svg, &dibujo}}) {
-        if (!*archivo || es_estandar(*archivo)) continue;
-        escritura->emplace(**archivo);
-        if (auto r = (*escritura)->abrir()) return rechazo(*r);
-    }
-    bool escrito = true;
-    if (o.csv) {
-        const std::string cabecera = csv_cabecera(resultado(0));
-        escrito = tabla ? tabla->escribir(cabecera) : a_la_salida(cabecera);
-    }
-
-    struct Lote {
-        std::vector<Resultado> resultados;
-        std::string salida, tabla;
-    };
-    std::vector<Resultado> grafico;
-    Progreso progreso(total);
-    const std::uint64_t trozo = std::max<std::uint64_t>(1, 65536 / n_max);
-    // Subtle: each worker's heap grows by what a chunk needs, one system call at a time, and
-    // those calls hold a lock that every worker waits for: twice the time of the whole sweep.
-    // Growing it 64 MiB at a time (address space; pages come as they are used) makes them few.
-    mallopt(M_TOP_PAD, 64 << 20);
-    cadena::en_paralelo<Lote>(
-        total, trozo,
-        [&](std::uint64_t desde, std::uint64_t hasta, Lote& lote) {
-            lote.resultados.resize(hasta - desde);
-            for (std::uint64_t i = desde; i < hasta; ++i) calcular_en(i, lote.resultados[i - desde]);
-            lote.salida = con_texto ? para_la_salida(lote.resultados, o, desde == 0) : std::string();
-            lote.tabla = o.csv ? csv_filas(lote.resultados) : std::string();
+    // Chunks whose outputs grow with the insulators (rows of up to about 128 bytes for each) are
+    // made small enough that all those held at once (one per thread and two) stay within a block.
+    const bool largas = o.csv || !o.resumen;
+    const std::uint64_t hilos = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t por_aislador = 128 * ((o.csv ? 1 : 0) + (o.resumen ? 0 : 1));
+    const std::uint64_t por_trozo =
+        largas ? std::max<std::uint64_t>(64, bloque / ((hilos + 2) * por_aislador)) : cadena::aisladores_por_trozo;
+    Progreso progreso(b.casos() * casos.size());
+    cadena::barrer<Resultado, Lote>(
+        casos, b,
+        [&](std::uint64_t i, std::span<const double> valores, Resultado& r, Lote& lote) {
+            r.barrido.resize(valores.size());
+            for (std::size_t j = 0; j < valores.size(); ++j) r.barrido[j] = {nombres[j], valores[j]};
+            if (largas && r.caso.aisladores() > en_partes) {
+                lote.diferido = true;  // alone in its chunk: it has more than por_trozo insulators
+            } else {
+                // Subtle: storage made to the chunk's measure once, not doubled past it.
+                if (largas && !lote.reservado) {
+                    lote.reservar(por_trozo * 80, o);
+                    lote.reservado = true;
+                }
+                lote.anadir(r, o, i == 0);
+            }
         },
-        [&](std::uint64_t hasta, Lote& lote) {
-            escrito = escrito && a_la_salida(lote.salida);
-            if (o.csv) escrito = escrito && (tabla ? tabla->escribir(lote.tabla) : a_la_salida(lote.tabla));
-            if (o.svg) grafico.insert(grafico.end(), lote.resultados.begin(), lote.resultados.end());
+        [&](std::uint64_t hasta, Resultado& ultimo, Lote& lote) {
+            const bool escrito = lote.diferido ? salidas.caso(ultimo) : salidas.escribir(lote);
             progreso.avanzar(hasta);
             return escrito;
-        });
-    if (o.svg && escrito) {
-        const std::string dibujado = svg(grafico);
-        if (dibujo) dibujo->escribir(dibujado);
-        else a_la_salida(dibujado);
-    }
-    if (const int fallo = terminar_salida()) return fallo;
-    // Subtle: both files are closed, which tells every failure of their writing, before either
-    // is put in place.
-    for (std::optional<Escritura>* e : {&tabla, &dibujo}) {
-        if (*e) {
-            if (auto r = (*e)->cerrar()) return rechazo(*r);
-        }
-    }
-    for (std::optional<Escritura>* e : {&tabla, &dibujo}) {
-        if (*e) {
-            if (auto r = (*e)->terminar()) return rechazo(*r);
-        }
-    }
-    return 0;
+        },
+        por_trozo);
+    return salidas.terminar();
 }
 
 }  // namespace
@@ -318,57 +424,56 @@ int main(int argc, char** argv) {
     }
     if (auto e = comprobar_salidas(orden)) return uso(*e);
 
-    std::vector<Fuente> fuentes;
-    if (orden.casos.empty()) {
-        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
-        OpcionesDeCaso opciones = orden.caso;
-        if (orden.aisladores_para) opciones.aisladores = "2";
-        auto caso = caso_de_opciones(opciones);
-        if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
-        fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), ""});
-    }
-    for (const std::string& nombre : orden.casos) {
-        auto caso = leer_caso(nombre, orden.aisladores_para.has_value());
-        if (auto* r = std::get_if<Rechazo>(&caso)) return rechazo(*r);
-        fuentes.push_back({std::move(std::get<cadena::Caso>(caso)), nombre});
-    }
-    for (Fuente& f : fuentes) {
-        if (orden.kv) f.caso.tension_kv = orden.kv;
-    }
-    if (!orden.barrido.rangos.empty()) return barrer(fuentes, orden);
-
+    const bool barrido = !orden.barrido.ejes.empty();
     std::optional<std::string> medidas;
     if (orden.ajustar) {
         auto bytes = leer_archivo(*orden.ajustar);
         if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
         medidas = std::move(std::get<std::string>(bytes));
     }
+    // Each case is checked with its study as it is read, before anything is written, and then
+    // held small (see Fuente) until its turn.
+    std::vector<Fuente> fuentes;
     std::vector<Estudio> por_caso;
-    for (const Fuente& f : fuentes) {
-        auto e = estudio_de(f, orden, medidas);
-        if (auto* r = std::get_if<Rechazo>(&e)) return rechazo(*r);
-        por_caso.push_back(std::move(std::get<Estudio>(e)));
+    const auto anadir = [&](cadena::Caso caso, std::string archivo) -> std::optional<Rechazo> {
+        Fuente f{std::move(caso), std::move(archivo), 0};
+        if (orden.kv) f.caso.tension_kv = orden.kv;
+        if (!barrido) {
+            auto e = estudio_de(f, orden, medidas);
+            if (auto* r = std::get_if<Rechazo>(&e)) return *r;
+            por_caso.push_back(std::move(std::get<Estudio>(e)));
+        }
+        f.compactar();
+        fuentes.push_back(std::move(f));
+        return std::nullopt;
+    };
+    if (orden.casos.empty()) {
+        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
+        OpcionesDeCaso opciones = orden.caso;
+        if (orden.aisladores_para) opciones.aisladores = "2";
+        auto caso = caso_de_opciones(opciones);
+        if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
+        if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), "")) return rechazo(*r);
     }
-    std::vector<Resultado> resultados;
-    resultados.reserve(fuentes.size());
+    for (const std::string& nombre : orden.casos) {
+        auto caso = leer_caso(nombre, orden.aisladores_para.has_value());
+        if (auto* r = std::get_if<Rechazo>(&caso)) return rechazo(*r);
+        if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), nombre)) return rechazo(*r);
+    }
+    if (barrido) return barrer(fuentes, orden);
+
+    Salidas salidas(orden, {});
+    if (auto r = salidas.abrir()) return rechazo(*r);
+    // Subtle: the arrays of a long case are allocated again for each case; kept in the heap
+    // rather than mapped and unmapped each time, their pages are not faulted in afresh.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     for (std::size_t i = 0; i < fuentes.size(); ++i) {
-        resultados.push_back(calcular(fuentes[i].caso, por_caso[i]));
-        for (const std::string& aviso : resultados.back().avisos) {
+        const Resultado r = calcular(fuentes[i].completa().caso, por_caso[i]);
+        for (const std::string& aviso : r.avisos) {
             std::fprintf(stderr, "%s: aviso: %s\n", programa, mensaje(fuentes[i].no_cabe(opcion(por_caso[i]), aviso)).c_str());
         }
+        if (!salidas.caso(r)) break;
     }
-
-    std::vector<Salida> salidas;
-    if (orden.csv) salidas.push_back({*orden.csv, csv(resultados)});
-    if (orden.svg) salidas.push_back({*orden.svg, svg(resultados)});
-    std::string estandar;
-    if (const auto i = std::ranges::find(salidas, std::string("-"), &Salida::nombre); i != salidas.end()) {
-        estandar = std::move(i->bytes);
-        salidas.erase(i);
-    } else {
-        estandar = para_la_salida(resultados, orden, true);
-    }
-    if (auto r = escribir_enteros(salidas)) return rechazo(*r);
-    a_la_salida(estandar);
-    return terminar_salida();
+    return salidas.terminar();
 }

@@ -43,29 +43,35 @@ std::variant<int, ErrorDeUso> entero(std::string_view opcion, const std::string&
     return static_cast<int>(*v);
 }
 
-// NOMBRE=INICIO:FIN:PASO.
-std::variant<cadena::Rango, ErrorDeUso> rango(std::string_view nombre, const std::string& texto) {
+// NOMBRE=INICIO:FIN:PASO, the three numbers kept in decimal as written.
+std::variant<cadena::Eje, ErrorDeUso> rango(std::string_view nombre, const std::string& texto) {
     const std::string opcion(nombre);
     const std::size_t igual = texto.find('=');
     const auto parametro = cadena::parametro_de(texto.substr(0, igual));
     if (igual == std::string::npos || !parametro) {
-        return ErrorDeUso{opcion, "espera NOMBRE=INICIO:FIN:PASO con NOMBRE aisladores, m, C, CT, CC o kv, no \"" +
+        return ErrorDeUso{opcion, "espera NOMBRE=INICIO:FIN:PASO con NOMBRE aisladores, m, C, CT, CC, kv o kv_linea, no \"" +
                                       texto + "\""};
     }
-    double v[3];
+    cadena::Decimal v[3];
     std::size_t desde = igual + 1;
     for (int i = 0; i < 3; ++i) {
         const std::size_t fin = i < 2 ? texto.find(':', desde) : texto.size();
-        const auto x = fin == std::string::npos ? std::nullopt : formatos::numero_de(texto.substr(desde, fin - desde));
-        if (!x || (i == 2 && fin != texto.size())) {
+        const std::string numero = fin == std::string::npos ? "" : texto.substr(desde, fin - desde);
+        const auto x = formatos::numero_de(numero);
+        if (fin == std::string::npos || !x || (i == 2 && fin != texto.size())) {
             return ErrorDeUso{opcion, "espera NOMBRE=INICIO:FIN:PASO con tres numeros, no \"" + texto + "\""};
         }
-        v[i] = *x;
+        const auto d = cadena::decimal_de(numero);
+        if (!d) {
+            return ErrorDeUso{opcion, texto + ": " + (std::isfinite(*x) ? "INICIO, FIN y PASO admiten a lo sumo 18 cifras significativas"
+                                                                        : "INICIO, FIN y PASO deben ser numeros finitos")};
+        }
+        v[i] = *d;
         desde = fin + 1;
     }
-    const cadena::Rango r{*parametro, v[0], v[1], v[2]};
-    if (auto e = cadena::comprobar_rango(r)) return ErrorDeUso{opcion, texto + ": " + *e};
-    return r;
+    const cadena::Rango r(v[0], v[1], v[2]);
+    if (auto e = cadena::comprobar_rango(*parametro, r)) return ErrorDeUso{opcion, texto + ": " + *e};
+    return cadena::Eje{*parametro, r};
 }
 
 // A value of the case of the options, kept as typed: the case is made from them later.
@@ -149,12 +155,13 @@ constexpr Opcion tabla[] = {
          return std::nullopt;
      }},
     {.nombre = "--barrido", .valor = "NOMBRE=INICIO:FIN:PASO",
-     .ayuda = "barre aisladores, m, C, CT, CC o kv (se repite: todas las combinaciones, la primera mas lenta)",
+     .ayuda = "barre aisladores, m, C, CT, CC, kv o kv_linea (tension entre fases); se repite: todas las "
+              "combinaciones, la primera mas lenta",
      .seccion = Seccion::estudios, .repetible = true, .grupo = Grupo::estudio,
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          auto r = rango(opcion, valor);
          if (auto* e = std::get_if<ErrorDeUso>(&r)) return *e;
-         o.barrido.rangos.push_back(std::get<cadena::Rango>(r));
+         o.barrido.ejes.push_back(std::get<cadena::Eje>(std::move(r)));
          return std::nullopt;
      }},
     {.nombre = "--resumen", .ayuda = "una linea por caso con su aislador mas solicitado", .seccion = Seccion::estudios,
@@ -275,11 +282,20 @@ Error juntas(const Dados& d, const Orden& o) {
 }
 
 // The checks of the whole order, once every value is read.
-Error del_conjunto(const Orden& o) {
+Error del_conjunto(const Dados& d, const Orden& o) {
     for (const std::string& caso : o.casos) {
         if (caso.empty()) return ErrorDeUso{"CASO", "el nombre del caso esta vacio"};
     }
     if (auto e = cadena::comprobar_barrido(o.barrido)) return ErrorDeUso{"--barrido", *e};
+    // A swept tension replaces the option's: an option of the other kind would be lost unseen.
+    for (const cadena::Eje& e : o.barrido.ejes) {
+        if (e.parametro == cadena::Parametro::kv && d.dada(indice("--kv-linea"))) {
+            return ErrorDeUso{"--kv-linea", "no puede darse con --barrido kv, que barre la tension fase-tierra (barra kv_linea)"};
+        }
+        if (e.parametro == cadena::Parametro::kv_linea && d.dada(indice("--kv"))) {
+            return ErrorDeUso{"--kv", "no puede darse con --barrido kv_linea, que barre la tension entre fases (barra kv)"};
+        }
+    }
     const std::uint64_t casos = o.barrido.casos() * std::max<std::uint64_t>(1, o.casos.size());
     if (o.svg && casos > 50) {
         return ErrorDeUso{"--svg", "el grafico admite a lo sumo 50 casos, no " + std::to_string(casos)};
@@ -347,7 +363,7 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
             if (auto e = tabla[i].leer(o, tabla[i].nombre, valor)) return *e;
         }
     }
-    if (auto e = del_conjunto(o)) return *e;
+    if (auto e = del_conjunto(d, o)) return *e;
     return o;
 }
 

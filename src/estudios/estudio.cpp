@@ -161,7 +161,7 @@ Resultado calcular_de(const cadena::Caso& caso, const Ajuste& e) {
 Resultado calcular_de(const cadena::Caso& caso, const Barrido& e) {
     Resultado r = resuelto(cadena::caso_del_barrido(caso, e.barrido, e.valores));
     for (std::size_t j = 0; j < e.valores.size(); ++j) {
-        r.barrido.emplace_back(cadena::nombre(e.barrido.rangos[j].parametro), e.valores[j]);
+        r.barrido.emplace_back(cadena::nombre(e.barrido.ejes[j].parametro), e.valores[j]);
     }
     return r;
 }

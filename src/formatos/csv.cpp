@@ -1,6 +1,7 @@
 // The table of computed cases for a spreadsheet, one row per insulator per case, and the
 // summary of a sweep, one line per case.
 #include <iterator>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -21,53 +22,54 @@ std::string campo(const std::string& t) {
     return q + "\"";
 }
 
+// The names of the parameters the case was swept over.
+std::vector<std::string> nombres(const Resultado& r) {
+    std::vector<std::string> v;
+    for (const auto& [nombre, valor] : r.barrido) v.push_back(nombre);
+    return v;
+}
+
 }  // namespace
 
 std::string csv(std::span<const Resultado> resultados) {
-    if (resultados.empty()) return csv_cabecera(Resultado{});
-    return csv_cabecera(resultados.front()) + csv_filas(resultados);
+    std::string s = csv_cabecera(resultados.empty() ? std::vector<std::string>() : nombres(resultados.front()));
+    for (const Resultado& r : resultados) csv_filas(s, r, nullptr);
+    return s;
 }
 
-std::string csv_cabecera(const Resultado& primero) {
+std::string csv_cabecera(std::span<const std::string> barridos) {
     std::string s = "caso;aislador;tension_pu;potencial_pu;tension_kv";
-    for (const auto& [nombre, valor] : primero.barrido) s += ";" + nombre;
+    for (const std::string& nombre : barridos) s += ";" + nombre;
     return s + "\n";
 }
 
-std::string csv_filas(std::span<const Resultado> resultados) {
-    std::string s;
+void csv_filas(std::string& s, const Resultado& r, const Vaciar& vaciar) {
     auto out = std::back_inserter(s);
-    for (const Resultado& r : resultados) {
-        const std::string caso = campo(r.caso.titulo);
-        for (int k = 1; k <= r.caso.aisladores(); ++k) {
-            const double v = r.solucion.tension[k - 1];
-            fmt::format_to(out, "{};{};{};{};", caso, k, v, r.solucion.potencial[k]);
-            if (r.caso.tension_kv) fmt::format_to(out, "{}", v * *r.caso.tension_kv);
-            for (const auto& [nombre, valor] : r.barrido) fmt::format_to(out, ";{}", valor);
-            s += '\n';
-        }
+    const std::string caso = campo(r.caso.titulo);
+    for (int k = 1; k <= r.caso.aisladores(); ++k) {
+        const double v = r.solucion.tension[k - 1];
+        fmt::format_to(out, "{};{};{};{};", caso, k, v, r.solucion.potencial[k]);
+        if (r.caso.tension_kv) fmt::format_to(out, "{}", v * *r.caso.tension_kv);
+        for (const auto& [nombre, valor] : r.barrido) fmt::format_to(out, ";{}", valor);
+        s += '\n';
+        if (vaciar && s.size() >= bloque) vaciar(s);
     }
-    return s;
 }
 
-std::string resumen_cabecera(const Resultado& primero) {
+std::string resumen_cabecera(std::span<const std::string> barridos) {
     std::string s = "caso";
-    for (const auto& [nombre, valor] : primero.barrido) s += ";" + nombre;
+    for (const std::string& nombre : barridos) s += ";" + nombre;
     return s + ";eficiencia;aislador;tension_pu;tension_kv\n";
 }
 
-std::string resumen(std::span<const Resultado> resultados) {
-    std::string s;
+void resumen(std::string& s, const Resultado& r) {
     auto out = std::back_inserter(s);
-    for (const Resultado& r : resultados) {
-        s += campo(r.caso.titulo);
-        for (const auto& [nombre, valor] : r.barrido) fmt::format_to(out, ";{}", valor);
-        const cadena::Aislador& a = r.analisis.mas_solicitado;
-        fmt::format_to(out, ";{};{};{};", r.analisis.eficiencia, a.aislador, a.tension_pu);
-        if (r.caso.tension_kv) fmt::format_to(out, "{}", a.tension_pu * *r.caso.tension_kv);
-        s += '\n';
-    }
-    return s;
+    s += campo(r.caso.titulo);
+    for (const auto& [nombre, valor] : r.barrido) fmt::format_to(out, ";{}", valor);
+    const cadena::Aislador& a = r.analisis.mas_solicitado;
+    fmt::format_to(out, ";{};{};{};", r.analisis.eficiencia, a.aislador, a.tension_pu);
+    if (r.caso.tension_kv) fmt::format_to(out, "{}", a.tension_pu * *r.caso.tension_kv);
+    s += '\n';
 }
 
 }  // namespace formatos

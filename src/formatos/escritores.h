@@ -2,8 +2,10 @@
 // and a chart.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "estudios/resultado.h"
 #include "formatos/numeros.h"
@@ -12,6 +14,12 @@ namespace formatos {
 
 using estudios::Resultado;
 
+// Where a writer hands a long text as it makes it: called with the text made so far whenever
+// that passes `bloque` bytes, it writes it out and empties it, so that the text of a string of a
+// million insulators is never held whole. An empty Vaciar lets the text grow whole.
+using Vaciar = std::function<void(std::string&)>;
+inline constexpr std::size_t bloque = std::size_t{1} << 20;
+
 // Per case its title, n, efficiency, most and least stressed insulator, the swept values, a row
 // for each datum of its study (see estudios::Forma) and one per warning, and the table of every
 // insulator: joints, pu with 6 decimals, % with 2, kV with 3 when the tension is known, the
@@ -19,6 +27,8 @@ using estudios::Resultado;
 // insulator whose voltage opposes the conductor's, explained below the table. Cases are
 // separated by a blank line.
 std::string texto(std::span<const Resultado> resultados);
+// The text of one case appended to s, handed to vaciar in blocks (see Vaciar).
+void texto(std::string& s, const Resultado& resultado, const Vaciar& vaciar);
 // The rows that the case's study adds to the summary of the text, and one per warning.
 std::string texto_del_estudio(const Resultado& r);
 
@@ -32,18 +42,39 @@ std::string json_lines(std::span<const Resultado> resultados, bool resumen = fal
 // caso;aislador;tension_pu;potencial_pu;tension_kv and, in a sweep, one column per swept
 // parameter (those of the first case).
 std::string csv(std::span<const Resultado> resultados);
-// The same in parts, for a sweep written as it is computed: the header line, then the rows.
-std::string csv_cabecera(const Resultado& primero);
-std::string csv_filas(std::span<const Resultado> resultados);
+// The same in parts, for cases written as they are computed: the header line with the swept
+// parameters' names, then the rows of each case appended to s and handed to vaciar in blocks.
+std::string csv_cabecera(std::span<const std::string> barridos);
+void csv_filas(std::string& s, const Resultado& resultado, const Vaciar& vaciar);
 
-// The summary of a sweep: the header caso;<swept parameters>;eficiencia;aislador;tension_pu;
-// tension_kv, then one line per case with its most stressed insulator (tension_kv empty without
-// a tension).
-std::string resumen_cabecera(const Resultado& primero);
-std::string resumen(std::span<const Resultado> resultados);
+// The summary of computed cases: the header caso;<swept parameters>;eficiencia;aislador;
+// tension_pu;tension_kv, then one line per case with its most stressed insulator (tension_kv
+// empty without a tension), appended to s.
+std::string resumen_cabecera(std::span<const std::string> barridos);
+void resumen(std::string& s, const Resultado& resultado);
 
 // The voltage of every insulator in % of the total, one series per case with its title in the
 // legend, and the uniform share 100/n % of each n: a self-contained SVG document.
 std::string svg(std::span<const Resultado> resultados);
+
+// The same chart made case by case: each case added leaves only the points its line draws (a
+// few thousand, however long the string), so that its result need not be kept.
+class Grafico {
+public:
+    void anadir(const Resultado& resultado);
+    // Moves the series of otro after these, leaving otro empty.
+    void juntar(Grafico& otro);
+    std::string svg() const;
+
+private:
+    struct Serie {
+        std::string titulo;
+        int aisladores = 0;
+        double eficiencia = 0.0, mayor_pu = 0.0;
+        // The insulators drawn (1-based) and their voltages in pu, in order.
+        std::vector<std::pair<int, double>> puntos;
+    };
+    std::vector<Serie> series_;
+};
 
 }  // namespace formatos

@@ -89,13 +89,32 @@ std::vector<std::size_t> puntos(const std::vector<double>& v) {
 }  // namespace
 
 std::string svg(std::span<const Resultado> resultados) {
+    Grafico g;
+    for (const Resultado& r : resultados) g.anadir(r);
+    return g.svg();
+}
+
+void Grafico::anadir(const Resultado& r) {
+    Serie serie{r.caso.titulo, r.caso.aisladores(), r.analisis.eficiencia, r.analisis.mas_solicitado.tension_pu, {}};
+    const auto& v = r.solucion.tension;
+    for (const std::size_t k : puntos(v)) serie.puntos.emplace_back(static_cast<int>(k + 1), v[k]);
+    series_.push_back(std::move(serie));
+}
+
+void Grafico::juntar(Grafico& otro) {
+    for (Serie& serie : otro.series_) series_.push_back(std::move(serie));
+    otro.series_.clear();
+}
+
+std::string Grafico::svg() const {
+    const std::vector<Serie>& resultados = series_;
     int n_max = 1;
     double mayor = 0.0;
     std::set<int> longitudes;
-    for (const Resultado& r : resultados) {
-        n_max = std::max(n_max, r.caso.aisladores());
-        longitudes.insert(r.caso.aisladores());
-        mayor = std::max({mayor, 100.0 * r.analisis.mas_solicitado.tension_pu, 100.0 / r.caso.aisladores()});
+    for (const Serie& r : resultados) {
+        n_max = std::max(n_max, r.aisladores);
+        longitudes.insert(r.aisladores);
+        mayor = std::max({mayor, 100.0 * r.mayor_pu, 100.0 / r.aisladores});
     }
     const double paso = paso_de(mayor > 0.0 ? mayor : 100.0);
     const double tope = paso * std::ceil(mayor / paso - 1e-9);
@@ -151,28 +170,27 @@ std::string svg(std::span<const Resultado> resultados) {
                        x_de(1), y, x_de(n), y, x_de(n), y - 4, n, 100.0 / n);
     }
     for (std::size_t i = 0; i < resultados.size(); ++i) {
-        const Resultado& r = resultados[i];
+        const Serie& r = resultados[i];
         const char* color = colores[i % std::size(colores)];
-        const auto& v = r.solucion.tension;
         fmt::format_to(out, "<polyline class=\"serie\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\" points=\"",
                        color);
-        const auto p = puntos(v);
-        for (std::size_t j = 0; j < p.size(); ++j) {
-            fmt::format_to(out, "{}{:.2f},{:.2f}", j ? " " : "", x_de(double(p[j] + 1)), y_de(100.0 * v[p[j]]));
+        for (std::size_t j = 0; j < r.puntos.size(); ++j) {
+            const auto& [k, v] = r.puntos[j];
+            fmt::format_to(out, "{}{:.2f},{:.2f}", j ? " " : "", x_de(double(k)), y_de(100.0 * v));
         }
-        fmt::format_to(out, "\"><title>{}</title></polyline>\n", xml(r.caso.titulo));
-        if (v.size() <= 60) {
-            for (std::size_t k = 0; k < v.size(); ++k) {
-                fmt::format_to(out, "<circle cx=\"{:.2f}\" cy=\"{:.2f}\" r=\"3\" fill=\"{}\"/>\n",
-                               x_de(double(k + 1)), y_de(100.0 * v[k]), color);
+        fmt::format_to(out, "\"><title>{}</title></polyline>\n", xml(r.titulo));
+        if (r.aisladores <= 60) {
+            for (const auto& [k, v] : r.puntos) {
+                fmt::format_to(out, "<circle cx=\"{:.2f}\" cy=\"{:.2f}\" r=\"3\" fill=\"{}\"/>\n", x_de(double(k)),
+                               y_de(100.0 * v), color);
             }
         }
         const double y = alto_grafico + alto_leyenda * static_cast<double>(i);
         fmt::format_to(out,
                        "<line x1=\"{0}\" y1=\"{1:.2f}\" x2=\"{2}\" y2=\"{1:.2f}\" stroke=\"{3}\" stroke-width=\"3\"/>\n"
                        "<text class=\"leyenda\" x=\"{4}\" y=\"{5:.2f}\">{6}: eficiencia {7:.2f} %</text>\n",
-                       izquierda, y, izquierda + 24, color, izquierda + 32, y + 4, xml(r.caso.titulo),
-                       100.0 * r.analisis.eficiencia);
+                       izquierda, y, izquierda + 24, color, izquierda + 32, y + 4, xml(r.titulo),
+                       100.0 * r.eficiencia);
     }
     s += "</svg>\n";
     return s;

@@ -92,7 +92,7 @@ bool invertido(const Resultado& r, int k) {
     return r.solucion.potencial[k] < r.solucion.potencial[k - 1];
 }
 
-void caso_en_texto(std::string& s, const Resultado& r) {
+void caso_en_texto(std::string& s, const Resultado& r, const Vaciar& vaciar) {
     const cadena::Caso& caso = r.caso;
     const int n = caso.aisladores();
     auto out = std::back_inserter(s);
@@ -144,6 +144,7 @@ void caso_en_texto(std::string& s, const Resultado& r) {
             hay_invertidos = true;
         }
         s += '\n';
+        if (vaciar && s.size() >= bloque) vaciar(s);
     }
     if (hay_invertidos) s += "* polaridad invertida: la tension del aislador se opone a la del conductor\n";
 }
@@ -168,9 +169,11 @@ std::string texto(std::span<const Resultado> resultados) {
     std::string s;
     for (std::size_t i = 0; i < resultados.size(); ++i) {
         if (i > 0) s += '\n';
-        caso_en_texto(s, resultados[i]);
+        caso_en_texto(s, resultados[i], nullptr);
     }
     return s;
 }
+
+void texto(std::string& s, const Resultado& resultado, const Vaciar& vaciar) { caso_en_texto(s, resultado, vaciar); }
 
 }  // namespace formatos

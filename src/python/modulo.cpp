@@ -19,7 +19,6 @@
 #include "estudios/estudio.h"
 #include "cadena/barrido.h"
 #include "cadena/caso.h"
-#include "cadena/en-paralelo.h"
 
 namespace py = pybind11;
 using estudios::Resultado;
@@ -214,75 +213,56 @@ void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
     if (defecto) lanzar(PyExc_ValueError, std::string(estudio) + ": " + *defecto);
 }
 
-// Every combination of the values of each swept name, the first name varying slowest, computed
-// on every core with the interpreter free; per case the efficiency and the most stressed
-// insulator, and the values of the combination.
+// Every combination of the values of each swept name (a list, an array or one number), the
+// first name varying slowest, computed on every core with the interpreter free; per case the
+// efficiency and the most stressed insulator, and the values of the combination.
 py::dict barrido(const Caso& c, const py::kwargs& nombres) {
     const cadena::Caso& caso = c.completo();
     cadena::Barrido b;
-    std::vector<std::vector<double>> valores;
     std::vector<std::string> claves_barridas;
-    std::uint64_t total = 1;
     for (const auto& [clave, objeto] : nombres) {
         const std::string nombre = py::str(clave).cast<std::string>();
         const auto parametro = cadena::parametro_de(nombre);
         if (!parametro) {
-            comprobar("barrido", nombre + " no puede barrerse: aisladores, m, C, CT, CC o kv");
+            comprobar("barrido", nombre + " no puede barrerse: aisladores, m, C, CT, CC, kv o kv_linea");
         }
         const auto v = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(objeto);
-        if (!v || v.ndim() != 1) comprobar("barrido", nombre + " debe ser una lista de numeros de una dimension");
-        valores.emplace_back(v.data(), v.data() + v.size());
-        for (const double x : valores.back()) {
-            if (auto e = cadena::comprobar_rango({*parametro, x, x, 1.0})) {
-                comprobar("barrido", nombre + ": " + *e + ", no " + formatos::corto(x));
-            }
+        if (!v || v.ndim() > 1) comprobar("barrido", nombre + " debe ser un numero o una lista de numeros de una dimension");
+        std::vector<double> valores(v.data(), v.data() + v.size());
+        for (const double x : valores) {
+            if (auto e = cadena::comprobar_valor(*parametro, x)) comprobar("barrido", nombre + ": " + *e + ", no " + formatos::corto(x));
         }
-        b.rangos.push_back({*parametro, 0.0, 0.0, 1.0});
+        b.ejes.push_back({*parametro, std::move(valores)});
         claves_barridas.push_back(nombre);
-        total *= valores.back().size();
-        if (total > cadena::casos_max) total = cadena::casos_max + 1;
     }
-    comprobar("barrido", total > cadena::casos_max
-                             ? std::optional<std::string>("da mas de " + std::to_string(cadena::casos_max) + " casos")
-                             : cadena::comprobar_barrido(b));
+    comprobar("barrido", cadena::comprobar_barrido(b));
     if (auto d = estudios::comprobar(caso, estudios::Barrido{b, {}})) lanzar(PyExc_ValueError, "barrido: " + d->texto);
 
-    const auto casos = static_cast<py::ssize_t>(total);
+    const auto casos = static_cast<py::ssize_t>(b.casos());
     py::array_t<double> eficiencia(casos), tension_pu(casos), tension_kv(casos);
     py::array_t<std::int64_t> aislador(casos);
     std::vector<py::array_t<double>> barridos;
-    for (std::size_t j = 0; j < valores.size(); ++j) barridos.emplace_back(casos);
+    for (std::size_t j = 0; j < b.ejes.size(); ++j) barridos.emplace_back(casos);
     double *e = eficiencia.mutable_data(), *t = tension_pu.mutable_data(), *kv = tension_kv.mutable_data();
     std::int64_t* a = aislador.mutable_data();
     std::vector<double*> columnas;
     for (auto& x : barridos) columnas.push_back(x.mutable_data());
     {
         py::gil_scoped_release libre;
-        struct Nada {};
-        cadena::en_paralelo<Nada>(
-            total, 1024,
-            [&](std::uint64_t desde, std::uint64_t hasta, Nada&) {
-                // One case and one solution for the whole chunk, their storage reused.
-                std::vector<double> combinacion(valores.size());
-                cadena::Caso uno;
-                cadena::Solucion solucion;
-                for (std::uint64_t i = desde; i < hasta; ++i) {
-                    std::uint64_t resto = i;
-                    for (std::size_t j = valores.size(); j-- > 0;) {
-                        combinacion[j] = valores[j][resto % valores[j].size()];
-                        resto /= valores[j].size();
-                        columnas[j][i] = combinacion[j];
-                    }
-                    cadena::caso_del_barrido(caso, b, combinacion, uno);
-                    cadena::resolver(uno, solucion);
-                    const cadena::Analisis r = cadena::analizar(solucion);
-                    e[i] = r.eficiencia;
-                    a[i] = r.mas_solicitado.aislador;
-                    t[i] = r.mas_solicitado.tension_pu;
-                    kv[i] = uno.tension_kv ? r.mas_solicitado.tension_pu * *uno.tension_kv : NAN;
-                }
+        struct Nada {
+            void clear() {}
+        };
+        // Each case fills its own row of the arrays, on the worker that computed it.
+        cadena::barrer<cadena::Calculado, Nada>(
+            std::span(&caso, 1), b,
+            [&](std::uint64_t i, std::span<const double> valores, const cadena::Calculado& r, Nada&) {
+                for (std::size_t j = 0; j < valores.size(); ++j) columnas[j][i] = valores[j];
+                e[i] = r.analisis.eficiencia;
+                a[i] = r.analisis.mas_solicitado.aislador;
+                t[i] = r.analisis.mas_solicitado.tension_pu;
+                kv[i] = r.caso.tension_kv ? r.analisis.mas_solicitado.tension_pu * *r.caso.tension_kv : NAN;
             },
-            [](std::uint64_t, Nada&) { return true; });
+            [](std::uint64_t, const cadena::Calculado&, Nada&) { return true; });
     }
     py::dict d;
     d["eficiencia"] = eficiencia;
@@ -290,7 +270,7 @@ py::dict barrido(const Caso& c, const py::kwargs& nombres) {
     d["tension_pu"] = tension_pu;
     d["tension_kv"] = tension_kv;
     for (std::size_t j = 0; j < barridos.size(); ++j) {
-        if (b.rangos[j].parametro == cadena::Parametro::aisladores) {
+        if (b.ejes[j].parametro == cadena::Parametro::aisladores) {
             d[py::str(claves_barridas[j])] = barridos[j].attr("astype")("int64");
         } else {
             d[py::str(claves_barridas[j])] = barridos[j];
@@ -508,9 +488,10 @@ PYBIND11_MODULE(plovek, m) {
           "que se modelan en cortocircuito. La solucion usa el ajuste; ajuste da m, CC, residuo y\n"
           "sospechosos.");
     m.def("barrido", &barrido, py::arg("caso"),
-          "barrido(caso, **{NOMBRE: valores}): cada combinacion de los valores (el primer nombre\n"
-          "varia mas despacio), NOMBRE uno de aisladores, m, C, CT, CC (en la unidad del caso) o kv\n"
-          "(fase-tierra). Se calcula en C++ en todos los nucleos. Devuelve un dict de arrays de\n"
+          "barrido(caso, **{NOMBRE: valores}): cada combinacion de los valores (una lista o un\n"
+          "numero; el primer nombre varia mas despacio), NOMBRE uno de aisladores, m, C, CT, CC (en\n"
+          "la unidad del caso), kv (fase-tierra) o kv_linea (entre fases). Se calcula en C++ en\n"
+          "todos los nucleos. Devuelve un dict de arrays de\n"
           "numpy, uno por caso: eficiencia, aislador (int64, el mas solicitado), tension_pu,\n"
           "tension_kv (NaN sin tension) y uno por nombre barrido.");
 }

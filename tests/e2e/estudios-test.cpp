@@ -316,7 +316,7 @@ TEST(Estudios, Refusals) {
         {{"a.toml", "--barrido", "m=0:1:1e-9"}, 2, "--barrido: m=0:1:1e-9: da mas de 100000000 valores"},
         {{"a.toml", "--barrido", "C=1:10000:1", "--barrido", "m=0:1:0.0001"}, 2, "--barrido: da mas de 100000000 casos"},
         {{"a.toml", "--barrido", "G=1:2:1"}, 2,
-         "--barrido: espera NOMBRE=INICIO:FIN:PASO con NOMBRE aisladores, m, C, CT, CC o kv, no \"G=1:2:1\""},
+         "--barrido: espera NOMBRE=INICIO:FIN:PASO con NOMBRE aisladores, m, C, CT, CC, kv o kv_linea, no \"G=1:2:1\""},
         {{"a.toml", "--barrido", "C=1:2"}, 2, "--barrido: espera NOMBRE=INICIO:FIN:PASO con tres numeros, no \"C=1:2\""},
         {{"a.toml", "--barrido", "aisladores=2:3:0.5"}, 2, "--barrido: aisladores=2:3:0.5: aisladores toma solo valores enteros"},
         {{"graduada.toml", "--barrido", "aisladores=2:3:1"}, 1,

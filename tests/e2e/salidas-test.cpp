@@ -184,13 +184,9 @@ TEST(Salidas, AClosedStandardOutputGetsNoFile) {
         const auto r = testing_support::run_child(dir, opciones);
         EXPECT_EQ(r.status, 1) << unidos(argumentos);
         EXPECT_EQ(r.err, "plovek-estudio: (salida estandar): no se puede escribir: no esta abierto\n") << unidos(argumentos);
-        const bool barrido = argumentos.size() > 10;
-        EXPECT_EQ(entradas(dir), barrido ? std::set<std::string>{} : std::set<std::string>{"t.csv"}) << unidos(argumentos);
-        if (!barrido) {
-            TempDir referencia;
-            ASSERT_EQ(correr(referencia, argumentos).status, 0);
-            EXPECT_EQ(dir.read("t.csv"), referencia.read("t.csv")) << "the table is the table alone";
-        }
+        // The cases are written as they are computed: standard output fails with the first,
+        // and the table is not put in place.
+        EXPECT_EQ(entradas(dir), std::set<std::string>{}) << unidos(argumentos);
     }
 }
 

@@ -33,7 +33,7 @@ TEST(Estudio, EveryStudyRefusesWhatItCannotTake) {
     fuga.unidad = cadena::Unidad::pF;
     fuga.G.assign(3, 1e-7);
     cadena::Barrido barrido;
-    barrido.rangos.push_back({cadena::Parametro::aisladores, 2, 3, 1});
+    barrido.ejes.push_back({cadena::Parametro::aisladores, std::vector<double>{2, 3}});
     cadena::Caso graduada = uniforme(3, 0.1);
     graduada.C[2] = 2.0;
     struct Fila {
@@ -118,8 +118,8 @@ TEST(Estudio, AFitAddsTheFailedInsulatorsOnlyWhenItFindsSuspects) {
 
 TEST(Estudio, ACombinationOfASweepIsItsCaseWithItsValues) {
     cadena::Barrido b;
-    b.rangos.push_back({cadena::Parametro::aisladores, 2, 6, 2});
-    b.rangos.push_back({cadena::Parametro::m, 0, 0.2, 0.1});
+    b.ejes.push_back({cadena::Parametro::aisladores, std::vector<double>{2, 4, 6}});
+    b.ejes.push_back({cadena::Parametro::m, std::vector<double>{0, 0.1, 0.2}});
     const auto r = estudios::calcular(uniforme(3, 0.5), estudios::Barrido{b, {4, 0.1}});
     EXPECT_EQ(r.caso.aisladores(), 4);
     EXPECT_NEAR(r.analisis.mas_solicitado.tension_pu, peor(4, 0.1), 1e-12);

@@ -293,6 +293,18 @@ def test_el_barrido_da_cada_combinacion_como_resolver():
     assert np.isnan(plovek.barrido(plovek.Caso(aisladores=3, C=1, CT=0), CC=[0, 1])["tension_kv"]).all()
 
 
+def test_el_barrido_de_kv_linea_y_de_un_numero_por_nombre():
+    caso = plovek.Caso(aisladores=6, C=30, m=0.1, tension_linea_kv=220)
+    d = plovek.barrido(caso, kv_linea=[220, 400], m=0.05)
+    assert list(d["kv_linea"]) == [220, 400] and list(d["m"]) == [0.05, 0.05]
+    for i, linea in enumerate((220, 400)):
+        s = plovek.resolver(plovek.Caso(aisladores=6, C=30, m=0.05, tension_linea_kv=linea))
+        assert d["eficiencia"][i] == s.eficiencia
+        assert d["tension_kv"][i] == s.tension_kv.max()
+        assert d["tension_kv"][i] == pytest.approx(s.mas_solicitado[1] * linea / 3 ** 0.5, rel=1e-15)
+    assert plovek.barrido(caso, m=[])["eficiencia"].shape == (0,)
+
+
 @pytest.mark.parametrize("llamada, mensaje", [
     (lambda c: plovek.anillo_parcial(c, 9), "anillo_parcial: K debe estar entre 1 y 8"),
     (lambda c: plovek.fallado(c, [10]), "fallado: el aislador 10 no existe"),
@@ -308,6 +320,9 @@ def test_el_barrido_da_cada_combinacion_como_resolver():
     (lambda c: plovek.barrido(c, C=[30, -1]), "barrido: C: C debe ser mayor que 0"),
     (lambda c: plovek.barrido(c, aisladores=[2.5]), "barrido: aisladores: aisladores toma solo valores enteros"),
     (lambda c: plovek.barrido(c, m=[1], CT=[1]), "barrido: m y CT no pueden barrerse a la vez"),
+    (lambda c: plovek.barrido(c, kv=[1], kv_linea=[1]), "barrido: kv y kv_linea no pueden barrerse a la vez"),
+    (lambda c: plovek.barrido(c, kv_linea=[float("nan")]), "barrido: kv_linea: kv_linea debe ser un numero finito, no nan"),
+    (lambda c: plovek.barrido(c, m=[[1, 2]]), "barrido: m debe ser un numero o una lista"),
     (lambda c: plovek.anillo(plovek.Caso(aisladores=3, C=30, CT=3, G=0.1)), "anillo: con fuga"),
     (lambda c: plovek.resolver(plovek.Caso(C=30, m=0.1)), "falta la clave aisladores"),
     (lambda c: plovek.aisladores_para(plovek.Caso(C=30, m=0.1), 20),
