@@ -2,6 +2,7 @@
 // them.
 #include "informe/analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -31,19 +32,30 @@ double number(const Fixed& x) { return std::strtod(x.text.c_str(), nullptr); }
 // Subtle: plovek computes strings that cadena::comprobar refuses (a CA printed as zero, a
 // negative CT or CC), and the echo is checked against them too: the engine's elimination is the
 // same algebra for those values, and where a pivot vanishes it gives a potential that is not a
-// number, which carries nothing.
+// number, which carries nothing. The engine scales by the largest value, which must be above 0:
+// when none is, every value changes sign, which leaves the potentials as they are (the nodal
+// equations are homogeneous in the capacitances).
 bool echo_carries(const Results& r) {
     if (r.nodes.empty()) return true;
     cadena::Caso caso;
     caso.unidad = cadena::Unidad::pu;
     caso.C.assign(r.nodes.size() + 1, number(r.CA));
-    bool ceros = caso.C.front() == 0.0;
     for (const NodeData& node : r.nodes) {
         caso.CT.push_back(number(node.CT));
         caso.CC.push_back(number(node.CC));
-        ceros = ceros && caso.CT.back() == 0.0 && caso.CC.back() == 0.0;
     }
-    if (ceros) return false;
+    const auto positivo = [](double x) { return x > 0.0; };
+    if (!positivo(caso.C.front()) && std::none_of(caso.CT.begin(), caso.CT.end(), positivo) &&
+        std::none_of(caso.CC.begin(), caso.CC.end(), positivo)) {
+        const auto cero = [](double x) { return x == 0.0; };
+        if (caso.C.front() == 0.0 && std::all_of(caso.CT.begin(), caso.CT.end(), cero) &&
+            std::all_of(caso.CC.begin(), caso.CC.end(), cero)) {
+            return false;
+        }
+        for (auto* valores : {&caso.C, &caso.CT, &caso.CC}) {
+            for (double& x : *valores) x = -x;
+        }
+    }
     const cadena::Solucion s = cadena::resolver(caso);
     for (std::size_t k = 0; k < r.nodes.size(); ++k) {
         if (!(std::fabs(s.potencial[k + 1] - number(r.insulators[k].potential)) <= echo_tolerance)) return false;
