@@ -36,7 +36,7 @@ class ConCMake(build_ext):
                         "-DPLOVEK_PYTHON=ON", "-DPLOVEK_TESTS=OFF",
                         f"-DPython_EXECUTABLE={sys.executable}"], check=True)
         subprocess.run(["cmake", "--build", str(carpeta), "--target", "plovek-python",
-                        "-j", str(os.cpu_count() or 2)], check=True)
+                        "-j", os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 2))], check=True)
         destino = Path(self.get_ext_fullpath(ext.name))
         destino.parent.mkdir(parents=True, exist_ok=True)
         construido = carpeta / "python"
