@@ -227,7 +227,8 @@ void definir_caso(py::module_& m) {
                      if (!formatos::clave_de(nombre)) lanzar(PyExc_TypeError, "Caso: clave desconocida " + citado(nombre));
                  }
                  lanzar(PyExc_TypeError, "Caso: argumentos no validos");
-             }))
+             }),
+             "Cualquier otra llamada lanza TypeError: una clave desconocida la nombra.")
         .def_property_readonly("titulo", [](const Caso& c) { return c.caso.titulo; })
         .def_property_readonly("unidad", [](const Caso& c) { return std::string(cadena::nombre(c.caso.unidad)); })
         .def_property_readonly("aisladores",
