@@ -35,16 +35,17 @@ formatos::Valor dato(T x) {
 // double (so a float for aisladores is refused, as in a case file); a complex one is a TypeError.
 std::optional<formatos::Valor> numero_de_python(py::handle v, const std::string& clave) {
     if (PyBool_Check(v.ptr())) return dato(formatos::Ajeno{});
+    if (PyFloat_Check(v.ptr())) return dato(PyFloat_AsDouble(v.ptr()));
     if (PyComplex_Check(v.ptr()) || py::isinstance(v, py::module_::import("numpy").attr("complexfloating"))) {
         lanzar(PyExc_TypeError, clave + " debe ser real, no complejo (" + citado(tipo_de(v)) + ")");
     }
-    if (PyIndex_Check(v.ptr()) && !PyFloat_Check(v.ptr())) {
+    if (PyIndex_Check(v.ptr())) {
         int desborde = 0;
         const long long i = PyLong_AsLongLongAndOverflow(py::int_(py::reinterpret_borrow<py::object>(v)).ptr(), &desborde);
         if (desborde != 0) lanzar(PyExc_ValueError, clave + " es demasiado grande: " + citado(py::str(v).cast<std::string>()));
         return dato(i);
     }
-    if (PyFloat_Check(v.ptr()) || PyObject_HasAttrString(v.ptr(), "__float__")) {
+    if (PyObject_HasAttrString(v.ptr(), "__float__")) {
         return dato(py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>());
     }
     return std::nullopt;

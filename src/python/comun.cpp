@@ -60,10 +60,10 @@ std::vector<double> numeros(py::handle v, const std::string& que) {
         lanzar(PyExc_TypeError, que + " debe ser un numero real o una lista de numeros reales, no " + citado(tipo_de(e)));
     };
     const auto es_numero = [](py::handle e) {
-        if (PyBool_Check(e.ptr()) || PyComplex_Check(e.ptr())) return false;
-        if (py::isinstance(e, py::module_::import("numpy").attr("complexfloating"))) return false;
-        return PyLong_Check(e.ptr()) || PyFloat_Check(e.ptr()) || PyIndex_Check(e.ptr()) ||
-               PyObject_HasAttrString(e.ptr(), "__float__");
+        if (PyBool_Check(e.ptr())) return false;
+        if (PyFloat_Check(e.ptr()) || PyLong_Check(e.ptr())) return true;
+        if (PyComplex_Check(e.ptr()) || py::isinstance(e, py::module_::import("numpy").attr("complexfloating"))) return false;
+        return PyIndex_Check(e.ptr()) || PyObject_HasAttrString(e.ptr(), "__float__");
     };
     if (py::isinstance<py::array>(v)) {
         const auto a = py::reinterpret_borrow<py::array>(v);

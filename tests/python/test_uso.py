@@ -290,7 +290,7 @@ def test_pip_sin_wheel_dice_que_instalar(tmp_path):
     sondeo = subprocess.run([str(python), "-c", "import setuptools, sys; import wheel"], capture_output=True, text=True)
     if "No module named 'setuptools'" in sondeo.stderr or sondeo.returncode == 0:
         pytest.skip("el entorno nuevo no tiene setuptools, o ya tiene wheel")
-    r = subprocess.run([str(python), "-m", "pip", "install", "--no-build-isolation", "--no-index", str(FUENTE)],
+    r = subprocess.run([str(python), "-m", "pip", "install", "--no-build-isolation", "--no-index", str(FUENTE.resolve())],
                        capture_output=True, text=True, cwd=tmp_path)
     assert r.returncode != 0
     assert "plovek: falta el paquete wheel" in r.stdout + r.stderr
