@@ -7,21 +7,20 @@ find_package(tomlplusplus REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
 
-# The file library, which knows nothing of the engine; plovek-informe links it too.
-plovek_library(archivos archivos)
-target_link_libraries(plovek-informe PRIVATE archivos)
-plovek_library(estudios estudios)
-target_link_libraries(estudios PUBLIC cadena PRIVATE fmt::fmt-header-only)
-plovek_library(formatos formatos)
-target_link_libraries(formatos PUBLIC estudios cadena archivos PRIVATE recordio listing
-                      nlohmann_json::nlohmann_json fmt::fmt-header-only)
-# toml++ in its header-only form, like {fmt}: nothing of them is loaded when a command starts.
-# (The package's target would link its shared library.)
+# The header-only libraries of estudios and formatos (cmake/bibliotecas.cmake). toml++ in its
+# header-only form, like {fmt}: nothing of them is loaded when a command starts. (The package's
+# target would link its shared library.)
+add_library(plovek-cabeceras INTERFACE)
 get_target_property(toml_include tomlplusplus::tomlplusplus INTERFACE_INCLUDE_DIRECTORIES)
-target_include_directories(formatos SYSTEM PRIVATE ${toml_include})
-target_compile_definitions(formatos PRIVATE TOML_HEADER_ONLY=1)
+target_include_directories(plovek-cabeceras SYSTEM INTERFACE ${toml_include})
+target_compile_definitions(plovek-cabeceras INTERFACE TOML_HEADER_ONLY=1)
+target_link_libraries(plovek-cabeceras INTERFACE nlohmann_json::nlohmann_json fmt::fmt-header-only)
+# The reader of plovek's data files, beside the other readers in src/formatos, over the record
+# runtime's free-form value reader.
+add_library(datos-plovek STATIC src/formatos/datos-plovek.cpp)
+target_link_libraries(datos-plovek PUBLIC formatos PRIVATE recordio listing)
 plovek_library(estudio estudio)
-target_link_libraries(estudio PUBLIC formatos archivos estudios PRIVATE CLI11::CLI11)
+target_link_libraries(estudio PUBLIC formatos datos-plovek archivos estudios PRIVATE CLI11::CLI11)
 
 add_executable(plovek-estudio src/estudio/main.cpp)
 target_link_libraries(plovek-estudio PRIVATE estudio)
@@ -34,9 +33,10 @@ install(TARGETS plovek-estudio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plovek-estudio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 plovek_tests(cadena LINK cadena)
+plovek_tests(estudio LINK estudio)
 plovek_tests(estudios LINK estudios)
 plovek_tests(archivos LINK archivos)
-plovek_tests(formatos LINK formatos informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
+plovek_tests(formatos LINK formatos datos-plovek informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
 if(TARGET e2e-tests)
   target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)

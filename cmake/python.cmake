@@ -11,13 +11,13 @@ set(PYBIND11_FINDPYTHON ON)
 find_package(pybind11 CONFIG REQUIRED)
 
 # The module is a shared object: every library it links is built position-independent.
-set_target_properties(cadena estudios formatos archivos recordio PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(cadena estudios formatos datos-plovek archivos recordio PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 file(GLOB python_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/python/*.cpp)
 pybind11_add_module(plovek-python ${python_sources})
 set_target_properties(plovek-python PROPERTIES OUTPUT_NAME plovek
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
-target_link_libraries(plovek-python PRIVATE formatos archivos estudios)
+target_link_libraries(plovek-python PRIVATE formatos datos-plovek archivos estudios)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/python/plovek.pyi
                    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi
                            ${CMAKE_BINARY_DIR}/python/plovek.pyi

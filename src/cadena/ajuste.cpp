@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 #include "cadena/fallado.h"
@@ -128,16 +129,47 @@ std::optional<Defecto> comprobar_ajuste(const Caso& caso, std::span<const double
     if (!(opciones.tolerancia >= 0.0 && opciones.tolerancia <= 100.0)) {
         return Defecto{"tolerancia", std::nullopt, "tolerancia es un porcentaje de 0 a 100"};
     }
+    return comprobar_medidas(caso, medidas);
+}
+
+std::optional<Defecto> comprobar_medidas(const Caso& caso, std::span<const double> medidas) {
+    const std::string clave = "medidas";
     if (medidas.size() != caso.C.size()) {
-        return Defecto{"medidas", std::nullopt,
-                       "medidas debe tener " + std::to_string(caso.C.size()) + " valores, no " + std::to_string(medidas.size())};
+        return Defecto{clave, std::nullopt,
+                       "medidas debe tener " + std::to_string(caso.C.size()) + " valores, no " +
+                           std::to_string(medidas.size())};
     }
+    double suma = 0.0;
     for (std::size_t k = 0; k < medidas.size(); ++k) {
         if (!(std::isfinite(medidas[k]) && medidas[k] >= 0.0)) {
-            return Defecto{"medidas", k, "medidas(" + std::to_string(k + 1) + ") debe ser un numero finito y no negativo"};
+            return Defecto{clave, k, "medidas(" + std::to_string(k + 1) + ") debe ser un numero finito y no negativo"};
         }
+        suma += medidas[k];
     }
-    return std::nullopt;
+    if (!std::isfinite(suma)) {
+        return Defecto{clave, std::nullopt, "medidas suman un numero demasiado grande: no son tensiones de la cadena"};
+    }
+    if (suma == 0.0) return Defecto{clave, std::nullopt, "medidas son todas 0: no hay tension que ajustar"};
+    const auto cerca = [&](double referencia) { return suma >= 0.5 * referencia && suma <= 2.0 * referencia; };
+    const auto en_g = [](double x) {
+        char texto[32];
+        std::snprintf(texto, sizeof texto, "%g", x);
+        return std::string(texto);
+    };
+    if (const auto kv = caso.tension_kv) {
+        if (cerca(*kv)) return std::nullopt;
+        const std::string unidad = cerca(1.0)           ? ": parecen estar en pu, y con tension se dan en kV"
+                                   : cerca(1000.0 * *kv) ? ": parecen estar en V, y se dan en kV"
+                                                         : ": no parecen tensiones de esta cadena";
+        return Defecto{clave, std::nullopt,
+                       "medidas suman " + en_g(suma) + " kV, lejos de la tension de " + en_g(*kv) + " kV (de " +
+                           en_g(0.5 * *kv) + " a " + en_g(2.0 * *kv) + " kV)" + unidad};
+    }
+    if (cerca(1.0)) return std::nullopt;
+    return Defecto{clave, std::nullopt,
+                   "medidas suman " + en_g(suma) + " pu, lejos de 1 pu (de 0.5 a 2 pu)" +
+                       (suma > 2.0 ? ": parecen estar en kV, y sin tension se dan en pu"
+                                   : ": no parecen tensiones de esta cadena")};
 }
 
 Caso con_ajuste(Caso caso, const Ajuste& ajuste) {

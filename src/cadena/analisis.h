@@ -13,8 +13,12 @@ struct Aislador {
     double tension_pu = 0.0;
 };
 
+// Insulator voltages within this much of an extreme, relative to it, are equal to it.
+inline constexpr double empate = 1e-12;
+
 struct Analisis {
-    // The largest and the smallest insulator voltage; on a tie the insulator nearest earth.
+    // The insulator of the largest and of the smallest voltage; on a tie (see empate) the one
+    // nearest earth, with its own voltage.
     Aislador mas_solicitado, menos_solicitado;
     // 1 / (n x the largest insulator voltage), a fraction.
     double eficiencia = 0.0;

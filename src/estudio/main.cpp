@@ -195,7 +195,11 @@ Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::o
         if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
         e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};
     }
-    if (auto d = comprobar(f.caso, e)) return no_cabe(f, e, *d);
+    if (auto d = comprobar(f.caso, e)) {
+        // Measurements that cannot be this case's: the file of measurements is at fault.
+        if (o.ajustar && d->clave == "medidas") return Rechazo{*o.ajustar, 0, d->texto};
+        return no_cabe(f, e, *d);
+    }
     return e;
 }
 
@@ -416,7 +420,7 @@ int main(int argc, char** argv) {
     if (auto* e = std::get_if<ErrorDeUso>(&leida)) return uso(*e);
     const estudio::Orden& orden = std::get<estudio::Orden>(leida);
     if (orden.ayuda) {
-        a_la_salida(estudio::ayuda_texto);
+        a_la_salida(estudio::ayuda());
         return terminar_salida();
     }
     if (orden.version) {

@@ -1,96 +1,51 @@
-// The reading of the command line of plovek-estudio and its help text.
+// The table of the options of plovek-estudio, the reading of its command line through it, and
+// the help text made from it.
 #include "estudio/orden.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
 #include "formatos/numeros.h"
 
 namespace estudio {
-
-const std::string_view ayuda_texto =
-    "Uso: plovek-estudio [CASO ...] [OPCIONES]\n"
-    "\n"
-    "Calcula como se reparte la tension del conductor entre los aisladores de una\n"
-    "cadena: la tension de cada aislador, la eficiencia de la cadena y el aislador\n"
-    "mas y menos solicitado. Cada CASO es un archivo de caso .toml o un archivo de\n"
-    "datos de plovek; sin CASO, el caso se da con las opciones:\n"
-    "\n"
-    "  --aisladores N    numero de aisladores (1 a 1000000)\n"
-    "  --C V             capacitancia de cada aislador\n"
-    "  --CT V            capacitancia a tierra de cada nudo interior\n"
-    "  --m R             o bien la razon m = CT/C\n"
-    "  --CC V            capacitancia al conductor de cada nudo interior (0)\n"
-    "  --unidad U        pF (por defecto), nF, uF, F o pu\n"
-    "  --titulo T        titulo del caso (caso)\n"
-    "\n"
-    "  --G V             conductancia de fuga de cada aislador en microsiemens\n"
-    "  --frecuencia-hz F frecuencia de la linea con fuga (50)\n"
-    "\n"
-    "  --kv U            tension fase-tierra en kV (sustituye la del caso)\n"
-    "  --kv-linea U      tension entre fases en kV, dividida por la raiz de 3\n"
-    "\n"
-    "Estudios (uno por orden):\n"
-    "  --anillo          anillo de guarda: las CC(k) que dan a cada aislador 1/n\n"
-    "                    de la tension, y los resultados con el\n"
-    "  --anillo-parcial K  anillo en los K nudos mas cercanos al conductor: la\n"
-    "                    capacitancia X que mas alivia al aislador mas solicitado\n"
-    "  --fallado K       el aislador K en cortocircuito (se repite para varios)\n"
-    "  --barrido NOMBRE=INICIO:FIN:PASO  barre aisladores, m, C, CT, CC, kv o\n"
-    "                    kv_linea (tension entre fases); se repite: todas las\n"
-    "                    combinaciones, la primera mas lenta\n"
-    "  --resumen         una linea por caso con su aislador mas solicitado\n"
-    "  --aisladores-para KV  el menor numero de aisladores cuyo aislador mas\n"
-    "                    solicitado no pasa de KV kV\n"
-    "  --ajustar MEDIDAS ajusta m a las tensiones medidas (una por linea, en kV\n"
-    "                    si hay tension, si no en pu) y senala los sospechosos\n"
-    "  --ajustar-cc      ajusta tambien CC\n"
-    "  --tolerancia P    sospechoso: mas de P % por debajo del modelo (30)\n"
-    "\n"
-    "  --json            resultados en JSON, un objeto por linea y caso\n"
-    "  --csv ARCHIVO     tabla de los aisladores separada por punto y coma\n"
-    "  --svg ARCHIVO     grafico de la tension de cada aislador de todos los casos\n"
-    "  --help            muestra esta ayuda\n"
-    "  --version         muestra la version\n"
-    "\n"
-    "Estado de salida: 0 si todo va bien, 1 si un archivo no se puede usar o un\n"
-    "caso no es valido, 2 si la orden esta mal escrita.\n";
-
 namespace {
 
 using formatos::ErrorDeUso;
+using Error = std::optional<ErrorDeUso>;
 
-// The option a message of the command-line reader names: the text before its first colon,
-// when that is an option.
-std::string opcion_del_error(const std::string& texto) {
-    const std::size_t dos_puntos = texto.find(':');
-    const std::string antes = texto.substr(0, dos_puntos);
-    if (dos_puntos != std::string::npos && antes.starts_with("-")) return antes;
-    return "";
-}
-
-std::variant<double, ErrorDeUso> tension(const std::string& opcion, const std::string& texto) {
+std::variant<double, ErrorDeUso> tension(std::string_view opcion, const std::string& texto) {
     const auto kv = formatos::numero_de(texto);
     if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
-        return ErrorDeUso{opcion, "espera una tension positiva en kV, no \"" + texto + "\""};
+        return ErrorDeUso{std::string(opcion), "espera una tension positiva en kV, no \"" + texto + "\""};
     }
     return *kv;
 }
 
+// The tension of the line, --kv (divisor 1) or --kv-linea (divisor the square root of 3).
+Error la_tension(Orden& o, std::string_view opcion, const std::string& valor, double divisor) {
+    auto t = tension(opcion, valor);
+    if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
+    if (auto e = cadena::defecto_de_tension(std::get<double>(t))) return ErrorDeUso{std::string(opcion), *e};
+    o.kv = std::get<double>(t) / divisor;
+    return std::nullopt;
+}
+
 // A whole number of at least 1.
-std::variant<int, ErrorDeUso> entero(const std::string& opcion, const std::string& texto, const char* que) {
+std::variant<int, ErrorDeUso> entero(std::string_view opcion, const std::string& texto, const char* que) {
     const auto v = formatos::numero_de(texto);
     if (!v || *v != std::floor(*v) || *v < 1.0 || *v > 1e9) {
-        return ErrorDeUso{opcion, std::string("espera ") + que + " (un numero entero desde 1), no \"" + texto + "\""};
+        return ErrorDeUso{std::string(opcion),
+                          std::string("espera ") + que + " (un numero entero desde 1), no \"" + texto + "\""};
     }
     return static_cast<int>(*v);
 }
 
 // NOMBRE=INICIO:FIN:PASO, the three numbers kept in decimal as written.
-std::variant<cadena::Eje, ErrorDeUso> rango(const std::string& texto) {
-    const std::string opcion = "--barrido";
+std::variant<cadena::Eje, ErrorDeUso> rango(std::string_view nombre, const std::string& texto) {
+    const std::string opcion(nombre);
     const std::size_t igual = texto.find('=');
     const auto parametro = cadena::parametro_de(texto.substr(0, igual));
     if (igual == std::string::npos || !parametro) {
@@ -119,55 +74,261 @@ std::variant<cadena::Eje, ErrorDeUso> rango(const std::string& texto) {
     return cadena::Eje{*parametro, r};
 }
 
-// The studies given, at most one; the option of the second names the mistake.
-std::optional<ErrorDeUso> un_estudio(const Orden& o) {
-    const std::pair<const char*, bool> estudios[] = {
-        {"--anillo", o.anillo},           {"--anillo-parcial", o.anillo_parcial.has_value()},
-        {"--fallado", !o.fallados.empty()}, {"--barrido", !o.barrido.ejes.empty()},
-        {"--aisladores-para", o.aisladores_para.has_value()}, {"--ajustar", o.ajustar.has_value()}};
-    const char* primero = nullptr;
-    for (const auto& [nombre, dado] : estudios) {
-        if (!dado) continue;
-        if (primero) return ErrorDeUso{nombre, std::string(primero) + " y " + nombre + " no pueden darse a la vez"};
-        primero = nombre;
+// A value of the case of the options, kept as typed: the case is made from them later.
+template <std::optional<std::string> formatos::OpcionesDeCaso::*campo>
+Error al_caso(Orden& o, std::string_view, const std::string& valor) {
+    o.caso.*campo = valor;
+    return std::nullopt;
+}
+
+// The name of a file to read or make.
+template <std::optional<std::string> Orden::*campo>
+Error archivo(Orden& o, std::string_view opcion, const std::string& valor) {
+    if (valor.empty()) return ErrorDeUso{std::string(opcion), "el nombre del archivo esta vacio"};
+    o.*campo = valor;
+    return std::nullopt;
+}
+
+template <bool Orden::*campo>
+Error bandera(Orden& o, std::string_view, const std::string&) {
+    o.*campo = true;
+    return std::nullopt;
+}
+
+// The table. Subtle: its order is that of --help and of the manual page, and it decides which
+// mistake a command line with several is refused for: the first of a group names none, the
+// second the clash.
+constexpr Opcion tabla[] = {
+    {.nombre = "--aisladores", .valor = "N", .ayuda = "numero de aisladores (1 a 1000000)", .seccion = Seccion::caso,
+     .del_caso = true, .excluye = "--aisladores-para", .porque = "que busca el numero de aisladores",
+     .leer = al_caso<&formatos::OpcionesDeCaso::aisladores>},
+    {.nombre = "--C", .valor = "V", .ayuda = "capacitancia de cada aislador", .seccion = Seccion::caso,
+     .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::C>},
+    {.nombre = "--CT", .valor = "V", .ayuda = "capacitancia a tierra de cada nudo interior", .seccion = Seccion::caso,
+     .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::CT>},
+    {.nombre = "--m", .valor = "R", .ayuda = "o bien la razon m = CT/C", .seccion = Seccion::caso, .del_caso = true,
+     .leer = al_caso<&formatos::OpcionesDeCaso::m>},
+    {.nombre = "--CC", .valor = "V", .ayuda = "capacitancia al conductor de cada nudo interior (0)",
+     .seccion = Seccion::caso, .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::CC>},
+    {.nombre = "--unidad", .valor = "U", .ayuda = "pF (por defecto), nF, uF, F o pu", .seccion = Seccion::caso,
+     .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::unidad>},
+    {.nombre = "--titulo", .valor = "T", .ayuda = "titulo del caso (caso)", .seccion = Seccion::caso, .del_caso = true,
+     .leer = al_caso<&formatos::OpcionesDeCaso::titulo>},
+    {.nombre = "--G", .valor = "V", .ayuda = "conductancia de fuga de cada aislador en microsiemens",
+     .seccion = Seccion::fuga, .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::G>},
+    {.nombre = "--frecuencia-hz", .valor = "F", .ayuda = "frecuencia de la linea con fuga (50)",
+     .seccion = Seccion::fuga, .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::frecuencia_hz>},
+
+    {.nombre = "--kv", .valor = "KV", .ayuda = "tension fase-tierra en kV (sustituye la del caso), a lo sumo 10000 kV",
+     .seccion = Seccion::tension, .grupo = Grupo::tension,
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
+         return la_tension(o, opcion, valor, 1.0);
+     }},
+    {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3, a lo sumo 10000 kV",
+     .seccion = Seccion::tension, .grupo = Grupo::tension,
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
+         return la_tension(o, opcion, valor, std::sqrt(3.0));
+     }},
+
+    {.nombre = "--anillo", .ayuda = "anillo de guarda: las CC(k) que dan a cada aislador 1/n de la tension, y los "
+                                    "resultados con el",
+     .seccion = Seccion::estudios, .grupo = Grupo::estudio, .leer = bandera<&Orden::anillo>},
+    {.nombre = "--anillo-parcial", .valor = "K",
+     .ayuda = "anillo en los K nudos mas cercanos al conductor: la capacitancia X que mas alivia al aislador mas "
+              "solicitado",
+     .seccion = Seccion::estudios, .grupo = Grupo::estudio,
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         auto K = entero(opcion, valor, "el numero de nudos K");
+         if (auto* e = std::get_if<ErrorDeUso>(&K)) return *e;
+         o.anillo_parcial = std::get<int>(K);
+         return std::nullopt;
+     }},
+    {.nombre = "--fallado", .valor = "K", .ayuda = "el aislador K en cortocircuito (se repite para varios)",
+     .seccion = Seccion::estudios, .repetible = true, .grupo = Grupo::estudio,
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         auto K = entero(opcion, valor, "el aislador K");
+         if (auto* e = std::get_if<ErrorDeUso>(&K)) return *e;
+         if (std::find(o.fallados.begin(), o.fallados.end(), std::get<int>(K)) != o.fallados.end()) {
+             return ErrorDeUso{std::string(opcion), "el aislador " + valor + " se da mas de una vez"};
+         }
+         o.fallados.push_back(std::get<int>(K));
+         return std::nullopt;
+     }},
+    {.nombre = "--barrido", .valor = "NOMBRE=INICIO:FIN:PASO",
+     .ayuda = "barre aisladores, m, C, CT, CC, kv o kv_linea (tension entre fases); se repite: todas las "
+              "combinaciones, la primera mas lenta",
+     .seccion = Seccion::estudios, .repetible = true, .grupo = Grupo::estudio,
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         auto r = rango(opcion, valor);
+         if (auto* e = std::get_if<ErrorDeUso>(&r)) return *e;
+         o.barrido.ejes.push_back(std::get<cadena::Eje>(std::move(r)));
+         return std::nullopt;
+     }},
+    {.nombre = "--resumen", .ayuda = "una linea por caso con su aislador mas solicitado", .seccion = Seccion::estudios,
+     .leer = bandera<&Orden::resumen>},
+    {.nombre = "--aisladores-para", .valor = "KV",
+     .ayuda = "el menor numero de aisladores cuyo aislador mas solicitado no pasa de KV kV",
+     .seccion = Seccion::estudios, .grupo = Grupo::estudio,
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         auto t = tension(opcion, valor);
+         if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
+         o.aisladores_para = std::get<double>(t);
+         return std::nullopt;
+     }},
+    {.nombre = "--ajustar", .valor = "MEDIDAS",
+     .ayuda = "ajusta m a las tensiones medidas (una por linea, en kV si hay tension, si no en pu) y senala los "
+              "sospechosos",
+     .seccion = Seccion::estudios, .grupo = Grupo::estudio, .leer = archivo<&Orden::ajustar>},
+    {.nombre = "--ajustar-cc", .ayuda = "ajusta tambien CC", .seccion = Seccion::estudios, .requiere = "--ajustar",
+     .leer = [](Orden& o, std::string_view, const std::string&) -> Error {
+         o.ajuste.ajustar_CC = true;
+         return std::nullopt;
+     }},
+    {.nombre = "--tolerancia", .valor = "P", .ayuda = "sospechoso: mas de P % por debajo del modelo (30)",
+     .seccion = Seccion::estudios, .requiere = "--ajustar",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         const auto p = formatos::numero_de(valor);
+         if (!p || !(*p >= 0.0 && *p <= 100.0)) {
+             return ErrorDeUso{std::string(opcion), "espera un porcentaje de 0 a 100, no \"" + valor + "\""};
+         }
+         o.ajuste.tolerancia = *p;
+         return std::nullopt;
+     }},
+
+    {.nombre = "--json", .ayuda = "resultados en JSON, un objeto por linea y caso", .seccion = Seccion::salidas,
+     .leer = bandera<&Orden::json>},
+    {.nombre = "--csv", .valor = "ARCHIVO", .ayuda = "tabla de los aisladores separada por punto y coma (- es la salida estandar)",
+     .seccion = Seccion::salidas, .leer = archivo<&Orden::csv>},
+    {.nombre = "--svg", .valor = "ARCHIVO", .ayuda = "grafico de la tension de cada aislador de todos los casos (- es la salida estandar)",
+     .seccion = Seccion::salidas, .leer = archivo<&Orden::svg>},
+    {.nombre = "--help", .ayuda = "muestra esta ayuda", .seccion = Seccion::salidas, .termina = true,
+     .leer = bandera<&Orden::ayuda>},
+    {.nombre = "--version", .ayuda = "muestra la version", .seccion = Seccion::salidas, .termina = true,
+     .leer = bandera<&Orden::version>},
+};
+
+constexpr std::size_t cuantas = std::size(tabla);
+
+// The option a message of the command-line reader names: the text before its first colon,
+// when that is an option.
+std::string opcion_del_error(const std::string& texto) {
+    const std::size_t dos_puntos = texto.find(':');
+    const std::string antes = texto.substr(0, dos_puntos);
+    if (dos_puntos != std::string::npos && antes.starts_with("-")) return antes;
+    return "";
+}
+
+// The values given to each option of the table, as typed.
+struct Dados {
+    std::optional<std::string> uno[cuantas];
+    std::vector<std::string> varios[cuantas];
+    int veces[cuantas] = {};
+
+    bool dada(std::size_t i) const { return uno[i] || !varios[i].empty() || veces[i] > 0; }
+    std::vector<std::string> valores(std::size_t i) const {
+        if (uno[i]) return {*uno[i]};
+        if (!varios[i].empty()) return varios[i];
+        return veces[i] > 0 ? std::vector<std::string>{""} : std::vector<std::string>{};
+    }
+};
+
+constexpr std::size_t indice(std::string_view nombre) {
+    std::size_t i = 0;
+    while (i < cuantas && tabla[i].nombre != nombre) ++i;
+    return i;
+}
+
+constexpr bool nombra_opciones_de_la_tabla() {
+    for (const Opcion& op : tabla) {
+        for (std::string_view otra : {op.requiere, op.excluye}) {
+            if (!otra.empty() && indice(otra) == cuantas) return false;
+        }
+    }
+    return true;
+}
+static_assert(nombra_opciones_de_la_tabla(), "an option requires or excludes one that is not in the table");
+
+// What the options given say together: a case of the options with a CASO, two of a group, one
+// without the option it needs or with one it excludes.
+Error juntas(const Dados& d, const Orden& o) {
+    if (!o.casos.empty()) {
+        for (std::size_t i = 0; i < cuantas; ++i) {
+            if (tabla[i].del_caso && d.dada(i)) {
+                return ErrorDeUso{std::string(tabla[i].nombre), "no puede darse con un CASO: el caso es el del archivo"};
+            }
+        }
+    }
+    for (std::size_t i = 0; i < cuantas; ++i) {
+        if (!d.dada(i) || tabla[i].grupo == Grupo::ninguno) continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (d.dada(j) && tabla[j].grupo == tabla[i].grupo) {
+                const std::string nombre(tabla[i].nombre);
+                return ErrorDeUso{nombre, std::string(tabla[j].nombre) + " y " + nombre + " no pueden darse a la vez"};
+            }
+        }
+    }
+    for (std::size_t i = 0; i < cuantas; ++i) {
+        if (!d.dada(i)) continue;
+        const Opcion& op = tabla[i];
+        if (!op.requiere.empty() && !d.dada(indice(op.requiere))) {
+            return ErrorDeUso{std::string(op.nombre), "solo puede darse con " + std::string(op.requiere)};
+        }
+        if (!op.excluye.empty() && d.dada(indice(op.excluye))) {
+            return ErrorDeUso{std::string(op.nombre), "no puede darse con " + std::string(op.excluye) +
+                                                          (op.porque.empty() ? "" : ", " + std::string(op.porque))};
+        }
+    }
+    return std::nullopt;
+}
+
+// The checks of the whole order, once every value is read.
+Error del_conjunto(const Dados& d, const Orden& o) {
+    for (const std::string& caso : o.casos) {
+        if (caso.empty()) return ErrorDeUso{"CASO", "el nombre del caso esta vacio"};
+    }
+    if (auto e = cadena::comprobar_barrido(o.barrido)) return ErrorDeUso{"--barrido", *e};
+    // A swept tension replaces the option's: an option of the other kind would be lost unseen.
+    for (const cadena::Eje& e : o.barrido.ejes) {
+        if (e.parametro == cadena::Parametro::kv && d.dada(indice("--kv-linea"))) {
+            return ErrorDeUso{"--kv-linea", "no puede darse con --barrido kv, que barre la tension fase-tierra (barra kv_linea)"};
+        }
+        if (e.parametro == cadena::Parametro::kv_linea && d.dada(indice("--kv"))) {
+            return ErrorDeUso{"--kv", "no puede darse con --barrido kv_linea, que barre la tension entre fases (barra kv)"};
+        }
+    }
+    const std::uint64_t casos = o.barrido.casos() * std::max<std::uint64_t>(1, o.casos.size());
+    if (o.svg && casos > 50) {
+        return ErrorDeUso{"--svg", "el grafico admite a lo sumo 50 casos, no " + std::to_string(casos)};
+    }
+    if (casos > cadena::casos_max) {
+        return ErrorDeUso{"--barrido", "da mas de " + std::to_string(cadena::casos_max) + " casos"};
     }
     return std::nullopt;
 }
 
 }  // namespace
 
+std::span<const Opcion> opciones() { return tabla; }
+
 std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argumentos) {
     Orden o;
+    Dados d;
     CLI::App app{"plovek-estudio"};
     app.set_help_flag();
     app.allow_extras();
-    std::optional<std::string> kv, kv_linea, anillo_parcial, aisladores_para, tolerancia;
-    std::vector<std::string> fallados, barridos;
-    auto& c = o.caso;
-    struct Valor {
-        const char* nombre;
-        std::optional<std::string>* destino;
-    };
-    const Valor valores[] = {{"--aisladores", &c.aisladores}, {"--C", &c.C},       {"--CT", &c.CT},
-                             {"--m", &c.m},                   {"--CC", &c.CC},     {"--unidad", &c.unidad},
-                             {"--titulo", &c.titulo},         {"--kv", &kv},       {"--kv-linea", &kv_linea},
-                             {"--csv", &o.csv},               {"--svg", &o.svg},   {"--G", &c.G},
-                             {"--frecuencia-hz", &c.frecuencia_hz},                {"--anillo-parcial", &anillo_parcial},
-                             {"--aisladores-para", &aisladores_para},              {"--ajustar", &o.ajustar},
-                             {"--tolerancia", &tolerancia}};
-    for (const Valor& v : valores) {
-        app.add_option(v.nombre, *v.destino)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    for (std::size_t i = 0; i < cuantas; ++i) {
+        const std::string nombre(tabla[i].nombre);
+        if (tabla[i].valor.empty()) {
+            app.add_flag(nombre, d.veces[i]);
+        } else if (tabla[i].repetible) {
+            app.add_option(nombre, d.varios[i])->allow_extra_args(false);
+        } else {
+            app.add_option(nombre, d.uno[i])->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+        }
     }
-    app.add_flag("--json", o.json);
-    app.add_flag("--anillo", o.anillo);
-    app.add_flag("--resumen", o.resumen);
-    app.add_flag("--ajustar-cc", o.ajuste.ajustar_CC);
-    app.add_option("--fallado", fallados)->allow_extra_args(false);
-    app.add_option("--barrido", barridos)->allow_extra_args(false);
-    app.add_flag("--help", o.ayuda);
-    app.add_flag("--version", o.version);
     app.add_option("CASO", o.casos);
 
+    // The reader takes the arguments last first.
     std::vector<std::string> al_reves(argumentos.rbegin(), argumentos.rend());
     try {
         app.parse(al_reves);
@@ -187,89 +348,64 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
             return ErrorDeUso{nombre, "opcion desconocida"};
         }
     }
-    if (o.ayuda || o.version) return o;
+    bool termina = false;
+    for (std::size_t i = 0; i < cuantas; ++i) {
+        if (tabla[i].termina && d.dada(i)) {
+            tabla[i].leer(o, tabla[i].nombre, "");
+            termina = true;
+        }
+    }
+    if (termina) return o;
 
-    if (!o.casos.empty() && c.alguna()) {
-        const char* primera = c.aisladores ? "--aisladores"
-                              : c.C        ? "--C"
-                              : c.CT       ? "--CT"
-                              : c.m        ? "--m"
-                              : c.CC       ? "--CC"
-                              : c.G        ? "--G"
-                              : c.frecuencia_hz ? "--frecuencia-hz"
-                              : c.unidad   ? "--unidad"
-                                           : "--titulo";
-        return ErrorDeUso{primera, "no puede darse con un CASO: el caso es el del archivo"};
-    }
-    if (kv && kv_linea) return ErrorDeUso{"--kv-linea", "--kv y --kv-linea no pueden darse a la vez"};
-    if (kv || kv_linea) {
-        const char* opcion = kv ? "--kv" : "--kv-linea";
-        auto t = tension(opcion, kv ? *kv : *kv_linea);
-        if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
-        if (auto e = cadena::defecto_de_tension(std::get<double>(t))) return ErrorDeUso{opcion, *e};
-        o.kv = std::get<double>(t) / (kv ? 1.0 : std::sqrt(3.0));
-    }
-    for (const auto& [opcion, archivo] : {std::pair{"--csv", &o.csv}, std::pair{"--svg", &o.svg}}) {
-        if (*archivo && (*archivo)->empty()) return ErrorDeUso{opcion, "el nombre del archivo esta vacio"};
-    }
-    for (const std::string& caso : o.casos) {
-        if (caso.empty()) return ErrorDeUso{"CASO", "el nombre del caso esta vacio"};
-    }
-
-    if (anillo_parcial) {
-        auto K = entero("--anillo-parcial", *anillo_parcial, "el numero de nudos K");
-        if (auto* e = std::get_if<ErrorDeUso>(&K)) return *e;
-        o.anillo_parcial = std::get<int>(K);
-    }
-    for (const std::string& texto : fallados) {
-        auto K = entero("--fallado", texto, "el aislador K");
-        if (auto* e = std::get_if<ErrorDeUso>(&K)) return *e;
-        if (std::find(o.fallados.begin(), o.fallados.end(), std::get<int>(K)) != o.fallados.end()) {
-            return ErrorDeUso{"--fallado", "el aislador " + texto + " se da mas de una vez"};
-        }
-        o.fallados.push_back(std::get<int>(K));
-    }
-    for (const std::string& texto : barridos) {
-        auto r = rango(texto);
-        if (auto* e = std::get_if<ErrorDeUso>(&r)) return *e;
-        o.barrido.ejes.push_back(std::get<cadena::Eje>(std::move(r)));
-    }
-    if (auto e = cadena::comprobar_barrido(o.barrido)) return ErrorDeUso{"--barrido", *e};
-    // A swept tension replaces the option's: an option of the other kind would be lost unseen.
-    for (const cadena::Eje& e : o.barrido.ejes) {
-        if (e.parametro == cadena::Parametro::kv && kv_linea) {
-            return ErrorDeUso{"--kv-linea", "no puede darse con --barrido kv, que barre la tension fase-tierra (barra kv_linea)"};
-        }
-        if (e.parametro == cadena::Parametro::kv_linea && kv) {
-            return ErrorDeUso{"--kv", "no puede darse con --barrido kv_linea, que barre la tension entre fases (barra kv)"};
+    if (auto e = juntas(d, o)) return *e;
+    for (std::size_t i = 0; i < cuantas; ++i) {
+        for (const std::string& valor : d.valores(i)) {
+            if (auto e = tabla[i].leer(o, tabla[i].nombre, valor)) return *e;
         }
     }
-    if (aisladores_para) {
-        auto t = tension("--aisladores-para", *aisladores_para);
-        if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
-        o.aisladores_para = std::get<double>(t);
-        if (c.aisladores) return ErrorDeUso{"--aisladores", "no puede darse con --aisladores-para, que busca el numero de aisladores"};
-    }
-    if (tolerancia) {
-        const auto p = formatos::numero_de(*tolerancia);
-        if (!p || !(*p >= 0.0 && *p <= 100.0)) {
-            return ErrorDeUso{"--tolerancia", "espera un porcentaje de 0 a 100, no \"" + *tolerancia + "\""};
-        }
-        o.ajuste.tolerancia = *p;
-    }
-    if (o.ajustar && o.ajustar->empty()) return ErrorDeUso{"--ajustar", "el nombre del archivo esta vacio"};
-    if (!o.ajustar && (o.ajuste.ajustar_CC || tolerancia)) {
-        return ErrorDeUso{o.ajuste.ajustar_CC ? "--ajustar-cc" : "--tolerancia", "solo puede darse con --ajustar"};
-    }
-    if (auto e = un_estudio(o)) return *e;
-    const std::uint64_t casos = o.barrido.casos() * std::max<std::uint64_t>(1, o.casos.size());
-    if (o.svg && casos > 50) {
-        return ErrorDeUso{"--svg", "el grafico admite a lo sumo 50 casos, no " + std::to_string(casos)};
-    }
-    if (casos > cadena::casos_max) {
-        return ErrorDeUso{"--barrido", "da mas de " + std::to_string(cadena::casos_max) + " casos"};
-    }
+    if (auto e = del_conjunto(d, o)) return *e;
     return o;
+}
+
+std::string ayuda() {
+    constexpr std::size_t ancho = 79, sangria = 20;
+    std::string s =
+        "Uso: plovek-estudio [CASO ...] [OPCIONES]\n"
+        "\n"
+        "Calcula como se reparte la tension del conductor entre los aisladores de una\n"
+        "cadena: la tension de cada aislador, la eficiencia de la cadena y el aislador\n"
+        "mas y menos solicitado. Cada CASO es un archivo de caso .toml o un archivo de\n"
+        "datos de plovek; sin CASO, el caso se da con las opciones:\n";
+    const std::pair<Seccion, const char*> secciones[] = {{Seccion::caso, ""},
+                                                         {Seccion::fuga, ""},
+                                                         {Seccion::tension, ""},
+                                                         {Seccion::estudios, "Estudios (uno por orden):\n"},
+                                                         {Seccion::salidas, ""}};
+    for (const auto& [seccion, titulo] : secciones) {
+        s += "\n";
+        s += titulo;
+        for (const Opcion& op : tabla) {
+            if (op.seccion != seccion) continue;
+            std::string linea = "  " + std::string(op.nombre) + (op.valor.empty() ? "" : " " + std::string(op.valor));
+            linea += linea.size() < sangria ? std::string(sangria - linea.size(), ' ') : "  ";
+            bool vacia = true;
+            std::istringstream palabras{std::string(op.ayuda)};
+            for (std::string palabra; palabras >> palabra;) {
+                if (!vacia && linea.size() + 1 + palabra.size() > ancho) {
+                    s += linea + "\n";
+                    linea = std::string(sangria, ' ');
+                    vacia = true;
+                }
+                linea += (vacia ? "" : " ") + palabra;
+                vacia = false;
+            }
+            s += linea + "\n";
+        }
+    }
+    s += "\n"
+         "Estado de salida: 0 si todo va bien, 1 si un archivo no se puede usar o un\n"
+         "caso no es valido, 2 si la orden esta mal escrita.\n";
+    return s;
 }
 
 }  // namespace estudio

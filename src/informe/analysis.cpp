@@ -2,11 +2,12 @@
 // them.
 #include "informe/analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <vector>
 
 #include "cadena/analisis.h"
+#include "cadena/resolver.h"
 #include "informe/printed.h"
 
 namespace informe {
@@ -25,27 +26,39 @@ constexpr double echo_tolerance = 1e-4;
 
 double number(const Fixed& x) { return std::strtod(x.text.c_str(), nullptr); }
 
-// The nodal equations of the string from the printed CA, CT and CC, solved in double precision
-// by elimination along the band, against the listed potentials of the inner nodes. Row k:
-// -CA x(k-1) + (CT + CC + 2 CA) x(k) - CA x(k+1) = CC, and CA more in the row next to the
-// conductor. A singular system (every capacitance printed as zero) carries nothing.
+// The printed CA, CT and CC as a string of the engine, in per unit, solved by cadena::resolver
+// against the listed potentials of the inner nodes (a string of one insulator has none). A
+// system of zeros (every capacitance printed as zero) carries nothing.
+// Subtle: plovek computes strings that cadena::comprobar refuses (a CA printed as zero, a
+// negative CT or CC), and the echo is checked against them too: the engine's elimination is the
+// same algebra for those values, and where a pivot vanishes it gives a potential that is not a
+// number, which carries nothing. The engine scales by the largest value, which must be above 0:
+// when none is, every value changes sign, which leaves the potentials as they are (the nodal
+// equations are homogeneous in the capacitances).
 bool echo_carries(const Results& r) {
-    const std::size_t NN = r.nodes.size();
-    const double CA = number(r.CA);
-    std::vector<double> diagonal(NN), x(NN);
-    for (std::size_t k = 0; k < NN; ++k) {
-        const double CT = number(r.nodes[k].CT), CC = number(r.nodes[k].CC);
-        diagonal[k] = CT + CC + 2.0 * CA;
-        x[k] = CC + (k + 1 == NN ? CA : 0.0);
-        if (k > 0) {
-            const double w = CA / diagonal[k - 1];
-            diagonal[k] -= w * CA;
-            x[k] += w * x[k - 1];
+    if (r.nodes.empty()) return true;
+    cadena::Caso caso;
+    caso.unidad = cadena::Unidad::pu;
+    caso.C.assign(r.nodes.size() + 1, number(r.CA));
+    for (const NodeData& node : r.nodes) {
+        caso.CT.push_back(number(node.CT));
+        caso.CC.push_back(number(node.CC));
+    }
+    const auto positivo = [](double x) { return x > 0.0; };
+    if (!positivo(caso.C.front()) && std::none_of(caso.CT.begin(), caso.CT.end(), positivo) &&
+        std::none_of(caso.CC.begin(), caso.CC.end(), positivo)) {
+        const auto cero = [](double x) { return x == 0.0; };
+        if (caso.C.front() == 0.0 && std::all_of(caso.CT.begin(), caso.CT.end(), cero) &&
+            std::all_of(caso.CC.begin(), caso.CC.end(), cero)) {
+            return false;
+        }
+        for (auto* valores : {&caso.C, &caso.CT, &caso.CC}) {
+            for (double& x : *valores) x = -x;
         }
     }
-    for (std::size_t k = NN; k-- > 0;) {
-        x[k] = (x[k] + (k + 1 < NN ? CA * x[k + 1] : 0.0)) / diagonal[k];
-        if (!(std::fabs(x[k] - number(r.insulators[k].potential)) <= echo_tolerance)) return false;
+    const cadena::Solucion s = cadena::resolver(caso);
+    for (std::size_t k = 0; k < r.nodes.size(); ++k) {
+        if (!(std::fabs(s.potencial[k + 1] - number(r.insulators[k].potential)) <= echo_tolerance)) return false;
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,7 +98,44 @@ TEST(Ajuste, RefusedFits) {
         EXPECT_EQ(cadena::quien(*d), f.quien);
         EXPECT_EQ(d->texto, f.texto);
     }
-    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), std::vector<double>{1, 0, 1}, {}), std::nullopt);
+    EXPECT_EQ(cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), std::vector<double>{60, 0, 67}, {}), std::nullopt);
+    const auto en_pu = cadena::comprobar_ajuste(uniforme(3, 0.1, 0.0), std::vector<double>{0.3, 0.3, 0.4}, {});
+    ASSERT_TRUE(en_pu);
+    EXPECT_EQ(en_pu->texto, "medidas suman 1 kV, lejos de la tension de 127 kV (de 63.5 a 254 kV): parecen estar en pu, "
+                            "y con tension se dan en kV");
+}
+
+// The band of the sum is closed at both ends: half and twice the tension are taken, a little
+// less or more is not; a value of its own is named by its insulator.
+TEST(Ajuste, MeasurementsAreTakenWhenTheirSumIsHalfToTwiceTheTension) {
+    struct Fila {
+        std::vector<double> medidas;
+        std::optional<double> tension_kv;
+        std::optional<std::string> quien;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Fila filas[] = {
+        {{20, 20, 23.5}, 127.0, std::nullopt},   // 63.5 kV
+        {{100, 100, 54}, 127.0, std::nullopt},   // 254 kV
+        {{20, 20, 23.4}, 127.0, "medidas"},
+        {{100, 100, 54.1}, 127.0, "medidas"},
+        {{0.25, 0.25, 0}, std::nullopt, std::nullopt},
+        {{1, 1, 0}, std::nullopt, std::nullopt},
+        {{0.25, 0.24, 0}, std::nullopt, "medidas"},
+        {{1, 1, 0.01}, std::nullopt, "medidas"},
+        {{40, nan, 40}, 127.0, "medidas(2)"},
+        {{40, 40, -1}, 127.0, "medidas(3)"},
+        {{40, 40}, 127.0, "medidas"},
+    };
+    for (const Fila& f : filas) {
+        Caso c = uniforme(3, 0.1, 0.0);
+        c.tension_kv = f.tension_kv;
+        const auto d = cadena::comprobar_medidas(c, f.medidas);
+        ASSERT_EQ(d.has_value(), f.quien.has_value()) << f.medidas[0] << " " << f.medidas.back();
+        if (d) {
+            EXPECT_EQ(cadena::quien(*d), *f.quien) << d->texto;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "cadena/analisis.h"
 #include "cadena/caso.h"
@@ -23,6 +24,37 @@ TEST(Analizar, LargestAndSmallestWithTiesGoingToTheEarthedEnd) {
     EXPECT_EQ(a.menos_solicitado.aislador, 2);
     EXPECT_EQ(a.menos_solicitado.tension_pu, 0.1);
     EXPECT_DOUBLE_EQ(a.eficiencia, 1.0 / (5 * 0.3));
+}
+
+// Voltages within 1e-12 of an extreme, relative to it, are a tie, which goes to the insulator
+// nearest earth, for the most and the least stressed alike; the efficiency is that of the
+// largest voltage.
+TEST(Analizar, VoltagesEqualUpToRoundingAreATieForTheInsulatorNearestEarth) {
+    struct Fila {
+        const char* que;
+        std::vector<double> tension;
+        std::vector<int> fallados;
+        int mas, menos;
+        double mayor;
+    };
+    const double tercio = 1.0 / 3.0;
+    const Fila filas[] = {
+        {"the largest a rounding above an earlier one", {0.3, 0.3 * (1 + 5e-13), 0.1}, {}, 1, 3, 0.3 * (1 + 5e-13)},
+        {"the largest beyond the tie", {0.3, 0.3 * (1 + 2e-12), 0.1}, {}, 2, 3, 0.3 * (1 + 2e-12)},
+        {"the smallest a rounding below an earlier one", {0.1 * (1 + 5e-13), 0.3, 0.1}, {}, 2, 1, 0.3},
+        {"the smallest beyond the tie", {0.1 * (1 + 2e-12), 0.3, 0.1}, {}, 2, 3, 0.3},
+        {"a uniform string", {0.25 + 4e-17, 0.25 - 2e-17, 0.25 + 1e-16, 0.25}, {}, 1, 1, 0.25 + 1e-16},
+        {"failed insulators are passed over",
+         {0.0, tercio, tercio * (1 - 3e-16), 0.0, tercio * (1 + 3e-16)}, {1, 4}, 2, 2, tercio * (1 + 3e-16)},
+    };
+    for (const Fila& f : filas) {
+        const auto a = cadena::analizar(de_tensiones(f.tension), f.fallados);
+        EXPECT_EQ(a.mas_solicitado.aislador, f.mas) << f.que;
+        EXPECT_EQ(a.mas_solicitado.tension_pu, f.tension[f.mas - 1]) << f.que;
+        EXPECT_EQ(a.menos_solicitado.aislador, f.menos) << f.que;
+        EXPECT_EQ(a.menos_solicitado.tension_pu, f.tension[f.menos - 1]) << f.que;
+        EXPECT_EQ(a.eficiencia, 1.0 / (f.tension.size() * f.mayor)) << f.que;
+    }
 }
 
 TEST(Analizar, OneInsulatorCarriesTheWholeVoltage) {

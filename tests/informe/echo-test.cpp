@@ -87,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         EchoCase{"CT en pF", "50 4\n3.5 0\n3.5 0.5\n3.5 1.5\n", true},
         EchoCase{"CT redondeada a cero sin peso", "1 6\n0.000004 0\n0.000004 0\n0.000004 0\n0.000004 0\n0.000004 0\n", true},
         // CA = 0.000014 prints .00001: a ratio CT / CA of 0.71 read back as 1.
-        EchoCase{"CA y CT de pocas cifras", "0.000014 4\n0.00001 0\n0.00001 0\n0.00001 0\n", false}),
+        EchoCase{"CA y CT de pocas cifras", "0.000014 4\n0.00001 0\n0.00001 0\n0.00001 0\n", false},
+        // plovek computes capacitances the engine refuses, and the echo is checked on them too.
+        EchoCase{"CT negativas", "50 4\n-1 0\n-1 0\n-1 0\n", true},
+        EchoCase{"CA impresa como cero y CT negativa", "5e-11 2\n-0.6 0\n", true}),
     [](const testing::TestParamInfo<EchoCase>& info) { return "row" + std::to_string(info.index); });
 
 // Every shipped example keeps its values through the echo.

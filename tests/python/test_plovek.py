@@ -312,6 +312,10 @@ def test_el_barrido_de_kv_linea_y_de_un_numero_por_nombre():
     (lambda c: plovek.aisladores_para(c, 0.5), "aisladores_para: ninguna cadena de hasta 1000"),
     (lambda c: plovek.ajustar(c, [1, 2]), "ajustar: medidas debe tener 9 valores, no 2"),
     (lambda c: plovek.ajustar(c, [1] * 9, tolerancia=150), "ajustar: tolerancia"),
+    (lambda c: plovek.ajustar(c, [1 / 9] * 9), "ajustar: medidas suman 1 kV, lejos de la tension de 127 kV"
+                                              r" .*: parecen estar en pu"),
+    (lambda c: plovek.ajustar(c, [0] * 9), "ajustar: medidas son todas 0"),
+    (lambda c: plovek.ajustar(c, [1e308] * 9), "ajustar: medidas suman un numero demasiado grande"),
     (lambda c: plovek.barrido(c, x=[1]), "barrido: x no puede barrerse"),
     (lambda c: plovek.barrido(c, C=[30, -1]), "barrido: C: C debe ser mayor que 0"),
     (lambda c: plovek.barrido(c, aisladores=[2.5]), "barrido: aisladores: aisladores toma solo valores enteros"),

@@ -1,0 +1,31 @@
+# The libraries of the string engine that the command, the module and the page share, defined
+# once: the engine (cadena), the study unit (estudios), the file library (archivos, whose
+# refusal the readers give) and the readers and writers of cases (formatos). The project's CMakeLists.txt and the page's build (src/web/CMakeLists.txt) both
+# include this file; each defines the target plovek-cabeceras, the header-only libraries
+# (toml++, {fmt}, nlohmann-json) as it finds them.
+
+get_filename_component(plovek_src ${CMAKE_CURRENT_LIST_DIR}/../src ABSOLUTE)
+
+# One library per folder; every source file of a folder but its main.cpp belongs to it, and
+# but the files named after EXCEPT.
+function(plovek_library name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCEPT")
+  file(GLOB sources CONFIGURE_DEPENDS ${plovek_src}/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(apart ${arg_EXCEPT})
+    list(REMOVE_ITEM sources ${plovek_src}/${folder}/${apart})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${plovek_src})
+endfunction()
+
+# The engine: standard library only.
+plovek_library(cadena cadena)
+plovek_library(estudios estudios)
+target_link_libraries(estudios PUBLIC cadena PRIVATE plovek-cabeceras)
+# The file library, which knows nothing of the engine; the page takes only its refusal.
+plovek_library(archivos archivos)
+# The reader of plovek's data files reads through the legacy record runtime: it is the library
+# datos-plovek of the native build (cmake/estudio.cmake), which the page has no use for.
+plovek_library(formatos formatos EXCEPT datos-plovek.cpp)
+target_link_libraries(formatos PUBLIC estudios cadena archivos PRIVATE plovek-cabeceras)
