@@ -191,6 +191,8 @@ Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::o
     } else if (o.aisladores_para) {
         e = AisladoresPara{*o.aisladores_para};
     } else if (o.ajustar) {
+        // A network takes no fit whatever its measurements hold.
+        if (auto d = comprobar(f.caso, Ajuste{}); d && d->clave == estudios::clave_de_red) return no_cabe(f, Ajuste{}, *d);
         auto leidas = leer_medidas(*medidas, *o.ajustar, f.caso.aisladores());
         if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
         e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};

@@ -90,8 +90,8 @@ Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
     } else if (no_realizables.empty()) {
         estado = fmt::format("realizable en todos los nudos ({})", unidad);
     } else {
-        estado = fmt::format("no realizable en los nudos {}: toman {} = 0 ({})", fmt::join(no_realizables, ", "),
-                             caso.red ? "c(k, n) anadida" : "CC", unidad);
+        estado = fmt::format("no realizable en los nudos {}: {} ({})", fmt::join(no_realizables, ", "),
+                             caso.red ? "no se les anade nada" : "toman CC = 0", unidad);
     }
     const double sin_anillo = eficiencia(caso);
     r.datos.push_back({"anillo_CC", {std::move(CC)}, "CC anillo", Forma::columna, ""});
