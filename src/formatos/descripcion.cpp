@@ -189,7 +189,9 @@ std::variant<Caso, Negativa> Hechura::caso() const {
                              std::to_string(*entero));
         }
         n = static_cast<std::size_t>(*entero);
-    } else if (!d.sin_aisladores && !d["acoplamientos"].dado()) {
+    } else if (d["acoplamientos"].dado()) {
+        // The network gives n.
+    } else if (!d.sin_aisladores) {
         return falta("aisladores", "falta el numero de aisladores");
     } else {
         for (const char* clave : {"C", "CT", "CC", "G"}) {
@@ -253,8 +255,9 @@ std::variant<Caso, Negativa> Hechura::caso() const {
             defecto->elemento.reset();
         }
         if (defecto->clave == "tension_kv" && en_linea) defecto->clave = "tension_linea_kv";
-        if (caso.red && (defecto->clave == "C" || defecto->clave == "CT" || defecto->clave == "CC")) {
-            defecto->texto = "el acoplamiento " + cadena::quien(*defecto) + " " + defecto->texto;
+        if (caso.red && defecto->clave == "C" && defecto->elemento) {
+            const std::size_t k = *defecto->elemento + 1;
+            defecto->texto = "la capacitancia c(" + std::to_string(k - 1) + ", " + std::to_string(k) + ") " + defecto->texto;
             defecto->clave = "acoplamientos";
             defecto->elemento.reset();
         }

@@ -125,7 +125,7 @@ TEST(Red, TheStudiesOfANetwork) {
 
 TEST(Red, StudiesThatChangeTheLadderAreRefusedWithStatus2) {
     TempDir dir;
-    dir.write("cuatro.toml", cuatro);
+    dir.write("cuatro.toml", cuatro + "G = [0.01, 0.02, 0.03, 0.04]\n");
     dir.write("medidas.txt", "1\n1\n1\n1\n");
     const std::string inicio = "plovek-estudio: cuatro.toml: ";
     const std::string red = "no se aplica a un caso dado como red (acoplamientos): ";
@@ -183,7 +183,16 @@ TEST(Red, TheRefusalsOfTheKeyNameTheLineAndTheTriple) {
         {"unidad = \"pu\"\nG = 1\nacoplamientos = [" + ok + "]\n",
          "red.toml:2: G no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"},
     };
-    for (const Fila& f : filas) {
+    std::string larga = "acoplamientos = [[1, 3, 1]";
+    for (int k = 1; k <= 2001; ++k) larga += ", [" + std::to_string(k - 1) + ", " + std::to_string(k) + ", 1]";
+    std::vector<Fila> todas(std::begin(filas), std::end(filas));
+    todas.push_back({larga + "]\n",
+                     "red.toml:1: acoplamientos mas alla de los vecinos solo pueden darse en una cadena de a lo sumo 2000 "
+                     "aisladores, no 2001"});
+    todas.push_back({"acoplamientos = [[0, 1, 1e-300], [1, 2, 1e300]]\n",
+                     "red.toml:1: acoplamientos la capacitancia c(0, 1) es demasiado pequena al lado de la mayor "
+                     "capacitancia del caso: la cadena no tiene solucion finita"});
+    for (const Fila& f : todas) {
         TempDir dir;
         dir.write("red.toml", f.caso);
         const auto r = estudio(dir, {"red.toml"});
