@@ -41,8 +41,10 @@ std::vector<Acoplamiento> red_de(const Caso& caso);
 // A real network's matrix is symmetric positive definite, so that the factorisation is
 // backward stable. With leakage it is complex symmetric, A = B - j D with B real symmetric
 // positive definite (the capacitances) and D positive semidefinite (the conductances over w):
-// elimination without pivoting on such a matrix is stable (its growth factor is below 3), which
-// is why the same factorisation, with complex square roots, serves it.
+// every leading block then has the positive definite Hermitian part B, so that elimination
+// without pivoting meets no zero pivot, and its growth stays small (below 3 where D is
+// definite too), which is why the same factorisation, with complex square roots, serves it
+// without the row interchanges that would break the symmetry.
 // Precondition: comprobar(caso) finds no fault, n >= 2 and caso.acoplamientos is not empty.
 void resolver_red(const Caso& caso, int exponente, std::span<const double> d, std::span<const double> du,
                   std::vector<double>& b);

@@ -128,7 +128,8 @@ formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
 
 // The couplings of a network as the description holds them: a list or tuple of triples
 // [i, j, valor], or a square numpy array of partial capacitances, (n+1) x (n+1), read from its
-// upper triangle (its diagonal ignored, its zeros absent pairs) once it is found symmetric.
+// upper triangle (its diagonal ignored, its zeros absent pairs) once it is found symmetric
+// (each pair equal to 1e-9 of itself, the mean of the two taken).
 // A numpy array of two dimensions is always such a matrix; `n` is then its n.
 formatos::Valor ternas_de(py::handle v, std::optional<long long>& n) {
     formatos::Valor valor;
@@ -144,6 +145,11 @@ formatos::Valor ternas_de(py::handle v, std::optional<long long>& n) {
         for (std::size_t i = 0; i < lado; ++i) {
             for (std::size_t j = i + 1; j < lado; ++j) {
                 const double x = c[i * lado + j], y = c[j * lado + i];
+                // A value that is not finite is kept as given, for the check of the values to name.
+                if (!std::isfinite(x) || !std::isfinite(y)) {
+                    ternas.push_back({static_cast<double>(i), static_cast<double>(j), std::isfinite(x) ? y : x});
+                    continue;
+                }
                 if (!(x == y || std::fabs(x - y) <= 1e-9 * std::max(std::fabs(x), std::fabs(y)))) {
                     lanzar(PyExc_ValueError, "acoplamientos debe ser una matriz simetrica: c(" + std::to_string(i) + ", " +
                                                  std::to_string(j) + ") y c(" + std::to_string(j) + ", " +

@@ -457,6 +457,8 @@ def test_una_red_coincide_con_plovek_estudio_en_cada_estudio(tmp_path):
 @pytest.mark.parametrize("claves, mensaje", [
     ({"acoplamientos": np.array([[0, 1, 2], [1, 0, 1], [2, 1.5, 0]])},
      "acoplamientos debe ser una matriz simetrica: c(1, 2) y c(2, 1) difieren"),
+    ({"acoplamientos": np.array([[0, 1, 0], [1, 0, np.nan], [0, np.nan, 0]])},
+     "acoplamientos(2) debe ser un numero finito"),
     ({"acoplamientos": np.ones((3, 4))}, "acoplamientos debe ser una lista de ternas [i, j, valor] o una matriz"),
     ({"acoplamientos": np.ones((3, 3)), "aisladores": 3}, "acoplamientos es una matriz de 3 x 3: da 2 aisladores, no 3"),
     ({"acoplamientos": [[0, 1, 1], [1, 2]]}, "acoplamientos(2) debe ser una terna [i, j, valor] de numeros"),
