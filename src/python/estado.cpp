@@ -37,13 +37,15 @@ std::optional<T> opcional_de(py::handle h) {
 }
 
 py::tuple tupla_de_caso(const cadena::Caso& c) {
+    py::list acoplamientos;
+    for (const cadena::Acoplamiento& a : c.acoplamientos) acoplamientos.append(py::make_tuple(a.i, a.j, a.valor));
     return py::make_tuple(c.titulo, static_cast<int>(c.unidad), c.C, c.CT, c.CC, opcional(c.m), opcional(c.tension_kv), c.G,
                           c.frecuencia_hz, opcional(c.unicos.C), opcional(c.unicos.CT), opcional(c.unicos.CC),
-                          opcional(c.unicos.G));
+                          opcional(c.unicos.G), c.red, acoplamientos);
 }
 
 cadena::Caso caso_de_tupla(const py::tuple& t) {
-    if (t.size() != 13) lanzar(PyExc_ValueError, "el estado no es el de un plovek.Caso de esta version");
+    if (t.size() != 15) lanzar(PyExc_ValueError, "el estado no es el de un plovek.Caso de esta version");
     cadena::Caso c;
     c.titulo = t[0].cast<std::string>();
     c.unidad = static_cast<cadena::Unidad>(t[1].cast<int>());
@@ -58,6 +60,11 @@ cadena::Caso caso_de_tupla(const py::tuple& t) {
     c.unicos.CT = opcional_de<double>(t[10]);
     c.unicos.CC = opcional_de<double>(t[11]);
     c.unicos.G = opcional_de<double>(t[12]);
+    c.red = t[13].cast<bool>();
+    for (py::handle a : t[14]) {
+        const auto terna = a.cast<py::tuple>();
+        c.acoplamientos.push_back({terna[0].cast<int>(), terna[1].cast<int>(), terna[2].cast<double>()});
+    }
     return c;
 }
 
