@@ -1,34 +1,52 @@
-// The page's script: reads the form, has the engine compute the case, and shows its results,
-// chart and downloads, or the reason the case is refused.
+// The page's script: reads the form, has the engine compute the case in a Web Worker, and shows
+// its results, chart and downloads, or the reason the case is refused.
 'use strict';
 
 (() => {
   const $ = (id) => document.getElementById(id);
-  const campos = ['aisladores', 'C', 'm', 'CT', 'CC', 'unidad', 'kv'];
+  const campos = ['aisladores', 'C', 'm', 'CT', 'CC', 'G', 'frecuencia', 'unidad', 'kv', 'kv-linea',
+    'estudio', 'K', 'fallados', 'kv-max'];
   const descargas = {
-    csv: ['descargar-csv', 'text/csv', '.csv'],
-    json: ['descargar-json', 'application/json', '.json'],
-    svg: ['descargar-svg', 'image/svg+xml', '.svg'],
+    csv: ['descargar-csv', '.csv'],
+    json: ['descargar-json', '.json'],
+    svg: ['descargar-svg', '.svg'],
   };
-  // Up to this many insulators the case of the fields is computed again as they change; a
-  // longer string waits for the button, since its table takes the browser a while to draw.
-  const aisladoresAlVuelo = 1000;
-  // A longer table is drawn only when asked for: a browser takes about a second for every
-  // 10,000 rows, and the CSV download holds them all anyway.
+  // Up to this many rows the table is drawn with the results; a longer one when asked for. Either
+  // way it is drawn in pieces of `filasPorPaso` rows, each in its own task, so that the page
+  // answers between them.
   const filasSinPedir = 10000;
+  const filasPorPaso = 2000;
+  // A case file typed in the text area is computed once typing pauses this long (ms).
+  const pausaDeEscritura = 300;
 
-  let motor = null;
   // The name of the case file, as opened; it gives the case its title when the file has none.
   let archivo = 'caso.toml';
+  // The bytes of the file as opened, sent as they are while its text is not edited (the text area
+  // shows them decoded, which would hide bytes that are not UTF-8).
+  let abierto = null;
   let enlaces = [];
   // The results shown, whose table may still be drawn.
   let mostrado = null;
 
+  // The worker and the calculation under way. Cancelling one that runs stops its worker and
+  // starts a fresh one (the engine loads again in a fraction of a second); the number of the
+  // calculation tells a late answer from the one awaited.
+  const guion = URL.createObjectURL(new Blob([$('guion-trabajador').textContent], { type: 'text/javascript' }));
+  let trabajador = null;
+  let cargado = false;
+  let ocupado = false;
+  let numero = 0;
+  // The pending calculation of a case file being typed.
+  let escritura = 0;
+
   const usaArchivo = () => $('caso').value.trim() !== '';
 
   function entrada() {
-    const e = { caso: usaArchivo() ? $('caso').value : '', archivo };
+    const e = { archivo };
     for (const c of campos) e[c] = $(c).value.trim();
+    if (!usaArchivo()) e.caso = '';
+    else if (abierto && $('caso').value === abierto.texto) e.caso = abierto.bytes;
+    else e.caso = new TextEncoder().encode($('caso').value);
     return e;
   }
 
@@ -39,9 +57,11 @@
     $('mas-solicitado').textContent = '';
     $('mas-solicitado-detalle').textContent = '';
     $('resumen').textContent = '';
+    $('resumen-estudio').replaceChildren();
     $('grafico').replaceChildren();
     $('tabla').tBodies[0].replaceChildren();
     $('aviso-tabla').hidden = true;
+    delete $('tabla').dataset.dibujando;
     mostrado = null;
     for (const url of enlaces) URL.revokeObjectURL(url);
     enlaces = [];
@@ -52,6 +72,14 @@
   const pu = (x) => x.toFixed(5);
   const porcentaje = (x) => (100 * x).toFixed(2);
   const kv = (x) => x.toFixed(3);
+  // A phase in degrees as the command's text writes it: -0.00 is 0.00 and -180.00 is 180.00.
+  const fase = (x) => {
+    const s = x.toFixed(2);
+    return s === '-0.00' ? '0.00' : s === '-180.00' ? '180.00' : s;
+  };
+  // The efficiency with two decimals, or with three significant digits when it is below 0.1 %
+  // (a string of 10^6 insulators is some 0.0003 % efficient).
+  const eficiencia = (x) => (100 * x >= 0.1 ? (100 * x).toFixed(2) : (100 * x).toPrecision(3));
 
   // A name for the downloaded files from the case's title.
   function nombreDe(titulo) {
@@ -60,79 +88,156 @@
     return nombre || 'caso';
   }
 
-  // One row per insulator, the most stressed one marked.
-  function llenarTabla(r) {
-    const tension = r.tension_kv;
-    const filas = new Array(r.aisladores);
-    for (let k = 0; k < r.aisladores; ++k) {
-      const v = r.tension_pu[k];
-      const clase = k + 1 === r.mas_solicitado.aislador ? ' class="mas"' : '';
-      filas[k] = `<tr${clase}><td>${k + 1}</td><td>${pu(v)}</td><td>${porcentaje(v)}</td><td>` +
-        `${tension === undefined ? '' : kv(tension[k])}</td></tr>`;
+  // The rows of insulators desde..hasta (from 0), the most stressed one marked.
+  function filas(d, desde, hasta) {
+    const { tension_pu: v, tension_kv: t, fase_grados: f } = d.arrays;
+    const mas = d.caso.mas_solicitado.aislador;
+    let html = '';
+    for (let k = desde; k < hasta; ++k) {
+      html += `<tr${k + 1 === mas ? ' class="mas"' : ''}><td>${k + 1}</td><td>${pu(v[k])}</td>` +
+        `<td>${porcentaje(v[k])}</td><td>${t ? kv(t[k]) : ''}</td>${f ? `<td>${fase(f[k])}</td>` : ''}</tr>`;
     }
-    $('tabla').tBodies[0].innerHTML = filas.join('');
-    $('aviso-tabla').hidden = true;
+    return html;
   }
 
-  function mostrar(resultado) {
+  // Draws the table in pieces, each in a task of its own; the results of a later calculation
+  // stop the drawing of an earlier one.
+  function llenarTabla(d) {
+    $('aviso-tabla').hidden = true;
+    const cuerpo = $('tabla').tBodies[0];
+    const n = d.caso.aisladores;
+    const tabla = $('tabla');
+    tabla.dataset.dibujando = '';
+    const paso = (desde) => {
+      if (mostrado !== d) return;
+      const hasta = Math.min(n, desde + filasPorPaso);
+      cuerpo.insertAdjacentHTML('beforeend', filas(d, desde, hasta));
+      if (hasta < n) setTimeout(paso, 0, hasta);
+      else delete tabla.dataset.dibujando;
+    };
+    paso(0);
+  }
+
+  // The rows the command's text adds for the study ("Etiqueta:   valor"), as a list of terms.
+  function mostrarEstudio(texto) {
+    const lista = [];
+    for (const linea of texto.split('\n')) {
+      const partes = /^(.*?:)\s+(.*)$/.exec(linea);
+      if (!partes) continue;
+      const termino = document.createElement('dt');
+      termino.textContent = partes[1];
+      const valor = document.createElement('dd');
+      valor.textContent = partes[2];
+      lista.push(termino, valor);
+    }
+    $('resumen-estudio').replaceChildren(...lista);
+  }
+
+  function mostrar(d) {
     $('resultados').classList.remove('sin-resultados');
-    const r = JSON.parse(resultado.json);
+    const r = d.caso;
     const n = r.aisladores;
     const faseTierra = r.tension_fase_tierra_kv;
     const mas = r.mas_solicitado;
-    $('eficiencia').textContent = `${porcentaje(r.eficiencia)} %`;
+    $('eficiencia').textContent = `${eficiencia(r.eficiencia)} %`;
     $('mas-solicitado').textContent = `n.º ${mas.aislador}`;
     $('mas-solicitado-detalle').textContent = `${pu(mas.tension_pu)} pu · ${porcentaje(mas.tension_pu)} %` +
-      (faseTierra === undefined ? '' : ` · ${kv(r.tension_kv[mas.aislador - 1])} kV`);
+      (faseTierra === undefined ? '' : ` · ${kv(faseTierra * mas.tension_pu)} kV`);
     $('resumen').textContent = `${r.titulo} · ${n} ${n === 1 ? 'aislador' : 'aisladores'}` +
       (faseTierra === undefined ? ' · sin tensión' : ` · ${kv(faseTierra)} kV fase-tierra`) +
-      ` · reparto uniforme ${porcentaje(1 / n)} % · menos solicitado n.º ${r.menos_solicitado.aislador}` +
+      ` · reparto uniforme ${eficiencia(1 / n)} % · menos solicitado n.º ${r.menos_solicitado.aislador}` +
       ` (${porcentaje(r.menos_solicitado.tension_pu)} %)`;
+    mostrarEstudio(d.estudio);
 
-    mostrado = r;
+    $('tabla').classList.toggle('con-fase', d.arrays.fase_grados !== undefined);
+    mostrado = d;
     if (n <= filasSinPedir) {
-      llenarTabla(r);
+      llenarTabla(d);
     } else {
-      $('filas-tabla').textContent = n.toLocaleString('es');
+      $('filas-tabla').textContent = String(n);
       $('aviso-tabla').hidden = false;
     }
 
-    const svg = new DOMParser().parseFromString(resultado.svg, 'image/svg+xml').documentElement;
+    const svg = new DOMParser().parseFromString(d.svg, 'image/svg+xml').documentElement;
+    svg.setAttribute('role', 'img');
+    svg.setAttribute('aria-label', `Tensión de cada aislador en % de la total: ${r.titulo}, eficiencia ` +
+      `${eficiencia(r.eficiencia)} %, el más solicitado el n.º ${mas.aislador} con ${porcentaje(mas.tension_pu)} %`);
     $('grafico').replaceChildren(document.importNode(svg, true));
 
     const nombre = nombreDe(r.titulo);
-    for (const [clave, [id, tipo, final]] of Object.entries(descargas)) {
-      const url = URL.createObjectURL(new Blob([resultado[clave]], { type: tipo }));
+    for (const [clave, [id, final]] of Object.entries(descargas)) {
+      const url = URL.createObjectURL(d.descargas[clave]);
       enlaces.push(url);
       $(id).href = url;
       $(id).download = nombre + final;
     }
   }
 
-  function calcular() {
-    if (!motor) return;
-    vaciar();
-    $('resultados').classList.remove('anterior');
-    $('estado').textContent = '';
-    const resultado = motor.calcular(entrada());
-    if (resultado.error !== undefined) {
-      $('error').textContent = resultado.error;
-      if (resultado.campo && $(resultado.campo)) $(resultado.campo).setAttribute('aria-invalid', 'true');
+  function respuesta({ data: d }) {
+    if (d.tipo === 'listo') {
+      if (!cargado) {
+        cargado = true;
+        $('calcular').disabled = false;
+        $('calcular').textContent = 'Calcular';
+        calcular();
+      }
       return;
     }
-    mostrar(resultado);
+    if (d.tipo === 'fallo') {
+      $('estado').textContent = '';
+      $('error').textContent = `No se pudo cargar el motor de cálculo: ${d.error}`;
+      return;
+    }
+    if (d.id !== numero) return;
+    ocupado = false;
+    $('estado').textContent = '';
+    $('resultados').classList.remove('anterior');
+    vaciar();
+    if (d.error !== undefined) {
+      $('error').textContent = d.error;
+      if (d.campo && $(d.campo)) $(d.campo).setAttribute('aria-invalid', 'true');
+      return;
+    }
+    mostrar(d);
   }
 
-  // The fields change: their case is computed again while it is short. The case file is
-  // computed when it is opened, with the button, or with Ctrl+Enter.
+  function nuevoTrabajador() {
+    trabajador = new Worker(guion);
+    trabajador.onmessage = respuesta;
+    trabajador.onerror = (e) => {
+      ocupado = false;
+      $('estado').textContent = '';
+      $('error').textContent = `No se pudo calcular el caso: ${e.message}`;
+    };
+  }
+
+  // Starts the calculation of the form's case, cancelling the one under way; the results shown
+  // stay, dimmed, until the new ones come.
+  function calcular() {
+    clearTimeout(escritura);
+    if (!cargado) return;
+    if (ocupado) {
+      trabajador.terminate();
+      nuevoTrabajador();
+    }
+    ocupado = true;
+    numero += 1;
+    $('estado').textContent = 'Calculando...';
+    $('resultados').classList.add('anterior');
+    trabajador.postMessage({ id: numero, entrada: entrada() });
+  }
+
+  // Only the study's own inputs show.
+  function mostrarEntradasDelEstudio() {
+    for (const e of document.querySelectorAll('[data-estudio]')) e.hidden = e.dataset.estudio !== $('estudio').value;
+    $('aisladores').disabled = $('estudio').value === 'aisladores-para';
+  }
+
+  // A field that changes computes its case at once: a refused value shows its error as it is
+  // typed. The case file is computed when it is opened, with the button, with Ctrl+Enter, or
+  // when typing in it pauses.
   function cambio() {
     $('caso-simple').classList.toggle('sin-uso', usaArchivo());
-    const n = Number($('aisladores').value);
-    if (usaArchivo() || !(n <= aisladoresAlVuelo)) {
-      $('resultados').classList.add('anterior');
-      $('estado').textContent = 'Los resultados son los del caso anterior: pulse Calcular.';
-      return;
-    }
     calcular();
   }
 
@@ -141,9 +246,12 @@
     calcular();
   });
   for (const c of campos) $(c).addEventListener('input', cambio);
+  $('estudio').addEventListener('input', mostrarEntradasDelEstudio);
   $('caso').addEventListener('input', () => {
     if (!usaArchivo()) archivo = 'caso.toml';
-    cambio();
+    if (!usaArchivo()) abierto = null;
+    clearTimeout(escritura);
+    escritura = setTimeout(cambio, pausaDeEscritura);
   });
   $('tabla-completa').addEventListener('click', () => {
     if (mostrado) llenarTabla(mostrado);
@@ -154,20 +262,14 @@
   $('abrir').addEventListener('change', async () => {
     const elegido = $('abrir').files[0];
     if (!elegido) return;
-    $('caso').value = await elegido.text();
+    const bytes = new Uint8Array(await elegido.arrayBuffer());
+    $('caso').value = new TextDecoder().decode(bytes);
+    abierto = { bytes, texto: $('caso').value };
     archivo = elegido.name;
     $('abrir').value = '';
-    $('caso-simple').classList.toggle('sin-uso', usaArchivo());
-    calcular();
+    cambio();
   });
 
-  // A browser without WebAssembly makes the engine throw at once rather than reject.
-  new Promise((listo) => listo(crearMotor())).then((m) => {
-    motor = m;
-    $('calcular').disabled = false;
-    calcular();
-  }, (fallo) => {
-    $('estado').textContent = '';
-    $('error').textContent = `No se pudo cargar el motor de cálculo: ${fallo}`;
-  });
+  mostrarEntradasDelEstudio();
+  nuevoTrabajador();
 })();

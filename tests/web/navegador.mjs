@@ -64,7 +64,15 @@ export async function abrirPagina(navegador, pedidos) {
   return page;
 }
 
-// Fills the fields as typed (an id absent from `valores` is left as it is) and presses Calcular.
+// Waits until the engine has no calculation under way (#estado empty) and the table is drawn
+// whole (the page marks the table data-dibujando while it draws its rows in pieces).
+export async function esperar(page) {
+  await page.waitForFunction(() => document.getElementById('estado').textContent === '' &&
+    document.getElementById('tabla').dataset.dibujando === undefined);
+}
+
+// Fills the fields as typed (an id absent from `valores` is left as it is), presses Calcular
+// and waits for its results.
 export async function calcular(page, valores) {
   await page.evaluate((valores) => {
     for (const [id, valor] of Object.entries(valores)) {
@@ -74,10 +82,14 @@ export async function calcular(page, valores) {
     }
   }, valores);
   await page.click('#calcular');
+  await esperar(page);
 }
 
-// The fields of the simple case emptied and the case file's text area too.
-export const vacios = { aisladores: '', C: '', m: '', CT: '', CC: '', unidad: 'pF', kv: '', caso: '' };
+// The fields of the simple case emptied, the case file's text area too, and no study.
+export const vacios = {
+  aisladores: '', C: '', m: '', CT: '', CC: '', G: '', frecuencia: '', unidad: 'pF', kv: '', 'kv-linea': '', caso: '',
+  estudio: 'ninguno',
+};
 
 // What the page shows of its results.
 export function resultados(page) {
