@@ -145,6 +145,7 @@
       (faseTierra === undefined ? '' : ` · ${kv(faseTierra * mas.tension_pu)} kV`);
     $('resumen').textContent = `${r.titulo} · ${n} ${n === 1 ? 'aislador' : 'aisladores'}` +
       (faseTierra === undefined ? ' · sin tensión' : ` · ${kv(faseTierra)} kV fase-tierra`) +
+      (r.frecuencia_hz === undefined ? '' : ` · fuga a ${r.frecuencia_hz} Hz`) +
       ` · reparto uniforme ${eficiencia(1 / n)} % · menos solicitado n.º ${r.menos_solicitado.aislador}` +
       ` (${porcentaje(r.menos_solicitado.tension_pu)} %)`;
     mostrarEstudio(d.estudio);

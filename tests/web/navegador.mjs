@@ -113,7 +113,7 @@ export function descargas(page) {
 
 // plovek-estudio run in `carpeta` with `argumentos`: its status, standard output and error.
 export function estudioEn(carpeta, argumentos) {
-  const r = spawnSync(estudio(), argumentos, { cwd: carpeta, encoding: 'utf8' });
+  const r = spawnSync(estudio(), argumentos, { cwd: carpeta, encoding: 'utf8', maxBuffer: 1 << 30 });
   if (r.error) throw r.error;
   return { estado: r.status, salida: r.stdout, errores: r.stderr };
 }
@@ -123,7 +123,7 @@ export function estudioDe(argumentos) {
   const carpeta = mkdtempSync(path.join(tmpdir(), 'plovek-estudio-'));
   try {
     const json = execFileSync(estudio(), [...argumentos, '--json', '--csv', 'tabla.csv', '--svg', 'grafico.svg'],
-      { cwd: carpeta, encoding: 'utf8' });
+      { cwd: carpeta, encoding: 'utf8', maxBuffer: 1 << 30 });
     return {
       json,
       csv: readFileSync(path.join(carpeta, 'tabla.csv'), 'utf8'),
