@@ -267,6 +267,7 @@ describe('the layout, measured', () => {
       lado: caja(document.getElementById('formulario')).right <= caja(document.getElementById('resultados')).left,
       nombreDelGrafico: [svg.getAttribute('role'), svg.getAttribute('aria-label')],
       etiquetaDelCaso: document.getElementById('caso').labels.length,
+      textosConAcentos: [...svg.querySelectorAll('text')].map((t) => t.textContent).filter((t) => /ó/.test(t)),
     };
   });
 
@@ -285,6 +286,8 @@ describe('the layout, measured', () => {
         assert.equal(m.nombreDelGrafico[0], 'img');
         assert.match(m.nombreDelGrafico[1], /^Tensión de cada aislador .*Línea de 220 kV/);
         assert.equal(m.etiquetaDelCaso, 1);
+        assert.deepEqual(m.textosConAcentos.slice(0, 2), ['Tensión de cada aislador en % de la total',
+          'tensión del aislador (%)']);
       } finally {
         await page.setViewport({ width: 800, height: 600 });
       }
