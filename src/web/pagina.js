@@ -11,11 +11,13 @@
     json: ['descargar-json', '.json'],
     svg: ['descargar-svg', '.svg'],
   };
-  // Up to this many rows the table is drawn with the results; a longer one when asked for. Either
-  // way it is drawn in pieces of `filasPorPaso` rows, each in its own task, so that the page
-  // answers between them.
-  const filasSinPedir = 10000;
-  const filasPorPaso = 2000;
+  // Up to this many rows the table holds every row; a longer one holds the rows in view of its
+  // frame, between two empty rows as tall as the rows above and below them (a browser takes about
+  // a second to lay out 10,000 rows, and 10^6 would not fit its memory). The CSV has them all.
+  const filasEnteras = 2000;
+  // The height of a long table in pixels at most: beyond it a scroll of the frame moves through
+  // the rows in proportion (a browser's element is no taller than some 3 x 10^7 px).
+  const altoMaximo = 1e7;
   // A case file typed in the text area is computed once typing pauses this long (ms).
   const pausaDeEscritura = 300;
 
@@ -25,7 +27,7 @@
   // shows them decoded, which would hide bytes that are not UTF-8).
   let abierto = null;
   let enlaces = [];
-  // The results shown, whose table may still be drawn.
+  // The results shown.
   let mostrado = null;
 
   // The worker and the calculation under way. Cancelling one that runs stops its worker and
@@ -60,8 +62,6 @@
     $('resumen-estudio').replaceChildren();
     $('grafico').replaceChildren();
     $('tabla').tBodies[0].replaceChildren();
-    $('aviso-tabla').hidden = true;
-    delete $('tabla').dataset.dibujando;
     mostrado = null;
     for (const url of enlaces) URL.revokeObjectURL(url);
     enlaces = [];
@@ -100,22 +100,37 @@
     return html;
   }
 
-  // Draws the table in pieces, each in a task of its own; the results of a later calculation
-  // stop the drawing of an earlier one.
+  // Fills the table of the results shown: every row, or for a long one those in view.
   function llenarTabla(d) {
-    $('aviso-tabla').hidden = true;
-    const cuerpo = $('tabla').tBodies[0];
     const n = d.caso.aisladores;
-    const tabla = $('tabla');
-    tabla.dataset.dibujando = '';
-    const paso = (desde) => {
-      if (mostrado !== d) return;
-      const hasta = Math.min(n, desde + filasPorPaso);
-      cuerpo.insertAdjacentHTML('beforeend', filas(d, desde, hasta));
-      if (hasta < n) setTimeout(paso, 0, hasta);
-      else delete tabla.dataset.dibujando;
-    };
-    paso(0);
+    if (n <= filasEnteras) $('tabla').tBodies[0].innerHTML = filas(d, 0, n);
+    else dibujarVentana();
+  }
+
+  // An empty row of the given height that stands for rows not drawn.
+  const hueco = (alto) => `<tr class="hueco" aria-hidden="true"><td colspan="5" style="height:${alto}px"></td></tr>`;
+
+  // The rows of a long table in view of its frame, at the frame's scroll.
+  let altoDeFila = 0;
+  function dibujarVentana() {
+    const d = mostrado;
+    if (!d || d.caso.aisladores <= filasEnteras) return;
+    const n = d.caso.aisladores;
+    const marco = document.querySelector('.marco-tabla');
+    const cuerpo = $('tabla').tBodies[0];
+    if (!altoDeFila) {
+      cuerpo.innerHTML = filas(d, 0, 1);
+      altoDeFila = cuerpo.rows[0].getBoundingClientRect().height;
+    }
+    const cabecera = $('tabla').tHead.getBoundingClientRect().height;
+    const vista = Math.min(n, Math.ceil(marco.clientHeight / altoDeFila) + 2);
+    const total = Math.min(n * altoDeFila, altoMaximo);
+    const recorrido = Math.max(1, total + cabecera - marco.clientHeight);
+    const fraccion = Math.min(1, Math.max(0, marco.scrollTop / recorrido));
+    const primera = Math.round(fraccion * (n - vista));
+    const arriba = fraccion * (total - vista * altoDeFila);
+    cuerpo.innerHTML = hueco(arriba) + filas(d, primera, primera + vista) +
+      hueco(Math.max(0, total - arriba - vista * altoDeFila));
   }
 
   // The rows the command's text adds for the study ("Etiqueta:   valor"), as a list of terms.
@@ -152,12 +167,11 @@
 
     $('tabla').classList.toggle('con-fase', d.arrays.fase_grados !== undefined);
     mostrado = d;
-    if (n <= filasSinPedir) {
-      llenarTabla(d);
-    } else {
-      $('filas-tabla').textContent = String(n);
-      $('aviso-tabla').hidden = false;
-    }
+    // The frame of a long table is as tall as it may be, whatever rows it holds.
+    const marco = document.querySelector('.marco-tabla');
+    marco.classList.toggle('larga', n > filasEnteras);
+    marco.scrollTop = 0;
+    llenarTabla(d);
 
     const svg = new DOMParser().parseFromString(d.svg, 'image/svg+xml').documentElement;
     svg.setAttribute('role', 'img');
@@ -254,8 +268,14 @@
     clearTimeout(escritura);
     escritura = setTimeout(cambio, pausaDeEscritura);
   });
-  $('tabla-completa').addEventListener('click', () => {
-    if (mostrado) llenarTabla(mostrado);
+  let pendiente = false;
+  document.querySelector('.marco-tabla').addEventListener('scroll', () => {
+    if (pendiente) return;
+    pendiente = true;
+    requestAnimationFrame(() => {
+      pendiente = false;
+      dibujarVentana();
+    });
   });
   $('caso').addEventListener('keydown', (evento) => {
     if (evento.key === 'Enter' && (evento.ctrlKey || evento.metaKey)) $('formulario').requestSubmit();

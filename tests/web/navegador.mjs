@@ -64,11 +64,9 @@ export async function abrirPagina(navegador, pedidos) {
   return page;
 }
 
-// Waits until the engine has no calculation under way (#estado empty) and the table is drawn
-// whole (the page marks the table data-dibujando while it draws its rows in pieces).
+// Waits until the engine has no calculation under way (#estado empty).
 export async function esperar(page) {
-  await page.waitForFunction(() => document.getElementById('estado').textContent === '' &&
-    document.getElementById('tabla').dataset.dibujando === undefined);
+  await page.waitForFunction(() => document.getElementById('estado').textContent === '');
 }
 
 // Fills the fields as typed (an id absent from `valores` is left as it is), presses Calcular
@@ -97,7 +95,7 @@ export function resultados(page) {
     error: document.getElementById('error').textContent,
     eficiencia: document.getElementById('eficiencia').textContent,
     masSolicitado: document.getElementById('mas-solicitado').textContent,
-    filas: [...document.querySelectorAll('#tabla tbody tr')].map((tr) => [...tr.cells].map((td) => td.textContent)),
+    filas: [...document.querySelectorAll('#tabla tbody tr:not(.hueco)')].map((tr) => [...tr.cells].map((td) => td.textContent)),
     grafico: document.getElementById('grafico').innerHTML,
     enlaces: ['csv', 'json', 'svg'].map((f) => document.getElementById(`descargar-${f}`).getAttribute('href')),
   }));

@@ -76,17 +76,31 @@ describe('the fields as they change', () => {
     assertMuestra(await resultados(page), JSON.parse(comando.json));
   });
 
-  test('of a long string draw its table only when asked, whole', async () => {
+  test('of a long string show the rows in view of the table, as the command computes them, at any scroll', async () => {
     const comando = JSON.parse(estudioDe(['--aisladores', '10001', '--C', '40', '--m', '0.01', '--kv', '220']).json);
+    const esperadas = tablaDe(comando);
     await calcular(page, { ...vacios, aisladores: '10001', C: '40', m: '0.01', kv: '220' });
-    const antes = await resultados(page);
-    assert.equal(antes.eficiencia, `${(100 * comando.eficiencia).toFixed(2)} %`);
-    assert.deepEqual(antes.filas, []);
-    assert.equal(await page.$eval('#aviso-tabla', (e) => e.hidden), false);
-    await page.click('#tabla-completa');
-    await esperar(page);
-    assert.deepEqual((await resultados(page)).filas, tablaDe(comando));
-    assert.equal(await page.$eval('#aviso-tabla', (e) => e.hidden), true);
+    const r = await resultados(page);
+    assert.equal(r.eficiencia, `${(100 * comando.eficiencia).toFixed(2)} %`);
+    assert.ok(r.filas.length > 5 && r.filas.length < 100, `${r.filas.length} rows drawn`);
+    assert.deepEqual(r.filas, esperadas.slice(0, r.filas.length));
+    for (const fraccion of [0.37, 1]) {
+      await page.$eval('.marco-tabla', (m, f) => {
+        m.scrollIntoView();
+        m.scrollTop = f * (m.scrollHeight - m.clientHeight);
+      }, fraccion);
+      // The row at the middle of the frame is drawn: the rows follow the scroll.
+      await page.waitForFunction(() => {
+        const caja = document.querySelector('.marco-tabla').getBoundingClientRect();
+        const fila = document.elementFromPoint(caja.x + caja.width / 2, caja.y + caja.height / 2)?.closest('tr');
+        return fila && !fila.classList.contains('hueco') && fila.parentElement.tagName === 'TBODY';
+      });
+      const filas = (await resultados(page)).filas;
+      const primera = Number(filas[0][0]) - 1;
+      assert.ok(Math.abs(primera / 10001 - fraccion) < 0.01, `row ${primera + 1} drawn at ${fraccion}`);
+      assert.deepEqual(filas, esperadas.slice(primera, primera + filas.length));
+    }
+    assert.equal((await resultados(page)).filas.at(-1)[0], '10001');
   });
 });
 
