@@ -208,7 +208,7 @@ describe('a string of 10^6 insulators', () => {
   // works. The engine takes seconds on this case; the click is checked to be answered before it
   // ends (#estado still says "Calculando...") and within 100 ms of the click being sent, which
   // includes the browser's round trips.
-  test('computes in a worker: the page answers a click within 100 ms meanwhile', async () => {
+  test('computes in a worker: the page answers a click within 100 ms meanwhile', async (t) => {
     await calcular(page, { ...vacios, aisladores: '3', C: '1', m: '0.2', unidad: 'pu' });
     await page.evaluate((valores) => {
       for (const [id, valor] of Object.entries(valores)) document.getElementById(id).value = valor;
@@ -221,6 +221,7 @@ describe('a string of 10^6 insulators', () => {
     const tardanza = performance.now() - antes;
     assert.equal(await page.$eval('#estado', (e) => e.textContent), 'Calculando...', 'the case computed first');
     assert.ok(tardanza < 100, `the click took ${tardanza.toFixed(0)} ms`);
+    t.diagnostic(`the click was answered in ${tardanza.toFixed(0)} ms`);
     await esperar(page);
     assert.match((await resultados(page)).masSolicitado, /\b1000000$/);
   });
