@@ -121,9 +121,9 @@ def main():
     print(f"  con un nucleo ocupado por otro proceso:   {ocupado / 1e3:8.1f} ms")
     print(f"  en un solo hilo:                          {uno / 1e3:8.1f} ms")
     print(f"numpy vectorizado en los casos:             {vector / 1e3:8.1f} ms")
-    print(f"razon numpy / barrido:                      {vector / libre:8.2f}")
-    print(f"razon numpy / barrido, un nucleo ocupado:   {vector / ocupado:8.2f}")
-    print(f"razon un hilo / barrido, un nucleo ocupado: {uno / ocupado:8.2f}")
+    print(f"razon numpy / barrido:                      {vector / libre:8.2f}   (objetivo: 10 o mas)")
+    print(f"razon numpy / barrido, un nucleo ocupado:   {vector / ocupado:8.2f}   (objetivo: 5 o mas)")
+    print(f"razon un hilo / barrido, un nucleo ocupado: {uno / ocupado:8.2f}   (objetivo: 1 o mas)")
     return 0
 
 
