@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "cadena/complejo.h"
 #include "cadena/red.h"
 
 namespace cadena {
@@ -19,12 +20,12 @@ bool resolver_tridiagonal(std::vector<std::complex<double>>& dl, std::vector<std
     for (std::size_t k = 0; k + 1 < n; ++k) {
         if (abs1(d[k]) >= abs1(dl[k])) {
             if (d[k] == 0.0) return false;
-            const auto mult = dl[k] / d[k];
+            const auto mult = cociente(dl[k], d[k]);
             d[k + 1] -= mult * du[k];
             b[k + 1] -= mult * b[k];
             dl[k] = 0.0;
         } else {
-            const auto mult = d[k] / dl[k];
+            const auto mult = cociente(d[k], dl[k]);
             d[k] = dl[k];
             const auto abajo = d[k + 1];
             d[k + 1] = du[k] - mult * abajo;
@@ -40,9 +41,9 @@ bool resolver_tridiagonal(std::vector<std::complex<double>>& dl, std::vector<std
         }
     }
     if (d[n - 1] == 0.0) return false;
-    b[n - 1] /= d[n - 1];
-    if (n >= 2) b[n - 2] = (b[n - 2] - du[n - 2] * b[n - 1]) / d[n - 2];
-    for (std::size_t k = n >= 2 ? n - 2 : 0; k-- > 0;) b[k] = (b[k] - du[k] * b[k + 1] - dl[k] * b[k + 2]) / d[k];
+    b[n - 1] = cociente(b[n - 1], d[n - 1]);
+    if (n >= 2) b[n - 2] = cociente(b[n - 2] - du[n - 2] * b[n - 1], d[n - 2]);
+    for (std::size_t k = n >= 2 ? n - 2 : 0; k-- > 0;) b[k] = cociente(b[k] - du[k] * b[k + 1] - dl[k] * b[k + 2], d[k]);
     return true;
 }
 
@@ -52,7 +53,6 @@ bool resolver_tridiagonal(std::vector<std::complex<double>>& dl, std::vector<std
 // largest is near 1; G / w is formed from G / (2 pi) and f each brought near 1 first, so that
 // neither a tiny frequency nor a huge one overflows before the scaling.
 std::vector<std::complex<double>> potenciales_con_fuga(const Caso& caso) {
-    using Complejo = std::complex<double>;
     const std::size_t n = caso.C.size();
     std::vector<Complejo> V(n + 1, 0.0);
     V[n] = 1.0;

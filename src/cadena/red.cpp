@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "cadena/complejo.h"
+
 namespace cadena {
 namespace {
 
@@ -44,14 +46,14 @@ void cholesky(std::vector<T>& a, std::size_t m, std::vector<T>& b) {
             for (std::size_t i = std::max(i0, j); i < i1; ++i) {
                 T* fila_i = &a[i * m];
                 const T s = fila_i[j] - producto(fila_i, fila_j, j);
-                fila_i[j] = i == j ? std::sqrt(s) : s / fila_j[j];
+                fila_i[j] = i == j ? raiz(s) : cociente(s, fila_j[j]);
             }
         }
     }
-    for (std::size_t i = 0; i < m; ++i) b[i] = (b[i] - producto(&a[i * m], b.data(), i)) / a[i * m + i];
+    for (std::size_t i = 0; i < m; ++i) b[i] = cociente(b[i] - producto(&a[i * m], b.data(), i), a[i * m + i]);
     for (std::size_t i = m; i-- > 0;) {
         const T* fila = &a[i * m];
-        b[i] /= fila[i];
+        b[i] = cociente(b[i], fila[i]);
         const T x = b[i];
         for (std::size_t k = 0; k < i; ++k) b[k] -= fila[k] * x;
     }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "cadena/complejo.h"
 #include "cadena/fuga.h"
 #include "cadena/red.h"
 
@@ -34,13 +34,11 @@ void resolver(const Caso& caso, Solucion& s) {
         s.potencial.resize(n + 1);
         s.tension.resize(n);
         s.fase.resize(n);
-        for (std::size_t k = 0; k <= n; ++k) s.potencial[k] = std::abs(V[k]);
+        for (std::size_t k = 0; k <= n; ++k) s.potencial[k] = modulo(V[k]);
         for (std::size_t k = 1; k <= n; ++k) {
             const auto v = V[k] - V[k - 1];
-            s.tension[k - 1] = std::abs(v);
-            // atan2 gives -180 for a negative real part with a zero imaginary part of either sign.
-            const double grados = v == 0.0 ? 0.0 : std::atan2(v.imag(), v.real()) * 180.0 / std::numbers::pi;
-            s.fase[k - 1] = grados <= -180.0 ? 180.0 : grados;
+            s.tension[k - 1] = modulo(v);
+            s.fase[k - 1] = grados(v);
         }
         return;
     }

@@ -45,21 +45,6 @@ function columnaDelTexto(texto, nombre) {
   return filas;
 }
 
-// Two texts alike but for their numbers, each within 1e-12 relative of the other's. With leakage
-// the engine's complex arithmetic (complex division, the modulus, the angle) comes from each
-// platform's own standard library, which may round the last bit otherwise.
-function assertCasiIguales(pagina, comando, que) {
-  const numero = /-?\d+(?:\.\d+)?(?:e[-+]?\d+)?/g;
-  assert.equal(pagina.replace(numero, '#'), comando.replace(numero, '#'), que);
-  const a = pagina.match(numero) ?? [];
-  const b = comando.match(numero) ?? [];
-  assert.equal(a.length, b.length, que);
-  for (let i = 0; i < a.length; ++i) {
-    const [x, y] = [Number(a[i]), Number(b[i])];
-    assert.ok(Math.abs(x - y) <= 1e-12 * Math.max(1, Math.abs(y)), `${que}: ${a[i]} for ${b[i]}`);
-  }
-}
-
 const resumenEstudio = (page) => page.$$eval('#resumen-estudio dt', (dts) => dts.map((dt) => [dt.textContent,
   dt.nextElementSibling.textContent]));
 
@@ -91,11 +76,7 @@ describe('every study in the page gives what plovek-estudio gives for the same c
       const bajado = await descargas(page);
       // With leakage a fifth column holds the phase as the command's text writes it.
       const leakage = campos.G !== undefined;
-      if (leakage) {
-        for (const f of ['csv', 'json', 'svg']) assertCasiIguales(bajado[f], comando[f], f);
-      } else {
-        assert.deepEqual(bajado, { csv: comando.csv, json: comando.json, svg: comando.svg });
-      }
+      assert.deepEqual(bajado, { csv: comando.csv, json: comando.json, svg: comando.svg });
       assert.deepEqual(await resumenEstudio(page), filasDelEstudio(texto));
       const objeto = JSON.parse(comando.json);
       assert.equal(r.filas.length, objeto.aisladores);
