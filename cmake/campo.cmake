@@ -27,3 +27,11 @@ target_include_directories(campo SYSTEM PUBLIC ${PLOVEK_GMSH_INCLUDE} ${PLOVEK_C
 target_link_libraries(campo PUBLIC ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY})
 
 plovek_tests(campo LINK campo)
+# The other solver of the tests, run on the same meshes; without it their test is skipped.
+find_program(PLOVEK_GETDP getdp)
+if(TARGET campo-tests)
+  if(NOT PLOVEK_GETDP)
+    set(PLOVEK_GETDP "")
+  endif()
+  target_compile_definitions(campo-tests PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
+endif()

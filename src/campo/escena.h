@@ -70,6 +70,9 @@ enum class Malla { gruesa, media, fina };
 struct Opciones {
   Malla malla = Malla::media;
   int orden = 2;  // of the finite elements: 1 or 2
+  // When not empty, the mesh is also written there in gmsh's format (.msh, version 2.2), with
+  // the physical groups of mallado.h.
+  std::string archivo_malla;
 };
 
 // A scene that cannot be built or solved, with the reason in Spanish (naming the bodies by

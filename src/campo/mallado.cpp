@@ -239,15 +239,16 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     std::vector<int> grupo_conductor(n + 1);
     for (int k = 0; k <= n; ++k) {
       grupo_conductor[k] = gmsh::model::addPhysicalGroup(
-          2, std::vector<int>(superficies[k].begin(), superficies[k].end()));
+          2, std::vector<int>(superficies[k].begin(), superficies[k].end()), 1 + k);
       gmsh::model::setPhysicalName(2, grupo_conductor[k],
                                    k == n ? tierra : escena.conductores[k].nombre);
     }
     std::map<double, std::vector<int>> por_er;
     for (const auto& [pieza, region] : regiones)
       if (region.conductor < 0) por_er[region.er].push_back(pieza);
+    int grupo_volumen = primer_grupo_volumen;
     for (const auto& [er, piezas_er] : por_er)
-      gmsh::model::setPhysicalName(3, gmsh::model::addPhysicalGroup(3, piezas_er),
+      gmsh::model::setPhysicalName(3, gmsh::model::addPhysicalGroup(3, piezas_er, grupo_volumen++),
                                    "er " + std::to_string(er));
 
     for (const auto& [tag, tamano] : tamano_punto) {
@@ -258,6 +259,11 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
     gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
     gmsh::model::mesh::generate(3);
+    if (!opciones.archivo_malla.empty()) {
+      // Version 2.2 of the format, which every reader of it opens.
+      gmsh::option::setNumber("Mesh.MshFileVersion", 2.2);
+      gmsh::write(opciones.archivo_malla);
+    }
 
     MallaVolumen malla;
     malla.conductores = n;

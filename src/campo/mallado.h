@@ -25,6 +25,8 @@ struct ElementoReferencia {
 // The corner vertices of the four faces of a tetrahedron, in the order of en_caras.
 inline constexpr int caras[4][3] = {{0, 1, 2}, {0, 1, 3}, {0, 2, 3}, {1, 2, 3}};
 
+inline constexpr int primer_grupo_volumen = 101;
+
 struct MallaVolumen {
   ElementoReferencia referencia;
   std::vector<double> coordenadas;  // x, y, z of each node, mm
@@ -41,7 +43,10 @@ struct MallaVolumen {
 // Builds the scene with gmsh's OpenCASCADE kernel (the bodies and the boundary fragmented so
 // that touching bodies share faces; the conductors' interiors removed) and meshes the space
 // outside the conductors with elements of `opciones.orden`, sized by the curvature of the
-// surfaces at the fineness `opciones.malla`. Throws Rechazo when the scene is refused
+// surfaces at the fineness `opciones.malla`. The physical groups: the surfaces of conductor k
+// (its index in Escena::conductores) are group 1 + k of dimension 2, tierra's the next; the
+// volumes of each permittivity, in increasing order, groups primer_grupo_volumen and on of
+// dimension 3, named `er X`. Throws Rechazo when the scene is refused
 // (overlapping dielectrics or conductors, a conductor without bodies or not listed, a body
 // outside the boundary, a mesh that fails). One gmsh session per call, under a lock.
 MallaVolumen mallar(const Escena& escena, const Opciones& opciones);

@@ -104,6 +104,17 @@ TEST(Escena, DosEsferasDanLaMatrizDeMaxwellDeSusImagenes) {
           << i << j << ": " << r.maxwell_pF[i][j] << " frente a " << c(i, j);
 }
 
+TEST(Escena, UnCuerpoDeTierraEsUnConductorAPotencialCero) {
+  const double a = 1000, d = 3000;
+  Escena escena = dos_esferas(a, d, 0.0);
+  escena.cuerpos[1].conductor = campo::tierra;
+  escena.conductores.pop_back();
+  const campo::Resultado r = campo::resolver(escena);
+  const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
+  ASSERT_EQ(r.maxwell_pF.size(), 1u);
+  EXPECT_LT(relativo(r.maxwell_pF[0][0], c(0, 0)), 0.005) << r.maxwell_pF[0][0];
+}
+
 TEST(Escena, UnaEsferaFlotanteSinCargaTomaElPotencialDeSusCapacidades) {
   const double a = 1000, d = 3000;
   const campo::Resultado r = campo::resolver(dos_esferas(a, d, std::nullopt));
@@ -122,7 +133,7 @@ TEST(Escena, LaMatrizDeMaxwellEsSimetricaConAcoplamientosNegativosYFilasPositiva
                  Cuerpo{Esfera{{0, 0, 500}, 200}, "", 5.0}},
                 {Conductor{"caja", 1.0}, Conductor{"tubo", 0.5}, Conductor{"anillo", std::nullopt}},
                 std::nullopt};
-  const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2});
+  const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2, ""});
   const auto& c = r.maxwell_pF;
   ASSERT_EQ(c.size(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -176,7 +187,7 @@ TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {
   };
   for (const Caso& caso : casos) {
     try {
-      campo::resolver(caso.escena, {campo::Malla::gruesa, 1});
+      campo::resolver(caso.escena, {campo::Malla::gruesa, 1, ""});
       ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
     } catch (const campo::Rechazo& rechazo) {
       EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos)
