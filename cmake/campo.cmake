@@ -30,6 +30,7 @@ plovek_tests(campo LINK campo)
 # The other solver of the tests, run on the same meshes; without it their test is skipped.
 find_program(PLOVEK_GETDP getdp)
 if(TARGET campo-tests)
+  target_sources(campo-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/campo/fugas-gmsh.cpp)
   if(NOT PLOVEK_GETDP)
     set(PLOVEK_GETDP "")
   endif()
