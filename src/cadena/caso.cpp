@@ -87,6 +87,7 @@ std::optional<Defecto> comprobar_escala(const Caso& caso) {
     for (std::size_t k = 0; k < caso.CT.size(); ++k) {
         mayor = std::max({mayor, orden(caso.CT[k] * fc), orden(caso.CC[k] * fc)});
     }
+    for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, orden(a.valor * fc));
     for (std::size_t k = 0; k < caso.C.size(); ++k) {
         const int propio = std::max(orden(caso.C[k] * fc), fuga ? de_fuga(k) : INT_MIN / 4);
         if (propio < mayor - separacion) {
@@ -148,6 +149,20 @@ std::optional<Defecto> comprobar(const Caso& caso) {
     }
     if (auto d = comprobar_lista("CT", caso.unicos.CT, caso.CT, n - 1, true)) return d;
     if (auto d = comprobar_lista("CC", caso.unicos.CC, caso.CC, n - 1, true)) return d;
+    if (!caso.acoplamientos.empty() && n > static_cast<std::size_t>(aisladores_max_red)) {
+        return Defecto{"acoplamientos", std::nullopt,
+                       "mas alla de los vecinos solo pueden darse en una cadena de a lo sumo " +
+                           std::to_string(aisladores_max_red) + " aisladores, no " + std::to_string(n)};
+    }
+    for (std::size_t e = 0; e < caso.acoplamientos.size(); ++e) {
+        const Acoplamiento& a = caso.acoplamientos[e];
+        if (a.i < 1 || a.j > static_cast<int>(n) - 1 || a.j - a.i < 2) {
+            return Defecto{"acoplamientos", e,
+                           "une los nudos " + std::to_string(a.i) + " y " + std::to_string(a.j) +
+                               ": debe unir dos nudos interiores no vecinos"};
+        }
+        if (auto d = comprobar_valor("acoplamientos", e, a.valor, true)) return d;
+    }
     if (!caso.G.empty()) {
         if (caso.unidad == Unidad::pu) {
             return Defecto{"G", std::nullopt, "no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"};
@@ -180,6 +195,7 @@ Caso en_faradios(Caso caso) {
     for (auto* unico : {&caso.unicos.C, &caso.unicos.CT, &caso.unicos.CC}) {
         if (*unico) **unico *= f;
     }
+    for (Acoplamiento& a : caso.acoplamientos) a.valor *= f;
     for (double& g : caso.G) g *= 1e-6;
     if (caso.unicos.G) *caso.unicos.G *= 1e-6;
     return caso;

@@ -16,6 +16,9 @@ inline constexpr int aisladores_max = 1000000;
 // The highest line tension a case takes, in kV: above it a tension is likely given in volts.
 inline constexpr double tension_kv_max = 10000.0;
 
+// The largest string whose network couples joints beyond neighbours (a dense solve).
+inline constexpr int aisladores_max_red = 2000;
+
 // The unit in which a case gives its capacitances. `pu` takes them as they stand.
 enum class Unidad { pF, nF, uF, F, pu };
 
@@ -25,6 +28,12 @@ std::string_view nombre(Unidad unidad);
 std::optional<Unidad> unidad_de(std::string_view nombre);
 // A capacitance in farads (or per unit) in the given unit.
 double en_unidad(double capacitancia, Unidad unidad);
+
+// The partial capacitance between joints i < j of a string, in the unit of the case's arrays.
+struct Acoplamiento {
+    int i = 0, j = 0;
+    double valor = 0.0;
+};
 
 // A string of n insulators numbered 1..n from the earthed end. Insulator k lies between joints
 // k-1 and k; joint 0 is earth, joint n the conductor. Arrays are stored 0-based: C(k) at
@@ -51,6 +60,12 @@ struct Caso {
     struct Unicos {
         std::optional<double> C, CT, CC, G;
     } unicos;
+    // Whether the case was given as a whole network of partial capacitances (see red.h): C(k)
+    // then holds c(k-1, k), CT(k) c(0, k) and CC(k) c(k, n), with CT(1) = CC(n-1) = 0 since
+    // c(0, 1) and c(n-1, n) are in C(1) and C(n); `acoplamientos` holds the couplings between
+    // inner joints two or more apart (empty for a network of neighbours, solved as a ladder).
+    bool red = false;
+    std::vector<Acoplamiento> acoplamientos;
 
     int aisladores() const { return static_cast<int>(C.size()); }
 };
@@ -72,7 +87,9 @@ std::string quien(const Defecto& defecto);
 // (the values given once included) that is not finite, a C not above 0, a CT, CC or G below 0,
 // G with the unit pu, a frequency not above 0, a tension outside (0, tension_kv_max], or an
 // insulator whose admittance is so small beside the case's largest capacitance that the solve
-// has no finite answer (a spread of more than some 300 orders of magnitude).
+// has no finite answer (a spread of more than some 300 orders of magnitude); for a network, a
+// coupling beyond neighbours between joints that are not inner or two apart, or not finite or
+// below 0, or such couplings in a string of more than aisladores_max_red insulators.
 std::optional<Defecto> comprobar(const Caso& caso);
 
 // What makes a tension in kV unusable ("debe ser mayor que 0 kV, no -3"), or none.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "cadena/red.h"
+
 namespace cadena {
 
 std::optional<Defecto> comprobar_fallados(const Caso& caso, std::span<const int> fallados) {
@@ -52,6 +54,12 @@ Solucion resolver_con_fallados(const Caso& caso, std::span<const int> fallados) 
         if (r[j] == 0 || r[j] == sanos) continue;
         sana.CT[r[j] - 1] += caso.CT[j - 1];
         sana.CC[r[j] - 1] += caso.CC[j - 1];
+    }
+    // A coupling beyond neighbours may join earth, the conductor or one joint to itself once
+    // joints are merged.
+    for (const Acoplamiento& a : caso.acoplamientos) {
+        const auto i = static_cast<int>(r[static_cast<std::size_t>(a.i)]), j = static_cast<int>(r[static_cast<std::size_t>(a.j)]);
+        if (i < j) acoplar(sana, i, j, a.valor);
     }
     const Solucion s = resolver(sana);
 

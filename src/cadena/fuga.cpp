@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "cadena/red.h"
+
 namespace cadena {
 
 // After the first interchange of row k with row k+1, dl(k) holds the second entry above the
@@ -62,6 +64,7 @@ std::vector<std::complex<double>> potenciales_con_fuga(const Caso& caso) {
     int mayor = INT_MIN / 4;
     for (std::size_t k = 0; k < n; ++k) mayor = std::max({mayor, orden(caso.C[k]), orden(G_2pi(k)) - orden_f});
     for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, orden(caso.CT[k]), orden(caso.CC[k])});
+    for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, orden(a.valor));
     const int exponente = -mayor;
     const auto Y = [&](std::size_t k) {
         return Complejo(std::ldexp(caso.C[k - 1], exponente), -std::ldexp(G_2pi(k - 1), exponente - orden_f) / f);
@@ -77,7 +80,11 @@ std::vector<std::complex<double>> potenciales_con_fuga(const Caso& caso) {
     b[m - 1] += Y(n);
     // The capacitive part of the matrix is positive definite and the conductive part positive
     // semidefinite, so x* A x is never 0: the matrix is not singular and no pivot is zero.
-    resolver_tridiagonal(dl, d, du, b);
+    if (caso.acoplamientos.empty()) {
+        resolver_tridiagonal(dl, d, du, b);
+    } else {
+        resolver_red(caso, exponente, d, du, b);
+    }
     std::copy(b.begin(), b.end(), V.begin() + 1);
     return V;
 }

@@ -12,7 +12,9 @@ namespace cadena {
 // The complex potentials of joints 0..n relative to the conductor's (V(0) = 0, V(n) = 1), from
 // the nodal equations of the inner joints k = 1..n-1,
 //   (Y(k) + Y(k+1) + j w (CT(k) + CC(k))) V(k) - Y(k) V(k-1) - Y(k+1) V(k+1) = j w CC(k),
-// Y(k) = G(k) + j w C(k), solved as a tridiagonal system with partial pivoting in O(n).
+// Y(k) = G(k) + j w C(k), solved as a tridiagonal system with partial pivoting in O(n); a
+// network with couplings beyond neighbours adds j w c(i, j) between those joints and is solved
+// densely (red.h).
 // Precondition: comprobar(caso) finds no fault and caso.G holds n values.
 std::vector<std::complex<double>> potenciales_con_fuga(const Caso& caso);
 

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "cadena/fuga.h"
+#include "cadena/red.h"
 
 namespace cadena {
 
@@ -50,6 +51,7 @@ void resolver(const Caso& caso, Solucion& s) {
     if (n >= 2) {
         double mayor = *std::max_element(caso.C.begin(), caso.C.end());
         for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, caso.CT[k], caso.CC[k]});
+        for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, a.valor);
         const int exponente = -std::ilogb(mayor);
         // Scaling by a power of two is exact, as a product by it is where that power is itself
         // a double (all but the most extreme cases), which costs less than a scaling each time.
@@ -61,6 +63,20 @@ void resolver(const Caso& caso, Solucion& s) {
         const auto Y = [&](std::size_t k) { return escalado(caso.CT[k - 1]) + escalado(caso.CC[k - 1]); };
         const auto CC = [&](std::size_t k) { return escalado(caso.CC[k - 1]); };
 
+        if (!caso.acoplamientos.empty()) {
+            const std::size_t m = n - 1;
+            std::vector<double> d(m), du(m - 1), b(m);
+            for (std::size_t k = 1; k <= m; ++k) {
+                d[k - 1] = C(k) + C(k + 1) + Y(k);
+                b[k - 1] = CC(k);
+                if (k < m) du[k - 1] = -C(k + 1);
+            }
+            b[m - 1] += C(n);
+            resolver_red(caso, exponente, d, du, b);
+            std::copy(b.begin(), b.end(), s.potencial.begin() + 1);
+            for (std::size_t k = 1; k <= n; ++k) s.tension[k - 1] = std::fabs(s.potencial[k] - s.potencial[k - 1]);
+            return;
+        }
         // e(k) and r(k) for k = 1..n-1 are kept in tension[k] and potencial[k]; V(k) is then
         // built in place of r(k), and the voltages in place of e.
         std::vector<double>& e = s.tension;

@@ -19,7 +19,8 @@ struct Solucion {
 
 // Solves the nodal equations of the inner joints k = 1..n-1,
 //   (C(k) + C(k+1) + CT(k) + CC(k)) V(k) - C(k) V(k-1) - C(k+1) V(k+1) = CC(k),
-// with V(0) = 0 and V(n) = 1, by elimination along the band in O(n) time and memory.
+// with V(0) = 0 and V(n) = 1, by elimination along the band in O(n) time and memory; a network
+// with couplings beyond neighbours adds them to the equations and is solved densely (red.h).
 // Precondition: comprobar(caso) finds no fault.
 Solucion resolver(const Caso& caso);
 // The same into s, whose storage is reused: a sweep solves case after case without allocating.

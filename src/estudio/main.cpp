@@ -38,9 +38,13 @@ int uso(const ErrorDeUso& e) {
     return 2;
 }
 
+// The status of a refusal: 2 once the run has asked a case for a study it cannot take by its
+// kind (a network's, see estudios::clave_de_red), else 1.
+int estado_de_rechazo = 1;
+
 int rechazo(const Rechazo& r) {
     std::fprintf(stderr, "%s: %s\n", programa, mensaje(r).c_str());
-    return 1;
+    return estado_de_rechazo;
 }
 
 // The first failure of standard output, reported at the end: what the run showed is whole only
@@ -80,7 +84,7 @@ struct Fuente {
     }
 
     void compactar() {
-        if (aisladores != 0 || caso.aisladores() <= 2 || !cadena::uniforme(caso)) return;
+        if (aisladores != 0 || caso.red || caso.aisladores() <= 2 || !cadena::uniforme(caso)) return;
         aisladores = caso.aisladores();
         for (std::vector<double>* v : {&caso.C, &caso.CT, &caso.CC, &caso.G}) {
             if (!v->empty()) *v = std::vector<double>(1, v->front());
@@ -169,6 +173,7 @@ std::string opcion(const Estudio& e) {
 
 // Why the study does not fit the case, with where the command takes the tension it lacks.
 Rechazo no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
+    if (d.clave == estudios::clave_de_red) estado_de_rechazo = 2;
     if (d.clave == "tension_kv") return f.no_cabe(opcion(e), d.texto + " (--kv, --kv-linea, tension_kv o tension_linea_kv)");
     return f.no_cabe(opcion(e), d.texto);
 }
@@ -186,6 +191,8 @@ Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::o
     } else if (o.aisladores_para) {
         e = AisladoresPara{*o.aisladores_para};
     } else if (o.ajustar) {
+        // A network takes no fit whatever its measurements hold.
+        if (auto d = comprobar(f.caso, Ajuste{}); d && d->clave == estudios::clave_de_red) return no_cabe(f, Ajuste{}, *d);
         auto leidas = leer_medidas(*medidas, *o.ajustar, f.caso.aisladores());
         if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
         e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};

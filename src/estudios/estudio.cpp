@@ -71,8 +71,9 @@ Resultado calcular_de(const cadena::Caso& caso, const Sencillo&) { return resuel
 
 Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
     const cadena::Anillo a = cadena::disenar_anillo(caso);
-    Resultado r = resuelto(cadena::con_CC(caso, a.realizado()));
-    const std::string_view unidad = cadena::nombre(caso.unidad);
+    Resultado r = resuelto(cadena::con_anillo(caso, a));
+    const std::string unidad = caso.red ? fmt::format("c(k, n) anadida en {}", cadena::nombre(caso.unidad))
+                                        : fmt::format("CC en {}", cadena::nombre(caso.unidad));
     Valor::Lista CC;
     std::vector<int> no_realizables;
     for (std::size_t k = 0; k < a.CC.size(); ++k) {
@@ -87,9 +88,10 @@ Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
     if (a.CC.empty()) {
         estado = "sin nudos interiores";
     } else if (no_realizables.empty()) {
-        estado = fmt::format("realizable en todos los nudos (CC en {})", unidad);
+        estado = fmt::format("realizable en todos los nudos ({})", unidad);
     } else {
-        estado = fmt::format("no realizable en los nudos {}: toman CC = 0 (CC en {})", fmt::join(no_realizables, ", "), unidad);
+        estado = fmt::format("no realizable en los nudos {}: {} ({})", fmt::join(no_realizables, ", "),
+                             caso.red ? "no se les anade nada" : "toman CC = 0", unidad);
     }
     const double sin_anillo = eficiencia(caso);
     r.datos.push_back({"anillo_CC", {std::move(CC)}, "CC anillo", Forma::columna, ""});
@@ -166,9 +168,34 @@ Resultado calcular_de(const cadena::Caso& caso, const Barrido& e) {
     return r;
 }
 
+// Why a network does not take the study: it changes the ladder's values or n, which a network
+// does not have.
+std::optional<std::string> no_en_red(const Estudio& estudio) {
+    if (std::holds_alternative<AisladoresPara>(estudio)) {
+        return "la red no dice cuales serian los acoplamientos de otro numero de aisladores";
+    }
+    if (std::holds_alternative<Ajuste>(estudio)) return "m y CC son valores de la escalera, no de una red";
+    if (const auto* b = std::get_if<Barrido>(&estudio)) {
+        for (const cadena::Eje& eje : b->barrido.ejes) {
+            const auto p = eje.parametro;
+            if (p != cadena::Parametro::kv && p != cadena::Parametro::kv_linea) {
+                return fmt::format("un barrido de {} cambia valores de la escalera; en una red solo se barren kv y kv_linea",
+                                   cadena::nombre(p));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio) {
+    if (caso.red) {
+        if (auto razon = no_en_red(estudio)) {
+            return cadena::Defecto{std::string(clave_de_red), std::nullopt,
+                                   "no se aplica a un caso dado como red (acoplamientos): " + *razon};
+        }
+    }
     return std::visit([&](const auto& e) { return comprobar_de(caso, e); }, estudio);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -53,10 +54,14 @@ using Estudio = std::variant<Sencillo, Anillo, AnilloParcial, Fallados, Aislador
 // names the value at fault (a key of the case, or the study's own: K, fallados, kv, medidas,
 // tolerancia, barrido) and holds the whole reason, which a front end prefixes with the study's
 // name; for the key tension_kv (the case has no tension) the front end adds where it takes one.
+// A study that a case given as a network does not take (insulators for a limit, a fit, a sweep
+// of anything but kv or kv_linea) is refused with the key clave_de_red: the run asks for what
+// the case cannot give, which a front end reports as a misuse (the command's status 2).
 // Insulators for a limit run their search here, so that a run can check all its cases before it
 // computes any.
 // Precondition: cadena::comprobar(caso) finds no fault.
 std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio);
+inline constexpr std::string_view clave_de_red = "acoplamientos";
 
 // The case computed under the study, with what the study adds.
 // Precondition: comprobar(caso, estudio) finds no fault.

@@ -23,7 +23,26 @@ std::optional<double> numero(const toml::node& n) {
 Valor valor_de(const toml::node& n) {
     Valor v;
     v.linea = linea_de(n);
-    if (const auto* a = n.as_array()) {
+    if (const auto* a = n.as_array(); a && !a->empty() && (*a)[0].is_array()) {
+        std::vector<Terna> ternas;
+        ternas.reserve(a->size());
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            v.lineas.push_back(linea_de((*a)[i]));
+            const auto* t = (*a)[i].as_array();
+            Terna terna{};
+            for (std::size_t k = 0; t && k < t->size() && k < 3; ++k) {
+                const auto x = numero((*t)[k]);
+                if (!x) t = nullptr;
+                else terna[k] = *x;
+            }
+            if (!t || t->size() != 3) {
+                v.dato = Ajeno{i};
+                return v;
+            }
+            ternas.push_back(terna);
+        }
+        v.dato = std::move(ternas);
+    } else if (const auto* a = n.as_array()) {
         std::vector<double> valores;
         valores.reserve(a->size());
         for (std::size_t i = 0; i < a->size(); ++i) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cadena/red.h"
 #include "formatos/caso-toml.h"
 
 namespace formatos {
@@ -30,8 +31,8 @@ struct Hechura {
 
     // A key as the source names it: "C", "--C", or the field "C".
     std::string nombre(std::string_view clave) const {
-        if (por_clave()) return std::string(clave);
         const std::string_view opcion = clave_de(clave)->opcion;
+        if (por_clave() || opcion.empty()) return std::string(clave);
         return std::string(d.procedencia == Procedencia::opciones ? opcion : opcion.substr(2));
     }
 
@@ -120,7 +121,44 @@ struct Hechura {
     }
 
     std::variant<Caso, Negativa> caso() const;
+    std::optional<Negativa> red(Caso& caso) const;
 };
+
+// The couplings given as the case's network, n from aisladores or the largest joint.
+std::optional<Negativa> Hechura::red(Caso& caso) const {
+    for (const char* clave : {"C", "CT", "m", "CC"}) {
+        if (d[clave].dado()) return a_la_vez("acoplamientos", clave, ": la red da todas las capacitancias", clave);
+    }
+    const auto& dato = d["acoplamientos"].dato;
+    if (const auto* ajeno = std::get_if<Ajeno>(&dato); ajeno && ajeno->elemento) {
+        return fallo("acoplamientos", ajeno->elemento, "debe ser una terna [i, j, valor] de numeros");
+    }
+    const auto* ternas = std::get_if<std::vector<Terna>>(&dato);
+    if (const auto* vacia = std::get_if<std::vector<double>>(&dato); vacia && vacia->empty()) {
+        return fallo("acoplamientos", std::nullopt, "no acopla ningun par de nudos");
+    }
+    if (!ternas) return fallo("acoplamientos", std::nullopt, "debe ser una lista de ternas [i, j, valor]");
+    if (ternas->empty()) return fallo("acoplamientos", std::nullopt, "no acopla ningun par de nudos");
+    std::vector<cadena::Acoplamiento> red;
+    red.reserve(ternas->size());
+    int mayor = 0;
+    for (std::size_t e = 0; e < ternas->size(); ++e) {
+        const Terna& t = (*ternas)[e];
+        for (double nudo : {t[0], t[1]}) {
+            if (!(std::floor(nudo) == nudo && std::fabs(nudo) <= cadena::aisladores_max)) {
+                return fallo("acoplamientos", e, "une nudos que deben ser numeros enteros de 0 a aisladores");
+            }
+        }
+        red.push_back({static_cast<int>(t[0]), static_cast<int>(t[1]), t[2]});
+        mayor = std::max(mayor, red.back().j);
+    }
+    int n = mayor;
+    if (const auto* entero = std::get_if<long long>(&d["aisladores"].dato)) n = static_cast<int>(*entero);
+    if (n < 1) return fallo("acoplamientos", std::nullopt, "no llega a ningun aislador: el mayor nudo es 0");
+    if (auto defecto = cadena::comprobar_red(n, red)) return fallo(defecto->clave, defecto->elemento, defecto->texto);
+    caso = cadena::con_red(std::move(caso), n, red);
+    return std::nullopt;
+}
 
 std::variant<Caso, Negativa> Hechura::caso() const {
     Caso caso;
@@ -151,6 +189,8 @@ std::variant<Caso, Negativa> Hechura::caso() const {
                              std::to_string(*entero));
         }
         n = static_cast<std::size_t>(*entero);
+    } else if (d["acoplamientos"].dado()) {
+        // The network gives n.
     } else if (!d.sin_aisladores) {
         return falta("aisladores", "falta el numero de aisladores");
     } else {
@@ -161,11 +201,16 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         }
     }
 
-    if (!d["C"].dado()) return falta("C", "falta la capacitancia de cada aislador");
-    if (auto r = lista("C", n, caso.C, caso.unicos.C)) return *r;
     const bool por_m = d["m"].dado();
-    if (por_m && d["CT"].dado()) return a_la_vez("m", "CT", ": m es CT/C", "m");
-    if (por_m) {
+    if (d["acoplamientos"].dado()) {
+        if (auto r = red(caso)) return *r;
+    } else if (!d["C"].dado()) {
+        return falta("C", "falta la capacitancia de cada aislador");
+    } else if (auto r = lista("C", n, caso.C, caso.unicos.C)) {
+        return *r;
+    } else if (por_m && d["CT"].dado()) {
+        return a_la_vez("m", "CT", ": m es CT/C", "m");
+    } else if (por_m) {
         if (!caso.unicos.C) return fallo("m", std::nullopt, "solo puede darse con un unico valor de C");
         auto m = numero("m");
         if (auto* r = std::get_if<Negativa>(&m)) return *r;
@@ -180,7 +225,9 @@ std::variant<Caso, Negativa> Hechura::caso() const {
     } else {
         return entera("CT", "falta la clave CT (o m)", "falta " + nombre("CT") + " (o " + nombre("m") + ")");
     }
-    if (d["CC"].dado()) {
+    if (caso.red) {
+        n = caso.C.size();
+    } else if (d["CC"].dado()) {
         if (auto r = lista("CC", n - 1, caso.CC, caso.unicos.CC)) return *r;
     } else {
         caso.CC.assign(n - 1, 0.0);
@@ -208,6 +255,12 @@ std::variant<Caso, Negativa> Hechura::caso() const {
             defecto->elemento.reset();
         }
         if (defecto->clave == "tension_kv" && en_linea) defecto->clave = "tension_linea_kv";
+        if (caso.red && defecto->clave == "C" && defecto->elemento) {
+            const std::size_t k = *defecto->elemento + 1;
+            defecto->texto = "la capacitancia c(" + std::to_string(k - 1) + ", " + std::to_string(k) + ") " + defecto->texto;
+            defecto->clave = "acoplamientos";
+            defecto->elemento.reset();
+        }
         return fallo(defecto->clave, defecto->elemento, defecto->texto);
     }
     if (en_linea) *caso.tension_kv /= std::sqrt(3.0);

@@ -15,9 +15,10 @@
 
 namespace formatos {
 
-// What a key takes: a text, a whole number, a number, or a number (given once) or an array of
-// one value per insulator (n) or per inner joint (n - 1).
-enum class Forma { texto, entero, numero, por_aislador, por_union };
+// What a key takes: a text, a whole number, a number, a number (given once) or an array of
+// one value per insulator (n) or per inner joint (n - 1), or a list of triples [i, j, valor]
+// (the couplings of a network).
+enum class Forma { texto, entero, numero, por_aislador, por_union, ternas };
 
 struct Clave {
     std::string_view nombre;  // as a case file and the module's keywords write it
@@ -26,7 +27,7 @@ struct Clave {
 };
 
 // Every key of a case, in the order of a case file.
-inline constexpr std::array<Clave, 11> claves{{
+inline constexpr std::array<Clave, 12> claves{{
     {"titulo", Forma::texto, "--titulo"},
     {"unidad", Forma::texto, "--unidad"},
     {"aisladores", Forma::entero, "--aisladores"},
@@ -38,6 +39,7 @@ inline constexpr std::array<Clave, 11> claves{{
     {"tension_linea_kv", Forma::numero, "--kv-linea"},
     {"G", Forma::por_aislador, "--G"},
     {"frecuencia_hz", Forma::numero, "--frecuencia-hz"},
+    {"acoplamientos", Forma::ternas, ""},
 }};
 
 // The key of that name, or none.
@@ -54,9 +56,12 @@ struct Ajeno {
     std::optional<std::size_t> elemento;
 };
 
+// A triple [i, j, valor] as given.
+using Terna = std::array<double, 3>;
+
 // One key as given, and where: in a file, the line of the key and of each element of an array.
 struct Valor {
-    std::variant<std::monostate, Ajeno, long long, double, std::vector<double>, std::string> dato;
+    std::variant<std::monostate, Ajeno, long long, double, std::vector<double>, std::string, std::vector<Terna>> dato;
     int linea = 0;
     std::vector<int> lineas;
 
@@ -94,6 +99,9 @@ struct Negativa {
 // the first fault: a key missing or given with another it excludes, a value of the wrong kind,
 // an array of the wrong length, a value the case cannot take (cadena::comprobar), a tension
 // above cadena::tension_kv_max. A value given once is kept in Caso::unicos.
+// With acoplamientos (a network, the alternative to C, CT, m and CC, none of which may be given
+// with it) n is aisladores, or the largest joint j when aisladores is not given; the couplings
+// are checked by cadena::comprobar_red (i and j whole numbers), a refusal naming the triple.
 std::variant<cadena::Caso, Negativa> caso_de(const Descripcion& descripcion);
 
 }  // namespace formatos

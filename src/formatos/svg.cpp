@@ -130,10 +130,10 @@ std::string Grafico::svg() const {
                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{1}\" "
                    "viewBox=\"0 0 {0} {1}\" font-family=\"sans-serif\" font-size=\"12\">\n"
-                   "<title>Tension de cada aislador en % de la total</title>\n"
+                   "<title>Tensión de cada aislador en % de la total</title>\n"
                    "<rect width=\"{0}\" height=\"{1}\" fill=\"white\"/>\n"
                    "<text x=\"{2}\" y=\"28\" text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\">"
-                   "Tension de cada aislador en % de la total</text>\n",
+                   "Tensión de cada aislador en % de la total</text>\n",
                    ancho, alto, ancho / 2);
     const int decimales = paso >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(paso) - 1e-9));
     for (double p = 0.0; p <= tope + paso / 2; p += paso) {
@@ -157,7 +157,7 @@ std::string Grafico::svg() const {
                    "<line x1=\"{0}\" y1=\"{3}\" x2=\"{1}\" y2=\"{3}\" stroke=\"black\"/>\n"
                    "<text x=\"{4}\" y=\"{5}\" text-anchor=\"middle\">aislador, numerado desde tierra</text>\n"
                    "<text x=\"18\" y=\"{6}\" text-anchor=\"middle\" transform=\"rotate(-90 18 {6})\">"
-                   "tension del aislador (%)</text>\n",
+                   "tensión del aislador (%)</text>\n",
                    izquierda, derecha, arriba, abajo, (izquierda + derecha) / 2, abajo + 36, (arriba + abajo) / 2);
 
     for (int n : longitudes) {

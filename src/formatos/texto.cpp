@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "cadena/red.h"
 #include "formatos/escritores.h"
 
 namespace formatos {
@@ -102,6 +103,10 @@ void caso_en_texto(std::string& s, const Resultado& r, const Vaciar& vaciar) {
     fila("Caso:", caso.titulo);
     fila("Aisladores:", std::to_string(n));
     if (caso.tension_kv) fila("Tension fase-tierra:", fmt::format("{:.3f} kV", *caso.tension_kv));
+    if (caso.red) {
+        fila("Red de capacitancias:", fmt::format("{} acoplamientos, {} entre nudos interiores no vecinos",
+                                                  cadena::red_de(caso).size(), caso.acoplamientos.size()));
+    }
     fila("Reparto uniforme:", fmt::format("1/{} = {:.6f} pu = {:.2f} %", n, 1.0 / n, 100.0 / n));
     fila("Aislador mas solicitado:", aislador(r.analisis.mas_solicitado, caso));
     fila("Aislador menos solicitado:", aislador(r.analisis.menos_solicitado, caso));

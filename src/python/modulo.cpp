@@ -126,6 +126,71 @@ formatos::Valor valor_de(py::handle v, const formatos::Clave& clave) {
     return dato(std::move(valores));
 }
 
+// The couplings of a network as the description holds them: a list or tuple of triples
+// [i, j, valor], or a square numpy array of partial capacitances, (n+1) x (n+1), read from its
+// upper triangle (its diagonal ignored, its zeros absent pairs) once it is found symmetric
+// (each pair equal to 1e-9 of itself, the mean of the two taken).
+// A numpy array of two dimensions is always such a matrix; `n` is then its n.
+formatos::Valor ternas_de(py::handle v, std::optional<long long>& n) {
+    formatos::Valor valor;
+    std::vector<formatos::Terna> ternas;
+    if (py::isinstance<py::array>(v)) {
+        const auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(v);
+        if (!a || a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) < 2) {
+            lanzar(PyExc_ValueError, "acoplamientos debe ser una lista de ternas [i, j, valor] o una matriz cuadrada "
+                                     "de (n+1) x (n+1)");
+        }
+        const auto lado = static_cast<std::size_t>(a.shape(0));
+        const double* c = a.data();
+        for (std::size_t i = 0; i < lado; ++i) {
+            for (std::size_t j = i + 1; j < lado; ++j) {
+                const double x = c[i * lado + j], y = c[j * lado + i];
+                // A value that is not finite is kept as given, for the check of the values to name.
+                if (!std::isfinite(x) || !std::isfinite(y)) {
+                    ternas.push_back({static_cast<double>(i), static_cast<double>(j), std::isfinite(x) ? y : x});
+                    continue;
+                }
+                if (!(x == y || std::fabs(x - y) <= 1e-9 * std::max(std::fabs(x), std::fabs(y)))) {
+                    lanzar(PyExc_ValueError, "acoplamientos debe ser una matriz simetrica: c(" + std::to_string(i) + ", " +
+                                                 std::to_string(j) + ") y c(" + std::to_string(j) + ", " +
+                                                 std::to_string(i) + ") difieren");
+                }
+                if (x != 0.0) ternas.push_back({static_cast<double>(i), static_cast<double>(j), 0.5 * (x + y)});
+            }
+        }
+        n = static_cast<long long>(lado - 1);
+        valor.dato = std::move(ternas);
+        return valor;
+    }
+    if (!py::isinstance<py::list>(v) && !py::isinstance<py::tuple>(v)) {
+        lanzar(PyExc_TypeError, "acoplamientos debe ser una lista de ternas [i, j, valor], no " +
+                                    py::str(py::type::of(v).attr("__name__")).cast<std::string>());
+    }
+    std::size_t e = 0;
+    for (py::handle t : py::reinterpret_borrow<py::iterable>(v)) {
+        const bool secuencia = py::isinstance<py::list>(t) || py::isinstance<py::tuple>(t) || py::isinstance<py::array>(t);
+        formatos::Terna terna{};
+        bool bien = secuencia && py::len(t) == 3;
+        for (std::size_t k = 0; bien && k < 3; ++k) {
+            auto x = numero_de_python(t[py::int_(k)], "acoplamientos", false);
+            if (!x || std::holds_alternative<formatos::Ajeno>(x->dato)) {
+                bien = false;
+            } else {
+                const auto* entero = std::get_if<long long>(&x->dato);
+                terna[k] = entero ? static_cast<double>(*entero) : std::get<double>(x->dato);
+            }
+        }
+        if (!bien) {
+            valor.dato = formatos::Ajeno{e};
+            return valor;
+        }
+        ternas.push_back(terna);
+        ++e;
+    }
+    valor.dato = std::move(ternas);
+    return valor;
+}
+
 // The keys of a case as keyword arguments, in the order of the table of keys.
 constexpr std::size_t numero_de_claves = formatos::claves.size();
 constexpr bool en_el_orden_de_las_claves(std::array<std::string_view, numero_de_claves> nombres) {
@@ -135,16 +200,28 @@ constexpr bool en_el_orden_de_las_claves(std::array<std::string_view, numero_de_
     return true;
 }
 static_assert(en_el_orden_de_las_claves({"titulo", "unidad", "aisladores", "C", "CT", "m", "CC", "tension_kv",
-                                         "tension_linea_kv", "G", "frecuencia_hz"}),
+                                         "tension_linea_kv", "G", "frecuencia_hz", "acoplamientos"}),
               "Caso(...) hands its keywords over in this order");
 
 Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
     formatos::Descripcion d;
     d.procedencia = formatos::Procedencia::palabras;
+    std::optional<long long> de_la_matriz;
     for (std::size_t i = 0; i < numero_de_claves; ++i) {
-        if (!valores[i].is_none()) d.valores[i] = valor_de(valores[i], formatos::claves[i]);
+        if (valores[i].is_none()) continue;
+        d.valores[i] = formatos::claves[i].forma == formatos::Forma::ternas ? ternas_de(valores[i], de_la_matriz)
+                                                                            : valor_de(valores[i], formatos::claves[i]);
     }
-    d.sin_aisladores = !d["aisladores"].dado();
+    if (de_la_matriz) {
+        const auto* dado = std::get_if<long long>(&d["aisladores"].dato);
+        if (dado && *dado != *de_la_matriz) {
+            lanzar(PyExc_ValueError, "acoplamientos es una matriz de " + std::to_string(*de_la_matriz + 1) + " x " +
+                                         std::to_string(*de_la_matriz + 1) + ": da " + std::to_string(*de_la_matriz) +
+                                         " aisladores, no " + std::to_string(*dado));
+        }
+        d["aisladores"].dato = *de_la_matriz;
+    }
+    d.sin_aisladores = !d["aisladores"].dado() && !d["acoplamientos"].dado();
     auto caso = formatos::caso_de(d);
     if (const auto* n = std::get_if<formatos::Negativa>(&caso)) lanzar(PyExc_ValueError, n->texto);
     return Caso{std::get<cadena::Caso>(std::move(caso)), d.sin_aisladores};
@@ -350,16 +427,17 @@ PYBIND11_MODULE(plovek, m) {
         .def(py::init([](py::object aisladores, py::object C, py::object CT, py::object m_,
                          py::object CC, py::object unidad, py::object tension_kv,
                          py::object tension_linea_kv, py::object G, py::object frecuencia_hz,
-                         py::object titulo) {
+                         py::object titulo, py::object acoplamientos) {
                  // In the order of formatos::claves.
                  return caso_de_claves({titulo, unidad, aisladores, C, CT, m_, CC, tension_kv,
-                                        tension_linea_kv, G, frecuencia_hz});
+                                        tension_linea_kv, G, frecuencia_hz, acoplamientos});
              }),
              py::kw_only(), py::arg("aisladores") = py::none(), py::arg("C") = py::none(),
              py::arg("CT") = py::none(), py::arg("m") = py::none(), py::arg("CC") = py::none(),
              py::arg("unidad") = py::none(), py::arg("tension_kv") = py::none(),
              py::arg("tension_linea_kv") = py::none(), py::arg("G") = py::none(),
              py::arg("frecuencia_hz") = py::none(), py::arg("titulo") = py::none(),
+             py::arg("acoplamientos") = py::none(),
              "Un caso con las claves de un archivo de caso, solo por nombre:\n"
              "  aisladores        n, de 1 a 1000000\n"
              "  C                 capacitancia propia de cada aislador (numero, o n valores desde\n"
@@ -372,6 +450,10 @@ PYBIND11_MODULE(plovek, m) {
              "  tension_kv        tension fase-tierra en kV; o bien\n"
              "  tension_linea_kv  tension entre fases en kV (se divide por la raiz de 3)\n"
              "  titulo            texto; 'caso' si falta\n"
+             "  acoplamientos     en lugar de C, CT, m y CC: la red de capacitancias parciales,\n"
+             "                    una lista de ternas [i, j, valor] entre los nudos 0 <= i < j <= n\n"
+             "                    o una matriz de numpy simetrica de (n+1) x (n+1) (sin diagonal);\n"
+             "                    n es aisladores, o el mayor j (el lado menos 1 de una matriz)\n"
              "Los valores son numeros, listas o arrays de numpy de una dimension. Un caso que no\n"
              "puede calcularse lanza ValueError con el mensaje de plovek-estudio, que nombra la\n"
              "clave.")

@@ -22,6 +22,7 @@ class Caso:
         G: Optional[Valores] = None,
         frecuencia_hz: Optional[float] = None,
         titulo: Optional[str] = None,
+        acoplamientos: Optional[Union[Sequence[Sequence[float]], Any]] = None,
     ) -> None: ...
     @property
     def titulo(self) -> str: ...

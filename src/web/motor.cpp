@@ -41,6 +41,15 @@ std::string sin_guiones(std::string texto) {
     return texto;
 }
 
+// A value as a refusal quotes it: at most 60 characters of it, a longer one cut with "...".
+std::string citado(std::string_view texto) {
+    constexpr std::size_t largo = 60;
+    if (texto.size() <= largo) return std::string(texto);
+    std::size_t corte = largo;
+    while (corte > 0 && (static_cast<unsigned char>(texto[corte]) & 0xC0) == 0x80) --corte;
+    return std::string(texto.substr(0, corte)) + "...";
+}
+
 val rechazo(const std::string& mensaje, const std::string& campo = "") {
     val r = val::object();
     r.set("error", mensaje);
@@ -70,7 +79,7 @@ std::variant<estudios::Estudio, val> estudio_de(const val& entrada) {
     if (nombre == "anillo-parcial") {
         const std::string texto = opcional(entrada, "K").value_or("");
         const auto K = entero_de(texto);
-        if (!K) return rechazo("K: espera el numero de nudos K (un numero entero desde 1), no \"" + texto + "\"", "K");
+        if (!K) return rechazo("K: espera el numero de nudos K (un numero entero desde 1), no \"" + citado(texto) + "\"", "K");
         return estudios::AnilloParcial{*K};
     }
     if (nombre == "fallado") {
@@ -85,7 +94,7 @@ std::variant<estudios::Estudio, val> estudio_de(const val& entrada) {
         }
         if (f.aisladores.empty()) {
             return rechazo("fallados: espera los aisladores en cortocircuito (numeros enteros desde 1, como 3, 5), no \"" +
-                               texto + "\"",
+                               citado(texto) + "\"",
                            "fallados");
         }
         return f;
@@ -94,11 +103,11 @@ std::variant<estudios::Estudio, val> estudio_de(const val& entrada) {
         const std::string texto = opcional(entrada, "kv-max").value_or("");
         const auto kv = formatos::numero_de(texto);
         if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
-            return rechazo("kv-max: espera una tension positiva en kV, no \"" + texto + "\"", "kv-max");
+            return rechazo("kv-max: espera una tension positiva en kV, no \"" + citado(texto) + "\"", "kv-max");
         }
         return estudios::AisladoresPara{*kv};
     }
-    return rechazo("estudio: no hay un estudio \"" + nombre + "\"", "estudio");
+    return rechazo("estudio: no hay un estudio \"" + citado(nombre) + "\"", "estudio");
 }
 
 // Why the study does not fit the case, named as the page's study and with the field at fault.
@@ -108,35 +117,80 @@ val no_cabe(const std::string& estudio, const cadena::Defecto& d) {
     return rechazo(estudio + ": " + d.texto, campo);
 }
 
-val de_uso(const formatos::ErrorDeUso& e) {
-    const std::string campo = sin_guiones(e.opcion);
-    return rechazo(campo + ": " + sin_guiones(e.texto), campo);
+// The field of an option of the case: the option without its dashes, but frecuencia.
+std::string campo_de(const std::string& opcion) {
+    const std::string campo = sin_guiones(opcion);
+    return campo == "frecuencia-hz" ? "frecuencia" : campo;
 }
 
-// The entry holds the texts of the fields aisladores, C, m, CT, CC, unidad and kv, the case
-// file's text `caso` (the case when it is not empty), the file's name `archivo`, and the study's
-// fields when the page gives them (see estudio_de; the number of insulators is then not read for
-// aisladores-para). The result has the case's `csv`, `json` (its JSON line), `svg` and
-// `estudio` (the rows the command's text adds for the study, its warnings too), or `error`
-// (the message) and `campo` (the field at fault, when one is).
+// A refusal of the fields, the value it quotes cut as citado cuts it.
+val de_uso(const formatos::ErrorDeUso& e, const formatos::OpcionesDeCaso& opciones) {
+    std::string texto = sin_guiones(e.texto);
+    for (const auto* valor : {&opciones.aisladores, &opciones.C, &opciones.m, &opciones.CT, &opciones.CC,
+                              &opciones.G, &opciones.frecuencia_hz, &opciones.unidad}) {
+        if (!*valor) continue;
+        const std::string entero = "\"" + **valor + "\"";
+        if (const std::size_t i = texto.find(entero); i != std::string::npos) {
+            texto.replace(i, entero.size(), "\"" + citado(**valor) + "\"");
+            break;
+        }
+    }
+    const std::string campo = campo_de(e.opcion);
+    return rechazo(campo + ": " + texto, campo);
+}
+
+// The tension of the field kv (line to earth) or kv-linea (line to line, divided by the square
+// root of 3), or the refusal naming the field; none when both are empty.
+std::variant<std::optional<double>, val> tension_de(const val& entrada) {
+    const auto fase = campo(entrada, "kv");
+    const auto linea = opcional(entrada, "kv-linea");
+    if (fase && linea) return rechazo("kv-linea: kv y kv-linea no pueden darse a la vez", "kv-linea");
+    if (!fase && !linea) return std::optional<double>();
+    const std::string nombre = fase ? "kv" : "kv-linea";
+    const std::string& texto = fase ? *fase : *linea;
+    const auto kv = formatos::numero_de(texto);
+    if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
+        return rechazo(nombre + ": espera una tension positiva en kV, no \"" + citado(texto) + "\"", nombre);
+    }
+    if (auto e = cadena::defecto_de_tension(*kv)) return rechazo(nombre + ": " + *e, nombre);
+    return std::optional<double>(fase ? *kv : *kv / std::sqrt(3.0));
+}
+
+// The bytes of the case file: the page gives them as a Uint8Array (or, typed, as a text).
+std::string bytes_de(const val& caso) {
+    if (caso.isString()) return caso.as<std::string>();
+    const std::vector<unsigned char> bytes = emscripten::convertJSArrayToNumberVector<unsigned char>(caso);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The entry holds the texts of the fields aisladores, C, m, CT, CC, G, frecuencia, unidad, kv
+// and kv-linea, the case file `caso` (its bytes as a Uint8Array, or a text; the case when it is
+// not empty), the file's name `archivo` (a name that does not end in ".toml" is refused: the
+// command reads it as a plovek data file, whose reader the page lacks), and the study's fields when the page gives them (see
+// estudio_de; the number of insulators is then not read for aisladores-para). The result has the
+// case's `csv`, `json` (its JSON line), `svg` and `estudio` (the rows the command's text adds for
+// the study, its warnings too), or `error` (the message) and `campo` (the field at fault, when
+// one is).
 val calcular(const val& entrada) {
     try {
-        std::optional<double> kv;
-        if (const auto texto = campo(entrada, "kv")) {
-            kv = formatos::numero_de(*texto);
-            if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
-                return rechazo("kv: espera una tension positiva en kV, no \"" + *texto + "\"", "kv");
-            }
-            if (auto e = cadena::defecto_de_tension(*kv)) return rechazo("kv: " + *e, "kv");
-        }
+        auto tension = tension_de(entrada);
+        if (auto* r = std::get_if<val>(&tension)) return *r;
+        const std::optional<double> kv = std::get<std::optional<double>>(tension);
         auto estudio = estudio_de(entrada);
         if (auto* r = std::get_if<val>(&estudio)) return *r;
         const estudios::Estudio& e = std::get<estudios::Estudio>(estudio);
         // A study that finds n takes the case without its number of insulators.
         const bool sin_aisladores = std::holds_alternative<estudios::AisladoresPara>(e);
         cadena::Caso caso;
-        if (const auto texto = campo(entrada, "caso")) {
-            auto leido = formatos::leer_caso_toml(*texto, entrada["archivo"].as<std::string>(), sin_aisladores);
+        const std::string bytes = entrada["caso"].isUndefined() ? std::string() : bytes_de(entrada["caso"]);
+        if (!bytes.empty()) {
+            const std::string archivo = entrada["archivo"].as<std::string>();
+            if (!archivo.ends_with(".toml")) {
+                return rechazo(archivo + ": la pagina lee archivos de caso .toml; un archivo de datos de plovek se "
+                               "lee con plovek-estudio",
+                               "caso");
+            }
+            auto leido = formatos::leer_caso_toml(bytes, archivo, sin_aisladores);
             if (auto* r = std::get_if<formatos::Rechazo>(&leido)) return rechazo(mensaje(*r), "caso");
             caso = std::move(std::get<cadena::Caso>(leido));
         } else {
@@ -146,9 +200,11 @@ val calcular(const val& entrada) {
             opciones.m = campo(entrada, "m");
             opciones.CT = campo(entrada, "CT");
             opciones.CC = campo(entrada, "CC");
+            opciones.G = opcional(entrada, "G");
+            opciones.frecuencia_hz = opcional(entrada, "frecuencia");
             opciones.unidad = campo(entrada, "unidad");
             auto leido = formatos::caso_de_opciones(opciones, formatos::Procedencia::campos);
-            if (auto* e = std::get_if<formatos::ErrorDeUso>(&leido)) return de_uso(*e);
+            if (auto* e = std::get_if<formatos::ErrorDeUso>(&leido)) return de_uso(*e, opciones);
             caso = std::move(std::get<cadena::Caso>(leido));
         }
         if (kv) caso.tension_kv = kv;

@@ -1,34 +1,54 @@
-// The page's script: reads the form, has the engine compute the case, and shows its results,
-// chart and downloads, or the reason the case is refused.
+// The page's script: reads the form, has the engine compute the case in a Web Worker, and shows
+// its results, chart and downloads, or the reason the case is refused.
 'use strict';
 
 (() => {
   const $ = (id) => document.getElementById(id);
-  const campos = ['aisladores', 'C', 'm', 'CT', 'CC', 'unidad', 'kv'];
+  const campos = ['aisladores', 'C', 'm', 'CT', 'CC', 'G', 'frecuencia', 'unidad', 'kv', 'kv-linea',
+    'estudio', 'K', 'fallados', 'kv-max'];
   const descargas = {
-    csv: ['descargar-csv', 'text/csv', '.csv'],
-    json: ['descargar-json', 'application/json', '.json'],
-    svg: ['descargar-svg', 'image/svg+xml', '.svg'],
+    csv: ['descargar-csv', '.csv'],
+    json: ['descargar-json', '.json'],
+    svg: ['descargar-svg', '.svg'],
   };
-  // Up to this many insulators the case of the fields is computed again as they change; a
-  // longer string waits for the button, since its table takes the browser a while to draw.
-  const aisladoresAlVuelo = 1000;
-  // A longer table is drawn only when asked for: a browser takes about a second for every
-  // 10,000 rows, and the CSV download holds them all anyway.
-  const filasSinPedir = 10000;
+  // Up to this many rows the table holds every row; a longer one holds the rows in view of its
+  // frame, between two empty rows as tall as the rows above and below them (a browser takes about
+  // a second to lay out 10,000 rows, and 10^6 would not fit its memory). The CSV has them all.
+  const filasEnteras = 2000;
+  // The height of a long table in pixels at most: beyond it a scroll of the frame moves through
+  // the rows in proportion (a browser's element is no taller than some 3 x 10^7 px).
+  const altoMaximo = 1e7;
+  // A case file typed in the text area is computed once typing pauses this long (ms).
+  const pausaDeEscritura = 300;
 
-  let motor = null;
   // The name of the case file, as opened; it gives the case its title when the file has none.
   let archivo = 'caso.toml';
+  // The bytes of the file as opened, sent as they are while its text is not edited (the text area
+  // shows them decoded, which would hide bytes that are not UTF-8).
+  let abierto = null;
   let enlaces = [];
-  // The results shown, whose table may still be drawn.
+  // The results shown.
   let mostrado = null;
+
+  // The worker and the calculation under way. Cancelling one that runs stops its worker and
+  // starts a fresh one (the engine loads again in a fraction of a second); the number of the
+  // calculation tells a late answer from the one awaited.
+  const guion = URL.createObjectURL(new Blob([$('guion-trabajador').textContent], { type: 'text/javascript' }));
+  let trabajador = null;
+  let cargado = false;
+  let ocupado = false;
+  let numero = 0;
+  // The pending calculation of a case file being typed.
+  let escritura = 0;
 
   const usaArchivo = () => $('caso').value.trim() !== '';
 
   function entrada() {
-    const e = { caso: usaArchivo() ? $('caso').value : '', archivo };
+    const e = { archivo };
     for (const c of campos) e[c] = $(c).value.trim();
+    if (!usaArchivo()) e.caso = '';
+    else if (abierto && $('caso').value === abierto.texto) e.caso = abierto.bytes;
+    else e.caso = new TextEncoder().encode($('caso').value);
     return e;
   }
 
@@ -39,9 +59,9 @@
     $('mas-solicitado').textContent = '';
     $('mas-solicitado-detalle').textContent = '';
     $('resumen').textContent = '';
+    $('resumen-estudio').replaceChildren();
     $('grafico').replaceChildren();
     $('tabla').tBodies[0].replaceChildren();
-    $('aviso-tabla').hidden = true;
     mostrado = null;
     for (const url of enlaces) URL.revokeObjectURL(url);
     enlaces = [];
@@ -52,6 +72,14 @@
   const pu = (x) => x.toFixed(5);
   const porcentaje = (x) => (100 * x).toFixed(2);
   const kv = (x) => x.toFixed(3);
+  // A phase in degrees as the command's text writes it: -0.00 is 0.00 and -180.00 is 180.00.
+  const fase = (x) => {
+    const s = x.toFixed(2);
+    return s === '-0.00' ? '0.00' : s === '-180.00' ? '180.00' : s;
+  };
+  // The efficiency with two decimals, or with three significant digits when it is below 0.1 %
+  // (a string of 10^6 insulators is some 0.0003 % efficient).
+  const eficiencia = (x) => (100 * x >= 0.1 ? (100 * x).toFixed(2) : (100 * x).toPrecision(3));
 
   // A name for the downloaded files from the case's title.
   function nombreDe(titulo) {
@@ -60,79 +88,171 @@
     return nombre || 'caso';
   }
 
-  // One row per insulator, the most stressed one marked.
-  function llenarTabla(r) {
-    const tension = r.tension_kv;
-    const filas = new Array(r.aisladores);
-    for (let k = 0; k < r.aisladores; ++k) {
-      const v = r.tension_pu[k];
-      const clase = k + 1 === r.mas_solicitado.aislador ? ' class="mas"' : '';
-      filas[k] = `<tr${clase}><td>${k + 1}</td><td>${pu(v)}</td><td>${porcentaje(v)}</td><td>` +
-        `${tension === undefined ? '' : kv(tension[k])}</td></tr>`;
+  // The rows of insulators desde..hasta (from 0), the most stressed one marked.
+  function filas(d, desde, hasta) {
+    const { tension_pu: v, tension_kv: t, fase_grados: f } = d.arrays;
+    const mas = d.caso.mas_solicitado.aislador;
+    let html = '';
+    for (let k = desde; k < hasta; ++k) {
+      html += `<tr${k + 1 === mas ? ' class="mas"' : ''}><td>${k + 1}</td><td>${pu(v[k])}</td>` +
+        `<td>${porcentaje(v[k])}</td><td>${t ? kv(t[k]) : ''}</td>${f ? `<td>${fase(f[k])}</td>` : ''}</tr>`;
     }
-    $('tabla').tBodies[0].innerHTML = filas.join('');
-    $('aviso-tabla').hidden = true;
+    return html;
   }
 
-  function mostrar(resultado) {
+  // Fills the table of the results shown: every row, or for a long one those in view.
+  function llenarTabla(d) {
+    const n = d.caso.aisladores;
+    if (n <= filasEnteras) $('tabla').tBodies[0].innerHTML = filas(d, 0, n);
+    else dibujarVentana();
+  }
+
+  // An empty row of the given height that stands for rows not drawn.
+  const hueco = (alto) => `<tr class="hueco" aria-hidden="true"><td colspan="5" style="height:${alto}px"></td></tr>`;
+
+  // The rows of a long table in view of its frame, at the frame's scroll.
+  let altoDeFila = 0;
+  function dibujarVentana() {
+    const d = mostrado;
+    if (!d || d.caso.aisladores <= filasEnteras) return;
+    const n = d.caso.aisladores;
+    const marco = document.querySelector('.marco-tabla');
+    const cuerpo = $('tabla').tBodies[0];
+    if (!altoDeFila) {
+      cuerpo.innerHTML = filas(d, 0, 1);
+      altoDeFila = cuerpo.rows[0].getBoundingClientRect().height;
+    }
+    const cabecera = $('tabla').tHead.getBoundingClientRect().height;
+    const vista = Math.min(n, Math.ceil(marco.clientHeight / altoDeFila) + 2);
+    const total = Math.min(n * altoDeFila, altoMaximo);
+    const recorrido = Math.max(1, total + cabecera - marco.clientHeight);
+    const fraccion = Math.min(1, Math.max(0, marco.scrollTop / recorrido));
+    const primera = Math.round(fraccion * (n - vista));
+    const arriba = fraccion * (total - vista * altoDeFila);
+    cuerpo.innerHTML = hueco(arriba) + filas(d, primera, primera + vista) +
+      hueco(Math.max(0, total - arriba - vista * altoDeFila));
+  }
+
+  // The rows the command's text adds for the study ("Etiqueta:   valor"), as a list of terms.
+  function mostrarEstudio(texto) {
+    const lista = [];
+    for (const linea of texto.split('\n')) {
+      const partes = /^(.*?:)\s+(.*)$/.exec(linea);
+      if (!partes) continue;
+      const termino = document.createElement('dt');
+      termino.textContent = partes[1];
+      const valor = document.createElement('dd');
+      valor.textContent = partes[2];
+      lista.push(termino, valor);
+    }
+    $('resumen-estudio').replaceChildren(...lista);
+  }
+
+  function mostrar(d) {
     $('resultados').classList.remove('sin-resultados');
-    const r = JSON.parse(resultado.json);
+    const r = d.caso;
     const n = r.aisladores;
     const faseTierra = r.tension_fase_tierra_kv;
     const mas = r.mas_solicitado;
-    $('eficiencia').textContent = `${porcentaje(r.eficiencia)} %`;
+    $('eficiencia').textContent = `${eficiencia(r.eficiencia)} %`;
     $('mas-solicitado').textContent = `n.º ${mas.aislador}`;
     $('mas-solicitado-detalle').textContent = `${pu(mas.tension_pu)} pu · ${porcentaje(mas.tension_pu)} %` +
-      (faseTierra === undefined ? '' : ` · ${kv(r.tension_kv[mas.aislador - 1])} kV`);
+      (faseTierra === undefined ? '' : ` · ${kv(faseTierra * mas.tension_pu)} kV`);
     $('resumen').textContent = `${r.titulo} · ${n} ${n === 1 ? 'aislador' : 'aisladores'}` +
       (faseTierra === undefined ? ' · sin tensión' : ` · ${kv(faseTierra)} kV fase-tierra`) +
-      ` · reparto uniforme ${porcentaje(1 / n)} % · menos solicitado n.º ${r.menos_solicitado.aislador}` +
+      (r.frecuencia_hz === undefined ? '' : ` · fuga a ${r.frecuencia_hz} Hz`) +
+      ` · reparto uniforme ${eficiencia(1 / n)} % · menos solicitado n.º ${r.menos_solicitado.aislador}` +
       ` (${porcentaje(r.menos_solicitado.tension_pu)} %)`;
+    mostrarEstudio(d.estudio);
 
-    mostrado = r;
-    if (n <= filasSinPedir) {
-      llenarTabla(r);
-    } else {
-      $('filas-tabla').textContent = n.toLocaleString('es');
-      $('aviso-tabla').hidden = false;
-    }
+    $('tabla').classList.toggle('con-fase', d.arrays.fase_grados !== undefined);
+    mostrado = d;
+    // The frame of a long table is as tall as it may be, whatever rows it holds.
+    const marco = document.querySelector('.marco-tabla');
+    marco.classList.toggle('larga', n > filasEnteras);
+    marco.scrollTop = 0;
+    llenarTabla(d);
 
-    const svg = new DOMParser().parseFromString(resultado.svg, 'image/svg+xml').documentElement;
+    const svg = new DOMParser().parseFromString(d.svg, 'image/svg+xml').documentElement;
+    svg.setAttribute('role', 'img');
+    svg.setAttribute('aria-label', `Tensión de cada aislador en % de la total: ${r.titulo}, eficiencia ` +
+      `${eficiencia(r.eficiencia)} %, el más solicitado el n.º ${mas.aislador} con ${porcentaje(mas.tension_pu)} %`);
     $('grafico').replaceChildren(document.importNode(svg, true));
 
     const nombre = nombreDe(r.titulo);
-    for (const [clave, [id, tipo, final]] of Object.entries(descargas)) {
-      const url = URL.createObjectURL(new Blob([resultado[clave]], { type: tipo }));
+    for (const [clave, [id, final]] of Object.entries(descargas)) {
+      const url = URL.createObjectURL(d.descargas[clave]);
       enlaces.push(url);
       $(id).href = url;
       $(id).download = nombre + final;
     }
   }
 
-  function calcular() {
-    if (!motor) return;
-    vaciar();
-    $('resultados').classList.remove('anterior');
-    $('estado').textContent = '';
-    const resultado = motor.calcular(entrada());
-    if (resultado.error !== undefined) {
-      $('error').textContent = resultado.error;
-      if (resultado.campo && $(resultado.campo)) $(resultado.campo).setAttribute('aria-invalid', 'true');
+  function respuesta({ data: d }) {
+    if (d.tipo === 'listo') {
+      if (!cargado) {
+        cargado = true;
+        $('calcular').disabled = false;
+        $('calcular').textContent = 'Calcular';
+        calcular();
+      }
       return;
     }
-    mostrar(resultado);
+    if (d.tipo === 'fallo') {
+      $('estado').textContent = '';
+      $('error').textContent = `No se pudo cargar el motor de cálculo: ${d.error}`;
+      return;
+    }
+    if (d.id !== numero) return;
+    ocupado = false;
+    $('estado').textContent = '';
+    $('resultados').classList.remove('anterior');
+    vaciar();
+    if (d.error !== undefined) {
+      $('error').textContent = d.error;
+      if (d.campo && $(d.campo)) $(d.campo).setAttribute('aria-invalid', 'true');
+      return;
+    }
+    mostrar(d);
   }
 
-  // The fields change: their case is computed again while it is short. The case file is
-  // computed when it is opened, with the button, or with Ctrl+Enter.
+  function nuevoTrabajador() {
+    trabajador = new Worker(guion);
+    trabajador.onmessage = respuesta;
+    trabajador.onerror = (e) => {
+      ocupado = false;
+      $('estado').textContent = '';
+      $('error').textContent = `No se pudo calcular el caso: ${e.message}`;
+    };
+  }
+
+  // Starts the calculation of the form's case, cancelling the one under way; the results shown
+  // stay, dimmed, until the new ones come.
+  function calcular() {
+    clearTimeout(escritura);
+    if (!cargado) return;
+    if (ocupado) {
+      trabajador.terminate();
+      nuevoTrabajador();
+    }
+    ocupado = true;
+    numero += 1;
+    $('estado').textContent = 'Calculando...';
+    $('resultados').classList.add('anterior');
+    trabajador.postMessage({ id: numero, entrada: entrada() });
+  }
+
+  // Only the study's own inputs show.
+  function mostrarEntradasDelEstudio() {
+    for (const e of document.querySelectorAll('[data-estudio]')) e.hidden = e.dataset.estudio !== $('estudio').value;
+    $('aisladores').disabled = $('estudio').value === 'aisladores-para';
+  }
+
+  // A field that changes computes its case at once: a refused value shows its error as it is
+  // typed. The case file is computed when it is opened, with the button, with Ctrl+Enter, or
+  // when typing in it pauses.
   function cambio() {
     $('caso-simple').classList.toggle('sin-uso', usaArchivo());
-    const n = Number($('aisladores').value);
-    if (usaArchivo() || !(n <= aisladoresAlVuelo)) {
-      $('resultados').classList.add('anterior');
-      $('estado').textContent = 'Los resultados son los del caso anterior: pulse Calcular.';
-      return;
-    }
     calcular();
   }
 
@@ -141,12 +261,21 @@
     calcular();
   });
   for (const c of campos) $(c).addEventListener('input', cambio);
+  $('estudio').addEventListener('input', mostrarEntradasDelEstudio);
   $('caso').addEventListener('input', () => {
     if (!usaArchivo()) archivo = 'caso.toml';
-    cambio();
+    if (!usaArchivo()) abierto = null;
+    clearTimeout(escritura);
+    escritura = setTimeout(cambio, pausaDeEscritura);
   });
-  $('tabla-completa').addEventListener('click', () => {
-    if (mostrado) llenarTabla(mostrado);
+  let pendiente = false;
+  document.querySelector('.marco-tabla').addEventListener('scroll', () => {
+    if (pendiente) return;
+    pendiente = true;
+    requestAnimationFrame(() => {
+      pendiente = false;
+      dibujarVentana();
+    });
   });
   $('caso').addEventListener('keydown', (evento) => {
     if (evento.key === 'Enter' && (evento.ctrlKey || evento.metaKey)) $('formulario').requestSubmit();
@@ -154,20 +283,14 @@
   $('abrir').addEventListener('change', async () => {
     const elegido = $('abrir').files[0];
     if (!elegido) return;
-    $('caso').value = await elegido.text();
+    const bytes = new Uint8Array(await elegido.arrayBuffer());
+    $('caso').value = new TextDecoder().decode(bytes);
+    abierto = { bytes, texto: $('caso').value };
     archivo = elegido.name;
     $('abrir').value = '';
-    $('caso-simple').classList.toggle('sin-uso', usaArchivo());
-    calcular();
+    cambio();
   });
 
-  // A browser without WebAssembly makes the engine throw at once rather than reject.
-  new Promise((listo) => listo(crearMotor())).then((m) => {
-    motor = m;
-    $('calcular').disabled = false;
-    calcular();
-  }, (fallo) => {
-    $('estado').textContent = '';
-    $('error').textContent = `No se pudo cargar el motor de cálculo: ${fallo}`;
-  });
+  mostrarEntradasDelEstudio();
+  nuevoTrabajador();
 })();

@@ -204,6 +204,9 @@ TEST(Barrido, AFailingOutputLeavesTheOldFiles) {
 // Eight cases of a million insulators need about the memory of one: the run fits in an address
 // space that could not hold the results of them all (each takes some 60 MB).
 TEST(Barrido, ManyLongCasesFitInTheMemoryOfOne) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit the test sets";
+#endif
     TempDir dir;
     std::vector<std::string> argumentos;
     for (int i = 1; i <= 8; ++i) {

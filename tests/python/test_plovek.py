@@ -392,3 +392,93 @@ def test_una_tension_en_voltios_o_un_caso_sin_solucion_finita_se_rechazan(claves
     with pytest.raises(ValueError) as e:
         plovek.Caso(**todas)
     assert str(e.value).startswith(mensaje)
+
+
+def exacto_de_red(c):
+    """The potentials of every joint of a network, c an (n+1) x (n+1) symmetric matrix of
+    partial capacitances, by Gauss-Jordan elimination in rationals."""
+    n = len(c) - 1
+    c = [[Fraction(x) for x in fila] for fila in c]
+    filas = []
+    for k in range(1, n):
+        fila = [Fraction(0)] * (n - 1) + [c[k][n]]
+        for j in range(n + 1):
+            if j != k:
+                fila[k - 1] += c[k][j]
+                if 1 <= j < n:
+                    fila[j - 1] -= c[k][j]
+        filas.append(fila)
+    for i in range(n - 1):
+        filas[i] = [x / filas[i][i] for x in filas[i]]
+        for j in range(n - 1):
+            if j != i and filas[j][i] != 0:
+                f = filas[j][i]
+                filas[j] = [a - f * b for a, b in zip(filas[j], filas[i])]
+    return [Fraction(0)] + [fila[-1] for fila in filas] + [Fraction(1)]
+
+
+def red_aleatoria(n, semilla):
+    azar = np.random.default_rng(semilla)
+    c = azar.integers(0, 10, size=(n + 1, n + 1)).astype(float)
+    c[azar.random((n + 1, n + 1)) < 0.3] = 0
+    c = np.triu(c, 1)
+    for k in range(1, n + 1):
+        c[k - 1, k] = 1 + azar.integers(0, 9)
+    return c + c.T
+
+
+@pytest.mark.parametrize("n", [2, 5, 12])
+def test_una_red_de_ternas_o_de_matriz_da_la_solucion_exacta(n):
+    c = red_aleatoria(n, n)
+    np.fill_diagonal(c, 7.0)  # the diagonal is ignored
+    ternas = [[i, j, c[i, j]] for i in range(n + 1) for j in range(i + 1, n + 1) if c[i, j] != 0]
+    V = [float(v) for v in exacto_de_red(np.where(np.eye(n + 1) == 1, 0, c).tolist())]
+    for caso in (plovek.Caso(acoplamientos=c, unidad="pu"), plovek.Caso(acoplamientos=ternas, unidad="pu"),
+                 plovek.Caso(acoplamientos=tuple(map(tuple, ternas)), aisladores=n, unidad="pu")):
+        assert caso.aisladores == n
+        np.testing.assert_allclose(plovek.resolver(caso).potencial_pu, V, rtol=0, atol=1e-12)
+
+
+def test_una_red_coincide_con_plovek_estudio_en_cada_estudio(tmp_path):
+    c = red_aleatoria(7, 1)
+    ternas = [[i, j, c[i, j]] for i in range(8) for j in range(i + 1, 8) if c[i, j] != 0]
+    archivo = tmp_path / "red.toml"
+    archivo.write_text("tension_kv = 66\nacoplamientos = [\n"
+                       + "".join(f"  [{i}, {j}, {v!r}],\n" for i, j, v in ternas) + "]\n")
+    caso = plovek.Caso(acoplamientos=c, tension_kv=66, titulo="red")
+    for llamada, opciones in [(plovek.resolver, []), (plovek.anillo, ["--anillo"]),
+                              (lambda x: plovek.fallado(x, [3, 7]), ["--fallado", "3", "--fallado", "7"]),
+                              (lambda x: plovek.anillo_parcial(x, 2), ["--anillo-parcial", "2"])]:
+        r = estudio(archivo, "--json", *opciones)
+        assert r.returncode == 0, r.stderr
+        assert llamada(caso).como_dict() == json.loads(r.stdout)
+
+
+@pytest.mark.parametrize("claves, mensaje", [
+    ({"acoplamientos": np.array([[0, 1, 2], [1, 0, 1], [2, 1.5, 0]])},
+     "acoplamientos debe ser una matriz simetrica: c(1, 2) y c(2, 1) difieren"),
+    ({"acoplamientos": np.array([[0, 1, 0], [1, 0, np.nan], [0, np.nan, 0]])},
+     "acoplamientos(2) debe ser un numero finito"),
+    ({"acoplamientos": np.ones((3, 4))}, "acoplamientos debe ser una lista de ternas [i, j, valor] o una matriz"),
+    ({"acoplamientos": np.ones((3, 3)), "aisladores": 3}, "acoplamientos es una matriz de 3 x 3: da 2 aisladores, no 3"),
+    ({"acoplamientos": [[0, 1, 1], [1, 2]]}, "acoplamientos(2) debe ser una terna [i, j, valor] de numeros"),
+    ({"acoplamientos": [[0, 1, 1], [1, 2, 1], [0, 1, 1]]}, "acoplamientos(3) el par de nudos 0 y 1 se da mas de una vez"),
+    ({"acoplamientos": [[0, 1, 1], [1, 2, 1]], "CT": 1}, "acoplamientos y CT no pueden darse a la vez"),
+    ({"acoplamientos": np.array([[0, 1, 0], [1, 0, 0], [0, 0, 0]])},
+     "acoplamientos el aislador 2 necesita un acoplamiento mayor que 0 entre los nudos 1 y 2"),
+])
+def test_una_red_rechazada_lanza_valueerror(claves, mensaje):
+    with pytest.raises(ValueError) as e:
+        plovek.Caso(**claves)
+    assert str(e.value).startswith(mensaje)
+
+
+def test_una_red_no_toma_los_estudios_de_la_escalera():
+    caso = plovek.Caso(acoplamientos=[[0, 1, 30], [1, 2, 30], [0, 2, 3]], tension_kv=66)
+    with pytest.raises(ValueError, match=r"^ajustar: no se aplica a un caso dado como red \(acoplamientos\)"):
+        plovek.ajustar(caso, [30, 36])
+    with pytest.raises(ValueError, match=r"^aisladores_para: no se aplica a un caso dado como red"):
+        plovek.aisladores_para(caso, 20)
+    with pytest.raises(ValueError, match=r"^barrido: no se aplica a un caso dado como red"):
+        plovek.barrido(caso, m=[0.1])
+    np.testing.assert_array_equal(plovek.barrido(caso, kv=[10, 20])["tension_kv"], [5, 10])

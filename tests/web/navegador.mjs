@@ -64,7 +64,13 @@ export async function abrirPagina(navegador, pedidos) {
   return page;
 }
 
-// Fills the fields as typed (an id absent from `valores` is left as it is) and presses Calcular.
+// Waits until the engine has no calculation under way (#estado empty).
+export async function esperar(page) {
+  await page.waitForFunction(() => document.getElementById('estado').textContent === '');
+}
+
+// Fills the fields as typed (an id absent from `valores` is left as it is), presses Calcular
+// and waits for its results.
 export async function calcular(page, valores) {
   await page.evaluate((valores) => {
     for (const [id, valor] of Object.entries(valores)) {
@@ -74,10 +80,14 @@ export async function calcular(page, valores) {
     }
   }, valores);
   await page.click('#calcular');
+  await esperar(page);
 }
 
-// The fields of the simple case emptied and the case file's text area too.
-export const vacios = { aisladores: '', C: '', m: '', CT: '', CC: '', unidad: 'pF', kv: '', caso: '' };
+// The fields of the simple case emptied, the case file's text area too, and no study.
+export const vacios = {
+  aisladores: '', C: '', m: '', CT: '', CC: '', G: '', frecuencia: '', unidad: 'pF', kv: '', 'kv-linea': '', caso: '',
+  estudio: 'ninguno',
+};
 
 // What the page shows of its results.
 export function resultados(page) {
@@ -85,7 +95,7 @@ export function resultados(page) {
     error: document.getElementById('error').textContent,
     eficiencia: document.getElementById('eficiencia').textContent,
     masSolicitado: document.getElementById('mas-solicitado').textContent,
-    filas: [...document.querySelectorAll('#tabla tbody tr')].map((tr) => [...tr.cells].map((td) => td.textContent)),
+    filas: [...document.querySelectorAll('#tabla tbody tr:not(.hueco)')].map((tr) => [...tr.cells].map((td) => td.textContent)),
     grafico: document.getElementById('grafico').innerHTML,
     enlaces: ['csv', 'json', 'svg'].map((f) => document.getElementById(`descargar-${f}`).getAttribute('href')),
   }));
@@ -101,7 +111,7 @@ export function descargas(page) {
 
 // plovek-estudio run in `carpeta` with `argumentos`: its status, standard output and error.
 export function estudioEn(carpeta, argumentos) {
-  const r = spawnSync(estudio(), argumentos, { cwd: carpeta, encoding: 'utf8' });
+  const r = spawnSync(estudio(), argumentos, { cwd: carpeta, encoding: 'utf8', maxBuffer: 1 << 30 });
   if (r.error) throw r.error;
   return { estado: r.status, salida: r.stdout, errores: r.stderr };
 }
@@ -111,7 +121,7 @@ export function estudioDe(argumentos) {
   const carpeta = mkdtempSync(path.join(tmpdir(), 'plovek-estudio-'));
   try {
     const json = execFileSync(estudio(), [...argumentos, '--json', '--csv', 'tabla.csv', '--svg', 'grafico.svg'],
-      { cwd: carpeta, encoding: 'utf8' });
+      { cwd: carpeta, encoding: 'utf8', maxBuffer: 1 << 30 });
     return {
       json,
       csv: readFileSync(path.join(carpeta, 'tabla.csv'), 'utf8'),

@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  abrirNavegador, abrirPagina, calcular, descargas, estudioDe, estudioEn, pagina, resultados, vacios, vigilar,
+  abrirNavegador, abrirPagina, calcular, descargas, esperar, estudioDe, estudioEn, pagina, resultados, vacios, vigilar,
 } from './navegador.mjs';
 
 const raiz = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -67,23 +67,40 @@ describe('the fields as they change', () => {
     await calcular(page, { ...vacios, aisladores: '3', C: '1', m: '', unidad: 'pu' });
     assert.match((await resultados(page)).error, /^CT: falta CT \(o m\)$/);
     await page.type('#m', '0.2');
+    await esperar(page);
     assert.equal((await resultados(page)).eficiencia, '78.05 %');
     await page.click('#aisladores', { clickCount: 3 });
     await page.keyboard.type('30');
+    await esperar(page);
     const comando = estudioDe(['--aisladores', '30', '--C', '1', '--m', '0.2', '--unidad', 'pu']);
     assertMuestra(await resultados(page), JSON.parse(comando.json));
   });
 
-  test('of a long string draw its table only when asked, whole', async () => {
+  test('of a long string show the rows in view of the table, as the command computes them, at any scroll', async () => {
     const comando = JSON.parse(estudioDe(['--aisladores', '10001', '--C', '40', '--m', '0.01', '--kv', '220']).json);
+    const esperadas = tablaDe(comando);
     await calcular(page, { ...vacios, aisladores: '10001', C: '40', m: '0.01', kv: '220' });
-    const antes = await resultados(page);
-    assert.equal(antes.eficiencia, `${(100 * comando.eficiencia).toFixed(2)} %`);
-    assert.deepEqual(antes.filas, []);
-    assert.equal(await page.$eval('#aviso-tabla', (e) => e.hidden), false);
-    await page.click('#tabla-completa');
-    assert.deepEqual((await resultados(page)).filas, tablaDe(comando));
-    assert.equal(await page.$eval('#aviso-tabla', (e) => e.hidden), true);
+    const r = await resultados(page);
+    assert.equal(r.eficiencia, `${(100 * comando.eficiencia).toFixed(2)} %`);
+    assert.ok(r.filas.length > 5 && r.filas.length < 100, `${r.filas.length} rows drawn`);
+    assert.deepEqual(r.filas, esperadas.slice(0, r.filas.length));
+    for (const fraccion of [0.37, 1]) {
+      await page.$eval('.marco-tabla', (m, f) => {
+        m.scrollIntoView();
+        m.scrollTop = f * (m.scrollHeight - m.clientHeight);
+      }, fraccion);
+      // The row at the middle of the frame is drawn: the rows follow the scroll.
+      await page.waitForFunction(() => {
+        const caja = document.querySelector('.marco-tabla').getBoundingClientRect();
+        const fila = document.elementFromPoint(caja.x + caja.width / 2, caja.y + caja.height / 2)?.closest('tr');
+        return fila && !fila.classList.contains('hueco') && fila.parentElement.tagName === 'TBODY';
+      });
+      const filas = (await resultados(page)).filas;
+      const primera = Number(filas[0][0]) - 1;
+      assert.ok(Math.abs(primera / 10001 - fraccion) < 0.01, `row ${primera + 1} drawn at ${fraccion}`);
+      assert.deepEqual(filas, esperadas.slice(primera, primera + filas.length));
+    }
+    assert.equal((await resultados(page)).filas.at(-1)[0], '10001');
   });
 });
 
@@ -112,6 +129,7 @@ describe('a graded case file', () => {
       const elegir = await page.$('#abrir');
       await elegir.uploadFile(archivo);
       await page.waitForFunction(() => document.getElementById('descargar-json').hasAttribute('href'));
+      await esperar(page);
       assert.equal(await page.$eval('#caso', (e) => e.value), readFileSync(archivo, 'utf8'));
       assertMuestra(await resultados(page), JSON.parse(comando.json));
       assert.equal((await descargas(page)).json, comando.json);
@@ -145,6 +163,9 @@ describe('the downloads and the chart', () => {
     const iguales = await page.evaluate((svg) => {
       const enPagina = document.querySelector('#grafico > svg');
       const escrito = new DOMParser().parseFromString(svg, 'image/svg+xml').documentElement;
+      // The page's copy says what it shows, for a screen reader.
+      escrito.setAttribute('role', 'img');
+      escrito.setAttribute('aria-label', enPagina.getAttribute('aria-label'));
       const serie = enPagina.querySelector('polyline.serie').getAttribute('points').split(' ').length;
       return { mismo: enPagina.isEqualNode(escrito), serie, svg: enPagina.namespaceURI };
     }, comando.svg);
@@ -152,12 +173,20 @@ describe('the downloads and the chart', () => {
   });
 });
 
-// The engine of the page, called as the page calls it, with the fields of a study.
+// The engine of the page, called as the page's worker calls it, with the fields of a case.
 function motor(entrada) {
-  return page.evaluate(async (entrada) => {
-    const r = (await crearMotor()).calcular(entrada);
-    return { ...r };
-  }, entrada);
+  return page.evaluate((entrada) => new Promise((listo) => {
+    const guion = `${document.getElementById('guion-trabajador').textContent}
+      onmessage = async (e) => postMessage({ ...(await crearMotor()).calcular(e.data) });`;
+    // The worker's script says when its engine has loaded: that message is not the answer.
+    const trabajador = new Worker(URL.createObjectURL(new Blob([guion], { type: 'text/javascript' })));
+    trabajador.onmessage = (e) => {
+      if (e.data.tipo === 'listo') return;
+      trabajador.terminate();
+      listo(e.data);
+    };
+    trabajador.postMessage(entrada);
+  }), entrada);
 }
 
 describe('the engine computes each study as the command does', () => {
@@ -272,7 +301,16 @@ describe('a refused case', () => {
 test('the button stays disabled, with a message, when the engine cannot load', async () => {
   const otra = await browser.navegador.newPage();
   try {
-    await otra.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+    // The engine loads in the page's worker: a worker whose global has no WebAssembly.
+    await otra.evaluateOnNewDocument(() => {
+      const Trabajador = globalThis.Worker;
+      globalThis.Worker = class extends Trabajador {
+        constructor(url) {
+          const guion = document.getElementById('guion-trabajador').textContent;
+          super(URL.createObjectURL(new Blob(['delete self.WebAssembly;\n', guion])), { name: url });
+        }
+      };
+    });
     await vigilar(otra, pedidos);
     await otra.goto(pagina());
     await otra.waitForFunction(() => document.getElementById('error').textContent !== '');
