@@ -65,6 +65,7 @@ struct Escena {
   std::optional<double> frontera_mm;
 };
 
+// The mesh's fineness: 20, 40 or 60 elements per turn of a curved surface (mallado.cpp).
 enum class Malla { gruesa, media, fina };
 
 struct Opciones {
