@@ -1,7 +1,9 @@
 """The benchmark of the module plovek beside its peers in the same run: the cost of one call of
 plovek.resolver on a string of 24 insulators against scipy.linalg.solve_banded on the same
 nodal matrix, and plovek.barrido over 1,000,000 such strings against numpy vectorised across
-the cases."""
+the cases, on an idle machine and with one core kept busy by a process the bench starts, each
+beside the module's own sweep on one thread."""
+import multiprocessing
 import statistics
 import sys
 import time
@@ -70,6 +72,26 @@ def barrido_numpy(C, m, kv):
             "tension_kv": tension * kv}
 
 
+def girar():
+    """The busy process: it spins until it is stopped."""
+    while True:
+        pass
+
+
+class NucleoOcupado:
+    """One core kept busy by a child process for the length of the block."""
+
+    def __enter__(self):
+        self.proceso = multiprocessing.get_context("spawn").Process(target=girar, daemon=True)
+        self.proceso.start()
+        time.sleep(0.2)
+        return self
+
+    def __exit__(self, *_):
+        self.proceso.terminate()
+        self.proceso.join()
+
+
 def main():
     caso = plovek.Caso(aisladores=N, C=C, CT=M * 30.0)
     CT = np.full(N - 1, M * 30.0)
@@ -90,11 +112,18 @@ def main():
     d = plovek.barrido(uniforme, m=m)
     peer = barrido_numpy(np.full(N, 30.0), m, 100.0)
     np.testing.assert_allclose(d["eficiencia"], peer["eficiencia"], rtol=1e-12)
-    propio = por_llamada(lambda: plovek.barrido(uniforme, m=m), 1, rondas=5)
+    uno = por_llamada(lambda: plovek.barrido(uniforme, m=m, hilos=1), 1, rondas=3)
     vector = por_llamada(lambda: barrido_numpy(np.full(N, 30.0), m, 100.0), 1, rondas=5)
-    print(f"plovek.barrido, 1000000 casos de {N}:       {propio / 1e3:8.1f} ms")
+    libre = por_llamada(lambda: plovek.barrido(uniforme, m=m), 1, rondas=7)
+    with NucleoOcupado():
+        ocupado = por_llamada(lambda: plovek.barrido(uniforme, m=m), 1, rondas=7)
+    print(f"plovek.barrido, 1000000 casos de {N}:       {libre / 1e3:8.1f} ms")
+    print(f"  con un nucleo ocupado por otro proceso:   {ocupado / 1e3:8.1f} ms")
+    print(f"  en un solo hilo:                          {uno / 1e3:8.1f} ms")
     print(f"numpy vectorizado en los casos:             {vector / 1e3:8.1f} ms")
-    print(f"razon numpy / barrido:                      {vector / propio:8.2f}")
+    print(f"razon numpy / barrido:                      {vector / libre:8.2f}   (objetivo: 10 o mas)")
+    print(f"razon numpy / barrido, un nucleo ocupado:   {vector / ocupado:8.2f}   (objetivo: 5 o mas)")
+    print(f"razon un hilo / barrido, un nucleo ocupado: {uno / ocupado:8.2f}   (objetivo: 1 o mas)")
     return 0
 
 

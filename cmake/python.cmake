@@ -18,6 +18,7 @@ pybind11_add_module(plovek-python ${python_sources})
 set_target_properties(plovek-python PROPERTIES OUTPUT_NAME plovek
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 target_link_libraries(plovek-python PRIVATE formatos datos-plovek archivos estudios)
+target_compile_definitions(plovek-python PRIVATE PLOVEK_VERSION="${PROJECT_VERSION}")
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/python/plovek.pyi
                    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi
                            ${CMAKE_BINARY_DIR}/python/plovek.pyi

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "cadena/fallado.h"
+#include "cadena/parada.h"
 
 namespace cadena {
 namespace {
@@ -32,6 +33,7 @@ struct Modelo {
         return con_ajuste(caso, a);
     }
     std::vector<double> tensiones(const Parametros& p) const {
+        comprobar_parada();
         return resolver_con_fallados(caso_de(p), fuera).tension;
     }
     bool dentro(std::size_t k) const {

@@ -49,6 +49,7 @@ Caso con_ajuste(Caso caso, const Ajuste& ajuste);
 // made again. No suspect is taken that would leave fewer than two insulators more than the
 // parameters. The residuo is in the unit of the measurements.
 // Precondition: comprobar(caso) and comprobar_ajuste find no fault.
+// Throws Parado when the thread's parada is raised (parada.h), between two solves.
 Ajuste ajustar(const Caso& caso, std::span<const double> medidas, double unidad, const OpcionesDeAjuste& opciones);
 
 }  // namespace cadena

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cadena/analisis.h"
+#include "cadena/parada.h"
 #include "cadena/resolver.h"
 
 namespace cadena {
@@ -27,7 +28,10 @@ Caso con_anillo_parcial(Caso caso, int K, double X) {
 
 AnilloParcial disenar_anillo_parcial(const Caso& caso, int K) {
     const int n = caso.aisladores();
-    const auto peor = [&](double X) { return analizar(resolver(con_anillo_parcial(caso, K, X))).mas_solicitado; };
+    const auto peor = [&](double X) {
+        comprobar_parada();
+        return analizar(resolver(con_anillo_parcial(caso, K, X))).mas_solicitado;
+    };
 
     double X_max = *std::max_element(caso.C.begin(), caso.C.end());
     for (int i = 0; i < 200 && peor(X_max).aislador > n - K; ++i) X_max *= 2.0;

@@ -30,6 +30,7 @@ Caso con_anillo_parcial(Caso caso, int K, double X);
 // times X (or times 1e-6 X_max for an X near 0). When no X lowers the worst voltage by more
 // than 1e-12 of it (the ring cannot relieve the string), X is exactly 0.
 // Precondition: comprobar(caso) and comprobar_anillo_parcial(caso, K) find no fault.
+// Throws Parado when the thread's parada is raised (parada.h), between two solves.
 AnilloParcial disenar_anillo_parcial(const Caso& caso, int K);
 
 }  // namespace cadena

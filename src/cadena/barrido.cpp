@@ -268,6 +268,9 @@ std::optional<std::string> comprobar_barrido(const Barrido& barrido, const Caso&
         if (e.parametro == Parametro::aisladores && !uniforme(caso)) {
             return "aisladores no puede barrerse en un caso cuyos valores cambian a lo largo de la cadena";
         }
+        if (e.parametro == Parametro::aisladores && caso.CT.empty() && !caso.unicos.CT && !caso.m) {
+            return "aisladores no puede barrerse en un caso de un aislador sin CT (o m)";
+        }
     }
     return std::nullopt;
 }

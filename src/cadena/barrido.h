@@ -1,5 +1,5 @@
 // Sweeps: a case computed over every combination of values of some of its parameters, each
-// parameter with its axis of values, on every core with its results delivered in order.
+// parameter with its axis of values, on every core: its results delivered in order, or by index.
 #pragma once
 
 #include <algorithm>
@@ -104,7 +104,7 @@ struct Barrido {
 std::optional<std::string> comprobar_barrido(const Barrido& barrido);
 
 // What makes the sweep unusable for the case: aisladores for a case whose values differ along
-// the string (see uniforme in aisladores-para.h).
+// the string (see uniforme in aisladores-para.h), or for a case of one insulator given without CT.
 std::optional<std::string> comprobar_barrido(const Barrido& barrido, const Caso& caso);
 
 // The case with the values of one combination: aisladores resizes it first, C replaces every
@@ -132,6 +132,41 @@ inline constexpr std::uint64_t aisladores_por_trozo = 4096;
 // and two more are held, and the threads are fewer when the cases are long).
 inline constexpr std::uint64_t aisladores_en_vuelo = std::uint64_t{1} << 23;
 
+namespace detalle {
+
+// The most insulators a case of the sweeps of `casos` has, at least 1.
+inline std::uint64_t aisladores_max(std::span<const Caso> casos, const Barrido& barrido) {
+    std::uint64_t n_max = 1;
+    for (const Caso& caso : casos) n_max = std::max<std::uint64_t>(n_max, barrido.aisladores_max(caso));
+    return n_max;
+}
+
+// The cases of the sweeps of `casos` and the cases of a chunk of about por_trozo insulators.
+struct Trozos {
+    std::uint64_t total, trozo;
+};
+inline Trozos trozos(std::span<const Caso> casos, const Barrido& barrido, std::uint64_t por_trozo) {
+    return {barrido.casos() * casos.size(), std::max<std::uint64_t>(1, por_trozo / aisladores_max(casos, barrido))};
+}
+
+}  // namespace detalle
+
+// Computes the cases desde .. hasta - 1 of the sweeps of `casos` one after the other into caja,
+// and calls preparar(i, valores, caja) after each; valores holds the combination's values.
+template <typename Caja, typename Preparar>
+void calcular_trozo(std::span<const Caso> casos, const Barrido& barrido, std::uint64_t desde, std::uint64_t hasta,
+                    std::vector<double>& valores, Caja& caja, Preparar&& preparar) {
+    const std::uint64_t por_caso = barrido.casos();
+    valores.resize(barrido.ejes.size());
+    for (std::uint64_t i = desde; i < hasta; ++i) {
+        barrido.valores(i % por_caso, valores);
+        caso_del_barrido(casos[i / por_caso], barrido, valores, caja.caso);
+        resolver(caja.caso, caja.solucion);
+        caja.analisis = analizar(caja.solucion);
+        preparar(i, std::span<const double>(valores), caja);
+    }
+}
+
 // Computes the sweep of each case of `casos` in turn: case i (0 .. casos.size() x
 // barrido.casos() - 1) is combination i % barrido.casos() of the case i / barrido.casos(). The
 // cases are computed in chunks of consecutive i, of about `por_trozo` insulators, on worker
@@ -149,10 +184,8 @@ inline constexpr std::uint64_t aisladores_en_vuelo = std::uint64_t{1} << 23;
 template <typename Caja, typename Lote, typename Preparar, typename Entregar>
 bool barrer(std::span<const Caso> casos, const Barrido& barrido, Preparar preparar, Entregar entregar,
             std::uint64_t por_trozo = aisladores_por_trozo, unsigned hilos = 0) {
-    const std::uint64_t por_caso = barrido.casos(), total = por_caso * casos.size();
-    std::uint64_t n_max = 1;
-    for (const Caso& caso : casos) n_max = std::max<std::uint64_t>(n_max, barrido.aisladores_max(caso));
-    const std::uint64_t trozo = std::max<std::uint64_t>(1, por_trozo / n_max);
+    const auto [total, trozo] = detalle::trozos(casos, barrido, por_trozo);
+    const std::uint64_t n_max = detalle::aisladores_max(casos, barrido);
     if (hilos == 0) hilos = std::max(1u, std::thread::hardware_concurrency());
     const std::uint64_t caben = aisladores_en_vuelo / (trozo * n_max);  // chunks, hilos + 2 of them held
     hilos = static_cast<unsigned>(std::min<std::uint64_t>(hilos, caben > 3 ? caben - 2 : 1));
@@ -166,16 +199,39 @@ bool barrer(std::span<const Caso> casos, const Barrido& barrido, Preparar prepar
         total, trozo,
         [&](std::uint64_t desde, std::uint64_t hasta, Hueco& h) {
             h.lote.clear();
-            h.valores.resize(barrido.ejes.size());
-            for (std::uint64_t i = desde; i < hasta; ++i) {
-                barrido.valores(i % por_caso, h.valores);
-                caso_del_barrido(casos[i / por_caso], barrido, h.valores, h.caja.caso);
-                resolver(h.caja.caso, h.caja.solucion);
-                h.caja.analisis = analizar(h.caja.solucion);
-                preparar(i, std::span<const double>(h.valores), h.caja, h.lote);
-            }
+            calcular_trozo(casos, barrido, desde, hasta, h.valores, h.caja,
+                           [&](std::uint64_t i, std::span<const double> valores, Caja& caja) {
+                               preparar(i, valores, caja, h.lote);
+                           });
         },
         [&](std::uint64_t hasta, Hueco& h) { return entregar(hasta, h.caja, h.lote); }, hilos);
+}
+
+// The sweep of each case of `casos` as barrer computes it, case i for i in 0 .. casos.size() x
+// barrido.casos() - 1, but with the chunks taken by whichever worker is free and in no set order:
+// for each case, on its worker, preparar(i, valores, caja), which writes what it keeps by i. Each
+// worker holds one Caja, reused case after case, so the workers allocate nothing per case once
+// their first chunk is done. Meanwhile the calling thread calls vigilar() about every 20 ms;
+// when it returns false the workers stop after their chunk and barrer_por_indice returns false.
+// Precondition: as for barrer.
+template <typename Caja, typename Preparar, typename Vigilar>
+bool barrer_por_indice(std::span<const Caso> casos, const Barrido& barrido, Preparar preparar, Vigilar vigilar,
+                       std::uint64_t por_trozo = aisladores_por_trozo, unsigned hilos = 0) {
+    const auto [total, trozo] = detalle::trozos(casos, barrido, por_trozo);
+    if (hilos == 0) hilos = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t caben = aisladores_en_vuelo / (trozo * detalle::aisladores_max(casos, barrido));
+    hilos = static_cast<unsigned>(std::min<std::uint64_t>(hilos, std::max<std::uint64_t>(1, caben)));
+
+    struct Hueco {
+        Caja caja{};
+        std::vector<double> valores;
+    };
+    return en_paralelo_sin_orden<Hueco>(
+        total, trozo,
+        [&](std::uint64_t desde, std::uint64_t hasta, Hueco& h) {
+            calcular_trozo(casos, barrido, desde, hasta, h.valores, h.caja, preparar);
+        },
+        vigilar, hilos);
 }
 
 }  // namespace cadena

@@ -222,7 +222,8 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         caso.CT.assign(n - 1, CT);
     } else if (d["CT"].dado()) {
         if (auto r = lista("CT", n - 1, caso.CT, caso.unicos.CT)) return *r;
-    } else {
+    } else if (n > 1 || !aisladores.dado()) {
+        // A string of one insulator has no inner joint, so nothing to take CT.
         return entera("CT", "falta la clave CT (o m)", "falta " + nombre("CT") + " (o " + nombre("m") + ")");
     }
     if (caso.red) {

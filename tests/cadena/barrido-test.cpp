@@ -1,13 +1,17 @@
-// The values and cases of a sweep, the ordered parallel computation behind it, and the search
+// The values and cases of a sweep, the parallel computations behind it (in order, and by index
+// in any order), and the search
 // for the insulators a tension needs against the closed form of uniform strings.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cadena/aisladores-para.h"
@@ -250,6 +254,82 @@ TEST(EnParalelo, DeliversEveryChunkInOrderAndStopsWhenAsked) {
         EXPECT_FALSE(parado);
         EXPECT_EQ(entregas, 5);
         EXPECT_LE(calculados.load(), 5u + hilos + 2u);  // no more than the window beyond the stop
+    }
+}
+
+TEST(EnParaleloSinOrden, ComputesEveryChunkOnceAndStopsWhenAsked) {
+    for (const auto& [total, trozo, hilos] : {std::tuple<std::uint64_t, std::uint64_t, unsigned>{10007, 13, 1},
+                                              {10007, 13, 8}, {5, 100, 4}, {0, 3, 2}}) {
+        std::vector<std::atomic<int>> veces(total);
+        std::atomic<int> lotes_nuevos{0};
+        struct Lote {
+            bool usado = false;
+        };
+        const bool entero = cadena::en_paralelo_sin_orden<Lote>(
+            total, trozo,
+            [&](std::uint64_t desde, std::uint64_t hasta, Lote& lote) {
+                if (!lote.usado) ++lotes_nuevos;
+                lote.usado = true;
+                for (std::uint64_t i = desde; i < hasta; ++i) ++veces[i];
+            },
+            [] { return true; }, hilos);
+        EXPECT_TRUE(entero);
+        for (std::uint64_t i = 0; i < total; ++i) ASSERT_EQ(veces[i].load(), 1) << i;
+        EXPECT_LE(lotes_nuevos.load(), int(hilos));  // one Lote per worker, not per chunk
+    }
+
+    // A stop asked by vigilar: the workers end after their chunk, well before the end.
+    std::atomic<std::uint64_t> calculados{0};
+    int vigilancias = 0;
+    const bool parado = cadena::en_paralelo_sin_orden<int>(
+        1000000, 10,
+        [&](std::uint64_t, std::uint64_t, int&) {
+            ++calculados;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        [&] { return ++vigilancias < 2; }, 4, std::chrono::milliseconds(5));
+    EXPECT_FALSE(parado);
+    EXPECT_EQ(vigilancias, 2);  // not called again once it said stop
+    EXPECT_LT(calculados.load(), 100000u);
+}
+
+TEST(Barrido, BarrerPorIndiceWritesEachCaseWhereBarrerDeliversIt) {
+    std::vector<cadena::Caso> casos(2);
+    for (std::size_t j = 0; j < casos.size(); ++j) {
+        casos[j].C.assign(5, 1.0 + double(j));
+        casos[j].m = 0.0;
+        casos[j].CT.assign(4, 0.0);
+        casos[j].CC.assign(4, 0.0);
+        casos[j].unicos.C = casos[j].C[0];
+    }
+    const cadena::Barrido b{{Eje{Parametro::aisladores, rango("1:30:1")}, Eje{Parametro::m, rango("0:0.5:0.01")}}};
+    const std::uint64_t total = 2 * b.casos();
+    struct Lote {
+        std::vector<double> eficiencias;
+        void clear() { eficiencias.clear(); }
+    };
+    std::vector<double> en_orden;
+    cadena::barrer<cadena::Calculado, Lote>(
+        casos, b,
+        [](std::uint64_t, std::span<const double>, const cadena::Calculado& c, Lote& lote) {
+            lote.eficiencias.push_back(c.analisis.eficiencia);
+        },
+        [&](std::uint64_t, const cadena::Calculado&, Lote& lote) {
+            en_orden.insert(en_orden.end(), lote.eficiencias.begin(), lote.eficiencias.end());
+            return true;
+        });
+    ASSERT_EQ(en_orden.size(), total);
+    for (const auto& [por_trozo, hilos] : {std::pair<std::uint64_t, unsigned>{1, 1}, {1, 8}, {400, 3}, {4096, 0}}) {
+        std::vector<double> por_indice(total, -1.0);
+        const bool entero = cadena::barrer_por_indice<cadena::Calculado>(
+            casos, b,
+            [&](std::uint64_t i, std::span<const double> valores, const cadena::Calculado& c) {
+                EXPECT_EQ(valores[0], double(1 + i % b.casos() / 51));
+                por_indice[i] = c.analisis.eficiencia;
+            },
+            [] { return true; }, por_trozo, hilos);
+        EXPECT_TRUE(entero);
+        EXPECT_EQ(por_indice, en_orden) << por_trozo << " " << hilos;
     }
 }
 

@@ -61,6 +61,22 @@ TEST(Descripcion, AValueGivenOnceHoldsWhenTheStringIsResized) {
     }
 }
 
+// A string of one insulator has no inner joint: it needs no CT, takes the whole tension, and a
+// sweep of aisladores from it is refused, since no CT is known for the longer strings.
+TEST(Descripcion, OneInsulatorNeedsNoCT) {
+    TempDir dir;
+    dir.write("uno.toml", "aisladores = 1\nC = 30\ntension_kv = 10\n");
+    const auto r = estudio(dir, {"uno.toml", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto o = nlohmann::json::parse(r.out);
+    EXPECT_EQ(o["tension_pu"], nlohmann::json::array({1.0}));
+    EXPECT_EQ(o["eficiencia"], 1.0);
+    const auto b = estudio(dir, {"uno.toml", "--barrido", "aisladores=1:3:1"});
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(b.out, "");
+    EXPECT_NE(b.err.find("aisladores no puede barrerse en un caso de un aislador sin CT (o m)"), std::string::npos) << b.err;
+}
+
 // The smallest n whose top insulator takes at most 45 kV of 100 kV, with CT = 8 pF and C = 30 pF
 // at every joint, as the closed form gives it.
 TEST(Descripcion, InsulatorsForALimitKeepTheJointsValueGivenOnce) {

@@ -1,0 +1,106 @@
+// What the parts of the module plovek share: raising, arrays, the checks of arguments.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "python/modulo.h"
+
+namespace modulo {
+
+void lanzar(PyObject* tipo, const std::string& texto) {
+    PyErr_SetString(tipo, texto.c_str());
+    throw py::error_already_set();
+}
+
+py::array_t<double> arreglo(const std::vector<double>& valores) {
+    py::array_t<double> a(static_cast<py::ssize_t>(valores.size()));
+    std::copy(valores.begin(), valores.end(), a.mutable_data());
+    return a;
+}
+
+py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad unidad) {
+    py::array_t<double> a(static_cast<py::ssize_t>(valores.size()));
+    double* d = a.mutable_data();
+    for (std::size_t i = 0; i < valores.size(); ++i) d[i] = cadena::en_unidad(valores[i], unidad);
+    return a;
+}
+
+std::string citado(std::string_view texto) {
+    constexpr std::size_t maximo = 60;
+    if (texto.size() <= maximo) return std::string(texto);
+    return std::string(texto.substr(0, maximo - 3)) + "...";
+}
+
+std::string html(std::string_view texto) {
+    std::string s;
+    s.reserve(texto.size());
+    for (const char ch : texto) {
+        switch (ch) {
+        case '&': s += "&amp;"; break;
+        case '<': s += "&lt;"; break;
+        case '>': s += "&gt;"; break;
+        case '"': s += "&quot;"; break;
+        default: s += ch;
+        }
+    }
+    return s;
+}
+
+std::string tipo_de(py::handle v) { return py::str(py::type::of(v).attr("__name__")).cast<std::string>(); }
+
+std::vector<double> numeros(py::handle v, const std::string& que) {
+    const auto varias_dimensiones = [&] {
+        lanzar(PyExc_ValueError, que + " debe ser un numero o una lista de una dimension");
+    };
+    const auto no_numerico = [&](py::handle e) {
+        lanzar(PyExc_TypeError, que + " debe ser un numero real o una lista de numeros reales, no " + citado(tipo_de(e)));
+    };
+    const auto es_numero = [](py::handle e) {
+        if (PyBool_Check(e.ptr())) return false;
+        if (PyFloat_Check(e.ptr()) || PyLong_Check(e.ptr())) return true;
+        if (PyComplex_Check(e.ptr()) || py::isinstance(e, py::module_::import("numpy").attr("complexfloating"))) return false;
+        return PyIndex_Check(e.ptr()) || PyObject_HasAttrString(e.ptr(), "__float__");
+    };
+    if (py::isinstance<py::array>(v)) {
+        const auto a = py::reinterpret_borrow<py::array>(v);
+        if (a.ndim() > 1) varias_dimensiones();
+        const char tipo = a.dtype().kind();
+        if (tipo != 'i' && tipo != 'u' && tipo != 'f') {
+            lanzar(PyExc_TypeError, que + " debe ser un numero real o una lista de numeros reales, no un array de " +
+                                        citado(py::str(a.dtype()).cast<std::string>()));
+        }
+        const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+        return std::vector<double>(d.data(), d.data() + d.size());
+    }
+    if (py::isinstance<py::list>(v) || py::isinstance<py::tuple>(v)) {
+        std::vector<double> valores;
+        for (py::handle e : py::reinterpret_borrow<py::iterable>(v)) {
+            if (py::isinstance<py::list>(e) || py::isinstance<py::tuple>(e) || py::isinstance<py::array>(e)) {
+                varias_dimensiones();
+            }
+            if (!es_numero(e)) no_numerico(e);
+            valores.push_back(py::float_(py::reinterpret_borrow<py::object>(e)).cast<double>());
+        }
+        return valores;
+    }
+    if (!es_numero(v)) no_numerico(v);
+    return {py::float_(py::reinterpret_borrow<py::object>(v)).cast<double>()};
+}
+
+const Caso& caso_de(py::handle v, const char* funcion) {
+    if (!py::isinstance<Caso>(v)) {
+        lanzar(PyExc_TypeError, std::string(funcion) + ": caso debe ser un plovek.Caso, no " + citado(tipo_de(v)));
+    }
+    return v.cast<const Caso&>();
+}
+
+bool sin_senales() {
+    py::gil_scoped_acquire con_interprete;
+    return PyErr_CheckSignals() == 0;
+}
+
+}  // namespace modulo

@@ -1,0 +1,180 @@
+// The state of a case and of a solution as pickle and copy take it: every value as held, so that
+// a copy computes exactly as the original.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "estudios/resultado.h"
+#include "python/modulo.h"
+
+namespace modulo {
+
+namespace {
+
+// The first members of every state: what it is and the layout it follows.
+constexpr int version_del_estado = 1;
+
+void comprobar_estado(const py::tuple& t, const char* clase, std::size_t miembros) {
+    if (t.size() != miembros || !py::isinstance<py::str>(t[0]) || t[0].cast<std::string>() != clase ||
+        !PyLong_Check(t[1].ptr()) || t[1].cast<int>() != version_del_estado) {
+        lanzar(PyExc_ValueError, std::string("el estado no es el de un plovek.") + clase + " de esta version");
+    }
+}
+
+template <typename T>
+py::object opcional(const std::optional<T>& x) {
+    return x ? py::cast(*x) : py::none();
+}
+
+template <typename T>
+std::optional<T> opcional_de(py::handle h) {
+    if (h.is_none()) return std::nullopt;
+    return h.cast<T>();
+}
+
+py::tuple tupla_de_caso(const cadena::Caso& c) {
+    py::list acoplamientos;
+    for (const cadena::Acoplamiento& a : c.acoplamientos) acoplamientos.append(py::make_tuple(a.i, a.j, a.valor));
+    return py::make_tuple(c.titulo, static_cast<int>(c.unidad), c.C, c.CT, c.CC, opcional(c.m), opcional(c.tension_kv), c.G,
+                          c.frecuencia_hz, opcional(c.unicos.C), opcional(c.unicos.CT), opcional(c.unicos.CC),
+                          opcional(c.unicos.G), c.red, acoplamientos);
+}
+
+cadena::Caso caso_de_tupla(const py::tuple& t) {
+    if (t.size() != 15) lanzar(PyExc_ValueError, "el estado no es el de un plovek.Caso de esta version");
+    cadena::Caso c;
+    c.titulo = t[0].cast<std::string>();
+    c.unidad = static_cast<cadena::Unidad>(t[1].cast<int>());
+    c.C = t[2].cast<std::vector<double>>();
+    c.CT = t[3].cast<std::vector<double>>();
+    c.CC = t[4].cast<std::vector<double>>();
+    c.m = opcional_de<double>(t[5]);
+    c.tension_kv = opcional_de<double>(t[6]);
+    c.G = t[7].cast<std::vector<double>>();
+    c.frecuencia_hz = t[8].cast<double>();
+    c.unicos.C = opcional_de<double>(t[9]);
+    c.unicos.CT = opcional_de<double>(t[10]);
+    c.unicos.CC = opcional_de<double>(t[11]);
+    c.unicos.G = opcional_de<double>(t[12]);
+    c.red = t[13].cast<bool>();
+    for (py::handle a : t[14]) {
+        const auto terna = a.cast<py::tuple>();
+        c.acoplamientos.push_back({terna[0].cast<int>(), terna[1].cast<int>(), terna[2].cast<double>()});
+    }
+    return c;
+}
+
+py::tuple tupla_de_aislador(const cadena::Aislador& a) { return py::make_tuple(a.aislador, a.tension_pu); }
+
+cadena::Aislador aislador_de_tupla(py::handle h) {
+    const auto t = h.cast<py::tuple>();
+    return {t[0].cast<int>(), t[1].cast<double>()};
+}
+
+py::object objeto_de_valor(const estudios::Valor& valor);
+estudios::Valor valor_de_objeto(py::handle h);
+
+py::object objeto_de_dato(const estudios::Dato& d) {
+    return py::make_tuple(d.clave, objeto_de_valor(d.valor), d.rotulo, static_cast<int>(d.forma), d.despues);
+}
+
+estudios::Dato dato_de_objeto(py::handle h) {
+    const auto t = h.cast<py::tuple>();
+    return {t[0].cast<std::string>(), valor_de_objeto(t[1]), t[2].cast<std::string>(),
+            static_cast<estudios::Forma>(t[3].cast<int>()), t[4].cast<std::string>()};
+}
+
+// A study's value as (the index of its alternative, its payload).
+py::object objeto_de_valor(const estudios::Valor& valor) {
+    struct Visita {
+        py::object operator()(std::monostate) const { return py::none(); }
+        py::object operator()(double x) const { return py::float_(x); }
+        py::object operator()(int k) const { return py::int_(k); }
+        py::object operator()(bool b) const { return py::bool_(b); }
+        py::object operator()(const estudios::Capacitancia& c) const { return py::float_(c.valor); }
+        py::object operator()(const cadena::Aislador& a) const { return tupla_de_aislador(a); }
+        py::object operator()(const std::string& t) const { return py::str(t); }
+        py::object operator()(const estudios::Valor::Lista& l) const {
+            py::list lista;
+            for (const estudios::Valor& v : l) lista.append(objeto_de_valor(v));
+            return lista;
+        }
+        py::object operator()(const estudios::Valor::Objeto& o) const {
+            py::list lista;
+            for (const estudios::Dato& d : o) lista.append(objeto_de_dato(d));
+            return lista;
+        }
+    };
+    return py::make_tuple(valor.v.index(), std::visit(Visita{}, valor.v));
+}
+
+estudios::Valor valor_de_objeto(py::handle h) {
+    const auto t = h.cast<py::tuple>();
+    const py::object x = t[1];
+    estudios::Valor v;
+    switch (t[0].cast<int>()) {
+    case 0: break;
+    case 1: v.v = x.cast<double>(); break;
+    case 2: v.v = x.cast<int>(); break;
+    case 3: v.v = x.cast<bool>(); break;
+    case 4: v.v = estudios::Capacitancia{x.cast<double>()}; break;
+    case 5: v.v = aislador_de_tupla(x); break;
+    case 6: v.v = x.cast<std::string>(); break;
+    case 7: {
+        estudios::Valor::Lista l;
+        for (py::handle e : x) l.push_back(valor_de_objeto(e));
+        v.v = std::move(l);
+        break;
+    }
+    case 8: {
+        estudios::Valor::Objeto o;
+        for (py::handle e : x) o.push_back(dato_de_objeto(e));
+        v.v = std::move(o);
+        break;
+    }
+    default: lanzar(PyExc_ValueError, "el estado no es el de un plovek.Solucion de esta version");
+    }
+    return v;
+}
+
+}  // namespace
+
+py::tuple estado_de_caso(const Caso& c) {
+    return py::make_tuple("Caso", version_del_estado, tupla_de_caso(c.caso), c.sin_aisladores);
+}
+
+Caso caso_de_estado(const py::tuple& t) {
+    comprobar_estado(t, "Caso", 4);
+    return Caso{caso_de_tupla(t[2].cast<py::tuple>()), t[3].cast<bool>()};
+}
+
+py::tuple estado_de_solucion(const estudios::Resultado& r) {
+    py::list datos;
+    for (const estudios::Dato& d : r.datos) datos.append(objeto_de_dato(d));
+    return py::make_tuple("Solucion", version_del_estado, tupla_de_caso(r.caso), r.solucion.potencial, r.solucion.tension,
+                          r.solucion.fase, tupla_de_aislador(r.analisis.mas_solicitado),
+                          tupla_de_aislador(r.analisis.menos_solicitado), r.analisis.eficiencia, datos, r.avisos,
+                          r.barrido);
+}
+
+estudios::Resultado solucion_de_estado(const py::tuple& t) {
+    comprobar_estado(t, "Solucion", 12);
+    estudios::Resultado r;
+    r.caso = caso_de_tupla(t[2].cast<py::tuple>());
+    r.solucion.potencial = t[3].cast<std::vector<double>>();
+    r.solucion.tension = t[4].cast<std::vector<double>>();
+    r.solucion.fase = t[5].cast<std::vector<double>>();
+    r.analisis.mas_solicitado = aislador_de_tupla(t[6]);
+    r.analisis.menos_solicitado = aislador_de_tupla(t[7]);
+    r.analisis.eficiencia = t[8].cast<double>();
+    for (py::handle d : t[9]) r.datos.push_back(dato_de_objeto(d));
+    r.avisos = t[10].cast<std::vector<std::string>>();
+    r.barrido = t[11].cast<std::vector<std::pair<std::string, double>>>();
+    return r;
+}
+
+}  // namespace modulo

@@ -1,0 +1,76 @@
+// What the files of the Python module plovek share: the case as the module holds it, the
+// raising of a Python exception, numpy arrays of values, and the definition of each part.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cadena/caso.h"
+#include "estudios/resultado.h"
+
+namespace modulo {
+
+namespace py = pybind11;
+
+// A case as the module holds it: one given without aisladores is a case of 2 insulators that only
+// aisladores_para makes whole.
+struct Caso {
+    cadena::Caso caso;
+    bool sin_aisladores = false;
+
+    const cadena::Caso& completo() const {
+        if (sin_aisladores) {
+            throw py::value_error("falta la clave aisladores (solo aisladores_para puede prescindir de ella)");
+        }
+        return caso;
+    }
+};
+
+// Raises the Python exception `tipo` with the text.
+[[noreturn]] void lanzar(PyObject* tipo, const std::string& texto);
+
+// The values as a new numpy array; en_unidad converts each to the unit first.
+py::array_t<double> arreglo(const std::vector<double>& valores);
+py::array_t<double> en_unidad(const std::vector<double>& valores, cadena::Unidad unidad);
+
+// The text as a message quotes it: at most about 60 characters, the rest elided.
+std::string citado(std::string_view texto);
+
+// The text with &, <, > and " escaped for HTML.
+std::string html(std::string_view texto);
+
+// The name of v's type, for a message.
+std::string tipo_de(py::handle v);
+
+// The numbers of v as a function's argument `que`: one number, or a list, tuple or numpy array
+// of one dimension (a numeric array taken whole). A complex or non-numeric value is a TypeError
+// naming `que`, an array of more dimensions a ValueError.
+std::vector<double> numeros(py::handle v, const std::string& que);
+
+// v as the case argument of `funcion`: a TypeError naming it when v is not a Caso.
+const Caso& caso_de(py::handle v, const char* funcion);
+
+// Whether no Python signal handler raised; called with the interpreter free, it takes the
+// interpreter for the check. Subtle: a handler's exception stays set, for the caller to throw
+// py::error_already_set once it holds the interpreter again.
+bool sin_senales();
+
+// The state that pickle and copy keep of a case and of a solution, and the object again from
+// it; a state of another layout is a ValueError.
+py::tuple estado_de_caso(const Caso& c);
+Caso caso_de_estado(const py::tuple& estado);
+py::tuple estado_de_solucion(const estudios::Resultado& r);
+estudios::Resultado solucion_de_estado(const py::tuple& estado);
+
+// Each part of the module adds its classes and functions to m: the classes first.
+void definir_caso(py::module_& m);
+void definir_solucion(py::module_& m);
+void definir_estudios(py::module_& m);
+void definir_barrido(py::module_& m);
+
+}  // namespace modulo
