@@ -11,9 +11,9 @@ all: build
 
 # The guarded set-up step: installs what a need lacks when run as root, else prints the command.
 setup-build:
-	bash tools/setup build
+	bash tools/setup build campo
 setup-test:
-	bash tools/setup build test python
+	bash tools/setup build test python campo campo_test
 
 # CMAKE_OPTIONS: what `make test` adds to the configuration (the tests and the Python module);
 # `make demo` leaves the tests out, so that it needs only the build packages.

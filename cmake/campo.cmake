@@ -1,0 +1,38 @@
+# The field-solve library campo (src/campo) and its tests, built only where gmsh's C++ API,
+# Eigen and CHOLMOD are found (tools/setup campo installs them). Nothing else links it: the
+# other programs and the page do not load gmsh.
+
+find_path(PLOVEK_GMSH_INCLUDE gmsh.h)
+find_library(PLOVEK_GMSH_LIBRARY NAMES gmsh)
+find_package(Eigen3 3.3 QUIET NO_MODULE)
+find_path(PLOVEK_CHOLMOD_INCLUDE cholmod.h PATH_SUFFIXES suitesparse)
+find_library(PLOVEK_CHOLMOD_LIBRARY NAMES cholmod)
+if(TARGET Eigen3::Eigen)
+  get_target_property(eigen_include Eigen3::Eigen INTERFACE_INCLUDE_DIRECTORIES)
+  find_path(PLOVEK_EIGEN_CHOLMOD Eigen/CholmodSupport HINTS ${eigen_include} NO_DEFAULT_PATH)
+endif()
+
+if(NOT PLOVEK_GMSH_INCLUDE OR NOT PLOVEK_GMSH_LIBRARY OR NOT PLOVEK_EIGEN_CHOLMOD
+   OR NOT PLOVEK_CHOLMOD_INCLUDE OR NOT PLOVEK_CHOLMOD_LIBRARY)
+  message(STATUS "campo: gmsh, Eigen or CHOLMOD not found; the field solver is not built "
+                 "(bash tools/setup campo)")
+  return()
+endif()
+message(STATUS "campo: ${PLOVEK_GMSH_LIBRARY}, ${PLOVEK_CHOLMOD_LIBRARY}")
+
+plovek_library(campo campo)
+# The libraries' headers are system headers: their warnings are not this project's.
+target_include_directories(campo SYSTEM PUBLIC ${PLOVEK_GMSH_INCLUDE} ${PLOVEK_CHOLMOD_INCLUDE}
+                                               ${eigen_include})
+target_link_libraries(campo PUBLIC ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY})
+
+plovek_tests(campo LINK campo)
+# The other solver of the tests, run on the same meshes; without it their test is skipped.
+find_program(PLOVEK_GETDP getdp)
+if(TARGET campo-tests)
+  target_sources(campo-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/campo/fugas-gmsh.cpp)
+  if(NOT PLOVEK_GETDP)
+    set(PLOVEK_GETDP "")
+  endif()
+  target_compile_definitions(campo-tests PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
+endif()

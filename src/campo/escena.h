@@ -1,0 +1,85 @@
+// The geometry of a field solve: a scene of bodies, each a conductor or a dielectric, inside an
+// earthed outer sphere; value types only, lengths in mm, permittivities relative.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace campo {
+
+using Punto = std::array<double, 3>;
+
+struct Esfera {
+  Punto centro;
+  double radio;
+};
+// A circular cylinder from the centre of its base face along `eje` (whose length is its height).
+struct Cilindro {
+  Punto base;
+  Punto eje;
+  double radio;
+};
+// A box with its sides parallel to the axes, from the corner of least coordinates.
+struct Caja {
+  Punto esquina;
+  Punto lados;
+};
+// A torus round the axis `eje` (any length) through `centro`.
+struct Toro {
+  Punto centro;
+  Punto eje;
+  double radio_mayor;
+  double radio_menor;
+};
+using Forma = std::variant<Esfera, Cilindro, Caja, Toro>;
+
+// A body is part of the conductor `conductor` (bodies of one name are one conductor; the name
+// `tierra` joins the earthed boundary) or, with `conductor` empty, a dielectric of permittivity
+// `er`. A conductor inside a dielectric body is cut out of it.
+struct Cuerpo {
+  Forma forma;
+  std::string conductor;
+  double er = 1.0;
+};
+
+// A conductor of the scene: at the potential `potencial_kv`, or floating (no value): its net
+// charge is zero and its potential follows.
+struct Conductor {
+  std::string nombre;
+  std::optional<double> potencial_kv;
+};
+
+// The name of the earthed outer boundary, the reference of every potential.
+inline const std::string tierra = "tierra";
+
+// The conductors in the order of the results (every name of a conductor body but `tierra`,
+// each once); the outer sphere's radius round the centre of the bodies' bounding box, by default
+// ten times the box's largest side.
+struct Escena {
+  std::vector<Cuerpo> cuerpos;
+  std::vector<Conductor> conductores;
+  std::optional<double> frontera_mm;
+};
+
+// The mesh's fineness: 20, 40 or 60 elements per turn of a curved surface (mallado.cpp).
+enum class Malla { gruesa, media, fina };
+
+struct Opciones {
+  Malla malla = Malla::media;
+  int orden = 2;  // of the finite elements: 1 or 2
+  // When not empty, the mesh is also written there in gmsh's format (.msh, version 2.2), with
+  // the physical groups of mallado.h.
+  std::string archivo_malla;
+};
+
+// A scene that cannot be built or solved, with the reason in Spanish (naming the bodies by
+// their number from 1 where bodies are at fault).
+struct Rechazo : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace campo

@@ -1,0 +1,39 @@
+// Laplace's equation with piecewise constant permittivity by finite elements on a volume mesh:
+// the assembly, one factorisation of the free unknowns' block, and the Maxwell capacitance
+// matrix of the conductors by the Schur complement of the free unknowns.
+#pragma once
+
+#include <Eigen/Dense>
+#include <vector>
+
+#include "campo/mallado.h"
+
+namespace campo {
+
+// The unit solutions of a mesh: `libres` holds, in column k, the free nodes' potentials with
+// conductor k at 1 and every other conductor (and `tierra`) at 0; `libre` maps each node to its
+// row in `libres`, or -1 for a node on a conductor. `maxwell_pF`: the conductors' Maxwell
+// matrix (c_ij = the charge on i with j at 1 V and the others at 0), pF.
+struct Unitarias {
+  Eigen::MatrixXd maxwell_pF;
+  Eigen::MatrixXd libres;
+  std::vector<int> libre;
+};
+
+// Assembles the stiffness of every tetrahedron (the mesh in mm), factorises the free-free
+// block once with CHOLMOD and solves for every conductor's unit excitation. Throws Rechazo when
+// the factorisation fails.
+Unitarias resolver_unitarias(const MallaVolumen& malla);
+
+// Every node's potential (kV) with the conductors at `potencial_kv` (one per conductor) and
+// `tierra` at 0: the sum of the unit solutions.
+std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& unitarias,
+                                    const Eigen::VectorXd& potencial_kv);
+
+// The largest field magnitude (kV/cm) on each conductor's surface for the nodes' potentials
+// `potencial_kv`: the potential's gradient at the centroid of every face of a tetrahedron that
+// lies on the conductor.
+std::vector<double> campo_maximo_kv_cm(const MallaVolumen& malla,
+                                       const std::vector<double>& potencial_kv);
+
+}  // namespace campo

@@ -1,0 +1,199 @@
+// The field solve of scenes against closed forms and the image series of two spheres.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <numbers>
+
+#include "campo/campo.h"
+
+namespace {
+
+using campo::Caja;
+using campo::Cilindro;
+using campo::Conductor;
+using campo::Cuerpo;
+using campo::Escena;
+using campo::Esfera;
+using campo::Toro;
+
+// 4 pi e0 in pF per mm.
+const double cuatro_pi_e0 = 4 * std::numbers::pi * 8.8541878128e-3;
+
+double relativo(double calculado, double esperado) {
+  return std::abs(calculado - esperado) / std::abs(esperado);
+}
+
+Escena esfera_sola(double a, std::optional<double> frontera) {
+  return Escena{{Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}}, {Conductor{"bola", 1.0}}, frontera};
+}
+
+TEST(Escena, UnaEsferaEnLaFronteraTieneLaCapacidadDeDosEsferasConcentricas) {
+  const double a = 1000, frontera = 20000;
+  // The boundary by default: ten times the largest extent, 2 a.
+  const campo::Resultado r = campo::resolver(esfera_sola(a, std::nullopt));
+  ASSERT_EQ(r.maxwell_pF.size(), 1u);
+  EXPECT_LT(relativo(r.maxwell_pF[0][0], cuatro_pi_e0 / (1 / a - 1 / frontera)), 0.005)
+      << r.maxwell_pF[0][0];
+  EXPECT_NEAR(r.carga_nC[0], r.maxwell_pF[0][0], 1e-12);
+}
+
+TEST(Escena, UnaCapaDielectricaAlrededorDeUnaEsferaSumaSusElastancias) {
+  const double a = 500, b = 1000, frontera = 5000, er = 4;
+  Escena escena{{Cuerpo{Esfera{{0, 0, 0}, b}, "", er}, Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}},
+                {Conductor{"bola", 1.0}},
+                frontera};
+  const campo::Resultado r = campo::resolver(escena);
+  const double esperada = cuatro_pi_e0 / ((1 / a - 1 / b) / er + (1 / b - 1 / frontera));
+  EXPECT_LT(relativo(r.maxwell_pF[0][0], esperada), 0.005) << r.maxwell_pF[0][0];
+}
+
+// The Maxwell matrix of two equal spheres of radius a, centres d apart, in free space, from
+// their images: each charge in one sphere has its image in the other (q' = -q a / s at a^2 / s
+// from that centre, s the charge's distance to it), and so on until the images vanish.
+Eigen::Matrix2d dos_esferas_imagenes(double a, double d) {
+  Eigen::Matrix2d c;
+  for (int columna = 0; columna < 2; ++columna) {
+    double q = cuatro_pi_e0 * a, x = 0;  // the charge and its distance to its sphere's centre
+    double suma[2] = {0, 0};
+    int en = columna;
+    while (std::abs(q) > 1e-15) {
+      suma[en] += q;
+      const double s = d - x;
+      q = -q * a / s;
+      x = a * a / s;
+      en = 1 - en;
+    }
+    c(columna, columna) = suma[columna];
+    c(1 - columna, columna) = suma[1 - columna];
+  }
+  return c;
+}
+
+// The same spheres inside an earthed sphere of radius R far from them: the boundary's induced
+// charge lowers every potential by the total charge over 4 pi e0 R, so the elastance matrix
+// loses 1 / (4 pi e0 R) in every entry.
+Eigen::Matrix2d dos_esferas_en_frontera(double a, double d, double frontera) {
+  Eigen::Matrix2d elastancia = dos_esferas_imagenes(a, d).inverse();
+  elastancia.array() -= 1 / (cuatro_pi_e0 * frontera);
+  return elastancia.inverse();
+}
+
+Escena dos_esferas(double a, double d, std::optional<double> segunda) {
+  return Escena{{Cuerpo{Esfera{{-d / 2, 0, 0}, a}, "uno"}, Cuerpo{Esfera{{d / 2, 0, 0}, a}, "dos"}},
+                {Conductor{"uno", 1.0}, Conductor{"dos", segunda}},
+                std::nullopt};
+}
+
+TEST(Escena, LaSerieDeImagenesDaLasCapacidadesConocidasDeDosEsferas) {
+  const Eigen::Matrix2d c = dos_esferas_imagenes(1000, 3000);
+  EXPECT_NEAR(c(0, 0), 127.54, 0.005);
+  EXPECT_NEAR(c(0, 1), -43.29, 0.005);
+  EXPECT_NEAR(c(1, 0), c(0, 1), 1e-12);
+}
+
+TEST(Escena, DosEsferasDanLaMatrizDeMaxwellDeSusImagenes) {
+  const double a = 1000, d = 3000;
+  const campo::Resultado r = campo::resolver(dos_esferas(a, d, 0.0));
+  // The default boundary: ten times the extent d + 2 a.
+  const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
+  ASSERT_EQ(r.conductores, (std::vector<std::string>{"uno", "dos"}));
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      EXPECT_LT(relativo(r.maxwell_pF[i][j], c(i, j)), 0.005)
+          << i << j << ": " << r.maxwell_pF[i][j] << " frente a " << c(i, j);
+}
+
+TEST(Escena, UnCuerpoDeTierraEsUnConductorAPotencialCero) {
+  const double a = 1000, d = 3000;
+  Escena escena = dos_esferas(a, d, 0.0);
+  escena.cuerpos[1].conductor = campo::tierra;
+  escena.conductores.pop_back();
+  const campo::Resultado r = campo::resolver(escena);
+  const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
+  ASSERT_EQ(r.maxwell_pF.size(), 1u);
+  EXPECT_LT(relativo(r.maxwell_pF[0][0], c(0, 0)), 0.005) << r.maxwell_pF[0][0];
+}
+
+TEST(Escena, UnaEsferaFlotanteSinCargaTomaElPotencialDeSusCapacidades) {
+  const double a = 1000, d = 3000;
+  const campo::Resultado r = campo::resolver(dos_esferas(a, d, std::nullopt));
+  const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
+  EXPECT_EQ(r.potencial_kv[0], 1.0);
+  EXPECT_LT(relativo(r.potencial_kv[1], -c(1, 0) / c(1, 1)), 0.005) << r.potencial_kv[1];
+  EXPECT_NEAR(r.carga_nC[1], 0, 1e-9 * r.carga_nC[0]);
+}
+
+TEST(Escena, LaMatrizDeMaxwellEsSimetricaConAcoplamientosNegativosYFilasPositivas) {
+  // Every form, three conductors and a dielectric between them, on a coarse mesh.
+  Escena escena{{Cuerpo{Caja{{-600, -200, -200}, {400, 400, 400}}, "caja"},
+                 Cuerpo{Cilindro{{300, 0, -300}, {0, 100, 600}, 150}, "tubo"},
+                 Cuerpo{Toro{{0, 700, 0}, {1, 1, 0}, 300, 60}, "anillo"},
+                 Cuerpo{Esfera{{0, 700, 0}, 150}, "anillo"},
+                 Cuerpo{Esfera{{0, 0, 500}, 200}, "", 5.0}},
+                {Conductor{"caja", 1.0}, Conductor{"tubo", 0.5}, Conductor{"anillo", std::nullopt}},
+                std::nullopt};
+  const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2, ""});
+  const auto& c = r.maxwell_pF;
+  ASSERT_EQ(c.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    double fila = 0;
+    EXPECT_GT(c[i][i], 0);
+    for (int j = 0; j < 3; ++j) {
+      fila += c[i][j];
+      EXPECT_NEAR(c[i][j], c[j][i], 1e-9 * c[i][i]) << i << j;
+      if (j != i) {
+        EXPECT_LT(c[i][j], 0) << i << j;
+      }
+    }
+    EXPECT_GT(fila, 0) << i;
+  }
+  EXPECT_NEAR(r.carga_nC[2], 0, 1e-9 * c[2][2]);
+  EXPECT_GT(r.potencial_kv[2], 0);
+  EXPECT_LT(r.potencial_kv[2], 1);
+}
+
+TEST(Escena, ElCampoEnLaSuperficieDeUnaEsferaEsElDeSuCondensador) {
+  const double a = 100, frontera = 500, kv = 10;
+  Escena escena = esfera_sola(a, frontera);
+  escena.conductores[0].potencial_kv = kv;
+  const campo::Resultado r = campo::resolver(escena);
+  // kV/mm to kV/cm.
+  const double esperado = 10 * kv / (a * (1 - a / frontera));
+  EXPECT_LT(relativo(r.campo_max_kv_cm[0], esperado), 0.01) << r.campo_max_kv_cm[0];
+}
+
+TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {
+  const Cuerpo bola{Esfera{{0, 0, 0}, 100}, "bola"};
+  const Cuerpo otra_bola{Esfera{{150, 0, 0}, 100}, "otra"};
+  const Cuerpo vidrio{Esfera{{0, 0, 0}, 200}, "", 7.0};
+  const Cuerpo porcelana{Esfera{{250, 0, 0}, 200}, "", 6.0};
+  struct Caso {
+    Escena escena;
+    std::string mensaje;
+  };
+  const Caso casos[] = {
+      {{{bola, otra_bola}, {{"bola", 1.0}, {"otra", 0.0}}, std::nullopt},
+       "el cuerpo 1 y el cuerpo 2, de conductores distintos, se solapan"},
+      {{{bola, vidrio, porcelana}, {{"bola", 1.0}}, std::nullopt},
+       "el cuerpo 2 y el cuerpo 3, dielectricos, se solapan"},
+      {{{bola}, {{"bola", 1.0}}, 50.0}, "el cuerpo 1 sale de la frontera"},
+      {{{bola}, {{"bola", 1.0}, {"otra", 0.0}}, std::nullopt},
+       "el conductor otra no tiene cuerpos"},
+      {{{bola, otra_bola}, {{"bola", 1.0}}, std::nullopt},
+       "el cuerpo 2 es del conductor otra, que no figura"},
+      {{{bola}, {{"bola", 1.0}, {"tierra", 0.0}}, std::nullopt},
+       "el conductor tierra es la frontera"},
+  };
+  for (const Caso& caso : casos) {
+    try {
+      campo::resolver(caso.escena, {campo::Malla::gruesa, 1, ""});
+      ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
+    } catch (const campo::Rechazo& rechazo) {
+      EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos)
+          << rechazo.what();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+// The leak checker's suppressions for the field tests: gmsh and its OpenCASCADE kernel keep
+// allocations of a meshing session past gmsh::finalize (their own, from frames of those
+// libraries), which the sanitizer build would otherwise report at every test's exit. The
+// checker calls this function when it starts; other builds never do.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgmsh.so\n"
+         "leak:libTKernel.so\n";
+}
