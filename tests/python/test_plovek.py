@@ -24,9 +24,24 @@ def estudio(*argumentos):
                           stdin=subprocess.DEVNULL)
 
 
+def potenciales(filas):
+    """The joints' potentials, earth to conductor, from the rows of the inner joints' nodal
+    equations (coefficients, then the right-hand side), by Gauss-Jordan elimination in rationals."""
+    m = len(filas)
+    for i in range(m):
+        pivote = next(j for j in range(i, m) if filas[j][i] != 0)
+        filas[i], filas[pivote] = filas[pivote], filas[i]
+        filas[i] = [x / filas[i][i] for x in filas[i]]
+        for j in range(m):
+            if j != i and filas[j][i] != 0:
+                f = filas[j][i]
+                filas[j] = [a - f * b for a, b in zip(filas[j], filas[i])]
+    return [Fraction(0)] + [fila[-1] for fila in filas] + [Fraction(1)]
+
+
 def exacto(C, CT, CC):
-    """The potentials of every joint by Gauss-Jordan elimination in rationals on the dense nodal
-    matrix of the inner joints."""
+    """The potentials of every joint, solved exactly on the dense nodal matrix of the inner
+    joints."""
     n = len(C)
     C, CT, CC = ([Fraction(x) for x in v] for v in (C, CT, CC))
     filas = []
@@ -39,15 +54,7 @@ def exacto(C, CT, CC):
             fila[k] = -C[k]
             fila[-1] -= C[k]
         filas.append(fila)
-    for i in range(n - 1):
-        pivote = next(j for j in range(i, n - 1) if filas[j][i] != 0)
-        filas[i], filas[pivote] = filas[pivote], filas[i]
-        filas[i] = [x / filas[i][i] for x in filas[i]]
-        for j in range(n - 1):
-            if j != i and filas[j][i] != 0:
-                f = filas[j][i]
-                filas[j] = [a - f * b for a, b in zip(filas[j], filas[i])]
-    return [Fraction(0)] + [fila[-1] for fila in filas] + [Fraction(1)]
+    return potenciales(filas)
 
 
 CADENAS = [
@@ -396,7 +403,7 @@ def test_una_tension_en_voltios_o_un_caso_sin_solucion_finita_se_rechazan(claves
 
 def exacto_de_red(c):
     """The potentials of every joint of a network, c an (n+1) x (n+1) symmetric matrix of
-    partial capacitances, by Gauss-Jordan elimination in rationals."""
+    partial capacitances, solved exactly."""
     n = len(c) - 1
     c = [[Fraction(x) for x in fila] for fila in c]
     filas = []
@@ -408,13 +415,7 @@ def exacto_de_red(c):
                 if 1 <= j < n:
                     fila[j - 1] -= c[k][j]
         filas.append(fila)
-    for i in range(n - 1):
-        filas[i] = [x / filas[i][i] for x in filas[i]]
-        for j in range(n - 1):
-            if j != i and filas[j][i] != 0:
-                f = filas[j][i]
-                filas[j] = [a - f * b for a, b in zip(filas[j], filas[i])]
-    return [Fraction(0)] + [fila[-1] for fila in filas] + [Fraction(1)]
+    return potenciales(filas)
 
 
 def red_aleatoria(n, semilla):
