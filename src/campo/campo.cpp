@@ -51,7 +51,25 @@ Resultado resolver(const Escena& escena, const Opciones& opciones) {
   // pF times kV: nC.
   const Eigen::VectorXd q = c * v;
   r.carga_nC.assign(q.data(), q.data() + n);
-  r.campo_max_kv_cm = campo_maximo_kv_cm(malla, potencial_nodos(malla, unitarias, v));
+  std::vector<double> potencial = potencial_nodos(malla, unitarias, v);
+  CamposSuperficie campos = campos_superficie(malla, potencial);
+  r.campo_max = std::move(campos.por_conductor);
+  for (std::size_t p = 0; p < malla.partes.size(); ++p)
+    r.partes.push_back(
+        Parte{malla.partes[p],
+              malla.conductor_de_parte[p] < n ? r.conductores[malla.conductor_de_parte[p]] : tierra,
+              campos.por_parte[p]});
+  if (opciones.con_campo) {
+    auto campo = std::make_shared<CampoResuelto>();
+    campo->dimension = 3;
+    campo->orden = opciones.orden;
+    campo->nodos_por_elemento = malla.referencia.nodos;
+    campo->coordenadas = malla.coordenadas;
+    campo->elementos = malla.elementos;
+    campo->campo_kv_cm = campo_elementos_kv_cm(malla, potencial);
+    campo->potencial_kv = std::move(potencial);
+    r.campo = std::move(campo);
+  }
   r.malla.nodos = malla.nodos();
   r.malla.elementos = malla.tetraedros();
   r.malla.orden = opciones.orden;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,18 +18,42 @@ struct DatosMalla {
   double segundos = 0;  // building, meshing and solving
 };
 
+// A named part of a conductor's surface (Cuerpo::parte), in the order the bodies first name it.
+struct Parte {
+  std::string nombre;
+  std::string conductor;
+  Maximo maximo;
+};
+
+// The solved field for the writers of fields and sections: the mesh's nodes (mm: x, y, z; for
+// an axisymmetric scene the section's r, z and 0), its elements (tetrahedra, or triangles of the
+// section, of `nodos_por_elemento` nodes each in gmsh's order, the space outside the conductors
+// only), each node's potential (kV) and each element's field magnitude at its centroid (kV/cm).
+struct CampoResuelto {
+  int dimension = 3;
+  int orden = 1;
+  int nodos_por_elemento = 4;
+  std::vector<double> coordenadas;
+  std::vector<int> elementos;
+  std::vector<double> potencial_kv;
+  std::vector<double> campo_kv_cm;
+};
+
 // By conductor, in the order of Escena::conductores (`tierra`, the reference, is not among
 // them): the Maxwell matrix (pF: symmetric, c_ii > 0, c_ij <= 0, row sums >= 0, the
 // capacitance to tierra; floating conductors included), the potentials (kV: the given ones and
 // the floating conductors' of zero net charge), the charges (nC) and the largest field on each
-// surface (kV/cm) at those potentials.
+// surface at those potentials, with where it is; the named parts' largest fields; the
+// solved field when Opciones::con_campo asks for it.
 struct Resultado {
   std::vector<std::string> conductores;
   std::vector<std::vector<double>> maxwell_pF;
   std::vector<double> potencial_kv;
   std::vector<double> carga_nC;
-  std::vector<double> campo_max_kv_cm;
+  std::vector<Maximo> campo_max;
+  std::vector<Parte> partes;
   DatosMalla malla;
+  std::shared_ptr<const CampoResuelto> campo;
 };
 
 // Meshes the scene (mallar), solves one factorisation for every conductor's unit excitation and

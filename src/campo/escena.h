@@ -39,11 +39,14 @@ using Forma = std::variant<Esfera, Cilindro, Caja, Toro>;
 
 // A body is part of the conductor `conductor` (bodies of one name are one conductor; the name
 // `tierra` joins the earthed boundary) or, with `conductor` empty, a dielectric of permittivity
-// `er`. A conductor inside a dielectric body is cut out of it.
+// `er`. A conductor inside a dielectric body is cut out of it. A conductor's body with a
+// `parte` (a ring, a cap, a fitting) has the largest field on its surface reported on its own;
+// bodies of one conductor may share a part's name.
 struct Cuerpo {
   Forma forma;
   std::string conductor;
   double er = 1.0;
+  std::string parte{};
 };
 
 // A conductor of the scene: at the potential `potencial_kv`, or floating (no value): its net
@@ -58,11 +61,21 @@ inline const std::string tierra = "tierra";
 
 // The conductors in the order of the results (every name of a conductor body but `tierra`,
 // each once); the outer sphere's radius round the centre of the bodies' bounding box, by default
-// ten times the box's largest side.
+// ten times the box's largest side. An axisymmetric scene (every body turns round the z axis:
+// spheres centred on it, cylinders along it, tori round it, no boxes) is solved on its section
+// r >= 0 of the plane y = 0, a 2-D problem, and its outer boundary is centred on the axis.
 struct Escena {
   std::vector<Cuerpo> cuerpos;
   std::vector<Conductor> conductores;
   std::optional<double> frontera_mm;
+  bool axisimetrica = false;
+};
+
+// The largest field magnitude on a surface (kV/cm) and where it is (mm: the centroid of the
+// mesh face that carries it).
+struct Maximo {
+  double kv_cm = 0;
+  Punto donde{};
 };
 
 // The mesh's fineness: 20, 40 or 60 elements per turn of a curved surface (mallado.cpp).
@@ -74,6 +87,9 @@ struct Opciones {
   // When not empty, the mesh is also written there in gmsh's format (.msh, version 2.2), with
   // the physical groups of mallado.h.
   std::string archivo_malla;
+  // When true, the result keeps the mesh with the potential and the field (Resultado::campo)
+  // for the writers of fields and sections.
+  bool con_campo = false;
 };
 
 // A scene that cannot be built or solved, with the reason in Spanish (naming the bodies by

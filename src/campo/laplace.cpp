@@ -97,28 +97,58 @@ std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& 
   return v;
 }
 
-std::vector<double> campo_maximo_kv_cm(const MallaVolumen& malla,
-                                       const std::vector<double>& potencial_kv) {
+CamposSuperficie campos_superficie(const MallaVolumen& malla,
+                                   const std::vector<double>& potencial_kv) {
   const ElementoReferencia& ref = malla.referencia;
   const int nodos = ref.nodos;
-  std::vector<double> maximo(malla.conductores, 0.0);
+  CamposSuperficie campos;
+  campos.por_conductor.assign(malla.conductores, Maximo{});
+  campos.por_parte.assign(malla.partes.size(), Maximo{});
   Eigen::Matrix<double, Eigen::Dynamic, 3> g;
   Eigen::VectorXd v(nodos);
   for (std::size_t e = 0; e < malla.tetraedros(); ++e) {
     const int* elemento = &malla.elementos[e * nodos];
     for (int f = 0; f < 4; ++f) {
       const int c = malla.conductor[elemento[caras[f][0]]];
-      if (c < 0 || c >= malla.conductores || malla.conductor[elemento[caras[f][1]]] != c ||
+      // Subtle: tierra (index `conductores`) has no entry of its own but may carry parts.
+      if (c < 0 || malla.conductor[elemento[caras[f][1]]] != c ||
           malla.conductor[elemento[caras[f][2]]] != c)
         continue;
       gradientes_fisicos(&ref.en_caras[f * nodos * 3], nodos, malla.coordenadas.data(), elemento,
                          g);
       for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
       // kV/mm to kV/cm.
-      maximo[c] = std::max(maximo[c], 10 * (g.transpose() * v).norm());
+      const double kv_cm = 10 * (g.transpose() * v).norm();
+      const int parte = malla.parte_cara.empty() ? -1 : malla.parte_cara[4 * e + f];
+      Maximo* maximos[2] = {c < malla.conductores ? &campos.por_conductor[c] : nullptr,
+                            parte < 0 ? nullptr : &campos.por_parte[parte]};
+      for (Maximo* m : maximos) {
+        if (!m || kv_cm <= m->kv_cm) continue;
+        m->kv_cm = kv_cm;
+        for (int k = 0; k < 3; ++k) {
+          m->donde[k] = 0;
+          for (int esquina : caras[f]) m->donde[k] += malla.coordenadas[3 * elemento[esquina] + k] / 3;
+        }
+      }
     }
   }
-  return maximo;
+  return campos;
+}
+
+std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla,
+                                          const std::vector<double>& potencial_kv) {
+  const ElementoReferencia& ref = malla.referencia;
+  const int nodos = ref.nodos;
+  std::vector<double> campo(malla.tetraedros());
+  Eigen::Matrix<double, Eigen::Dynamic, 3> g;
+  Eigen::VectorXd v(nodos);
+  for (std::size_t e = 0; e < malla.tetraedros(); ++e) {
+    const int* elemento = &malla.elementos[e * nodos];
+    gradientes_fisicos(ref.en_centro.data(), nodos, malla.coordenadas.data(), elemento, g);
+    for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
+    campo[e] = 10 * (g.transpose() * v).norm();
+  }
+  return campo;
 }
 
 }  // namespace campo

@@ -30,10 +30,18 @@ Unitarias resolver_unitarias(const MallaVolumen& malla);
 std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& unitarias,
                                     const Eigen::VectorXd& potencial_kv);
 
-// The largest field magnitude (kV/cm) on each conductor's surface for the nodes' potentials
-// `potencial_kv`: the potential's gradient at the centroid of every face of a tetrahedron that
-// lies on the conductor.
-std::vector<double> campo_maximo_kv_cm(const MallaVolumen& malla,
-                                       const std::vector<double>& potencial_kv);
+// The largest field magnitude (kV/cm) on each conductor's surface and on each named part for
+// the nodes' potentials `potencial_kv`: the potential's gradient at the centroid of every face
+// of a tetrahedron that lies on the conductor, with that centroid.
+struct CamposSuperficie {
+  std::vector<Maximo> por_conductor;
+  std::vector<Maximo> por_parte;
+};
+CamposSuperficie campos_superficie(const MallaVolumen& malla,
+                                   const std::vector<double>& potencial_kv);
+
+// Each element's field magnitude (kV/cm) at its centroid.
+std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla,
+                                          const std::vector<double>& potencial_kv);
 
 }  // namespace campo

@@ -5,6 +5,7 @@
 #include <gmsh.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -226,6 +227,31 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
       gmsh::model::getBoundary(volumenes[k], borde, true, false);
       for (const auto& [dim, tag] : borde) superficies[k].insert(tag);
     }
+    // The named parts: each conductor piece's surfaces carry the part of its first body that
+    // names one.
+    std::vector<std::string> partes;
+    std::vector<int> conductor_de_parte;
+    std::map<int, int> parte_superficie;
+    for (const auto& [pieza, region] : regiones) {
+      if (region.conductor < 0) continue;
+      int parte = -1;
+      for (int i : padres.at(pieza)) {
+        if (i < 0 || escena.cuerpos[i].parte.empty()) continue;
+        const std::string& nombre = escena.cuerpos[i].parte;
+        auto it = std::find(partes.begin(), partes.end(), nombre);
+        parte = static_cast<int>(it - partes.begin());
+        if (it == partes.end()) {
+          partes.push_back(nombre);
+          conductor_de_parte.push_back(region.conductor);
+        } else if (conductor_de_parte[parte] != region.conductor) {
+          throw Rechazo("la parte " + nombre + " figura en dos conductores");
+        }
+        break;
+      }
+      if (parte < 0) continue;
+      gmsh::model::getBoundary({{3, pieza}}, borde, true, false);
+      for (const auto& [dim, tag] : borde) parte_superficie.try_emplace(tag, parte);
+    }
     for (int k = 0; k < n; ++k)
       for (int j = k + 1; j <= n; ++j)
         for (int s : superficies[k])
@@ -309,6 +335,43 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
       }
     }
 
+    // Each tetrahedron face on a named part, found by its corners among the part's triangles.
+    malla.partes = partes;
+    malla.conductor_de_parte = conductor_de_parte;
+    malla.parte_cara.assign(4 * malla.tetraedros(), -1);
+    if (!parte_superficie.empty()) {
+      std::map<std::array<int, 3>, int> parte_triangulo;
+      for (const auto& [superficie, parte] : parte_superficie) {
+        std::vector<int> tipos;
+        std::vector<std::vector<std::size_t>> etiquetas, nodos;
+        gmsh::model::mesh::getElements(tipos, etiquetas, nodos, 2, superficie);
+        for (std::size_t t = 0; t < tipos.size(); ++t) {
+          const std::size_t por = nodos[t].size() / std::max<std::size_t>(1, etiquetas[t].size());
+          for (std::size_t e = 0; e < etiquetas[t].size(); ++e) {
+            std::array<int, 3> esquinas{};
+            bool dentro = true;
+            for (int k = 0; k < 3; ++k) {
+              auto it = indice_nodo.find(nodos[t][e * por + k]);
+              if (it == indice_nodo.end()) { dentro = false; break; }
+              esquinas[k] = it->second;
+            }
+            if (!dentro) continue;
+            std::sort(esquinas.begin(), esquinas.end());
+            parte_triangulo[esquinas] = parte;
+          }
+        }
+      }
+      const int por = opciones.orden == 1 ? 4 : 10;
+      for (std::size_t e = 0; e < malla.tetraedros(); ++e)
+        for (int f = 0; f < 4; ++f) {
+          std::array<int, 3> esquinas{};
+          for (int k = 0; k < 3; ++k) esquinas[k] = malla.elementos[e * por + caras[f][k]];
+          std::sort(esquinas.begin(), esquinas.end());
+          auto it = parte_triangulo.find(esquinas);
+          if (it != parte_triangulo.end()) malla.parte_cara[4 * e + f] = it->second;
+        }
+    }
+
     ElementoReferencia& ref = malla.referencia;
     ref.orden = opciones.orden;
     ref.nodos = opciones.orden == 1 ? 4 : 10;
@@ -327,6 +390,8 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
             (vertices[cara[0]][k] + vertices[cara[1]][k] + vertices[cara[2]][k]) / 3);
     gmsh::model::mesh::getBasisFunctions(tipo, centros, "GradLagrange", componentes,
                                          ref.en_caras, orientaciones);
+    gmsh::model::mesh::getBasisFunctions(tipo, {0.25, 0.25, 0.25}, "GradLagrange", componentes,
+                                         ref.en_centro, orientaciones);
     return malla;
   } catch (const Rechazo&) {
     throw;

@@ -13,13 +13,14 @@ namespace campo {
 // The reference tetrahedron's basis: `puntos` quadrature points with weights `pesos` (summing to
 // 1/6, the reference volume) and the basis gradients `gradientes[(p * nodos + i) * 3 + k]`
 // (d N_i / d u_k at point p); the same gradients at the centroid of each face of `caras`, in
-// that order, in `en_caras`.
+// that order, in `en_caras`; at the element's centroid in `en_centro`.
 struct ElementoReferencia {
   int orden = 1;
   int nodos = 4;
   std::vector<double> pesos;
   std::vector<double> gradientes;
   std::vector<double> en_caras;
+  std::vector<double> en_centro;
 };
 
 // The corner vertices of the four faces of a tetrahedron, in the order of en_caras.
@@ -36,6 +37,12 @@ struct MallaVolumen {
   // `tierra`), or -1 for a free node.
   std::vector<int> conductor;
   int conductores = 0;  // of the scene, `tierra` not counted
+  // The named parts of the conductors' surfaces (Cuerpo::parte, in the order the bodies first
+  // name them) with their conductor, and per face of each tetrahedron (4 e + f, in the order of
+  // `caras`) the part it lies on, or -1.
+  std::vector<std::string> partes;
+  std::vector<int> conductor_de_parte;
+  std::vector<int> parte_cara;
   std::size_t nodos() const { return conductor.size(); }
   std::size_t tetraedros() const { return er.size(); }
 };

@@ -160,7 +160,33 @@ TEST(Escena, ElCampoEnLaSuperficieDeUnaEsferaEsElDeSuCondensador) {
   const campo::Resultado r = campo::resolver(escena);
   // kV/mm to kV/cm.
   const double esperado = 10 * kv / (a * (1 - a / frontera));
-  EXPECT_LT(relativo(r.campo_max_kv_cm[0], esperado), 0.01) << r.campo_max_kv_cm[0];
+  EXPECT_LT(relativo(r.campo_max[0].kv_cm, esperado), 0.01) << r.campo_max[0].kv_cm;
+}
+
+TEST(Escena, CadaParteDeUnConductorTieneSuCampoMaximoYDondeEsta) {
+  // One conductor of two spheres far apart: the field on each is nearly its potential over its
+  // radius, so the small one's is twice the large one's, and it is the conductor's largest.
+  const double chica = 50, grande = 100, d = 2000;
+  Escena escena{{Cuerpo{Esfera{{0, 0, 0}, chica}, "par", 1, "chica"},
+                 Cuerpo{Esfera{{d, 0, 0}, grande}, "par", 1, "grande"}},
+                {Conductor{"par", 1.0}},
+                10000.0};
+  campo::Opciones opciones;
+  opciones.con_campo = true;
+  const campo::Resultado r = campo::resolver(escena, opciones);
+  ASSERT_EQ(r.partes.size(), 2u);
+  EXPECT_EQ(r.partes[0].nombre, "chica");
+  EXPECT_EQ(r.partes[0].conductor, "par");
+  const campo::Maximo& m_chica = r.partes[0].maximo;
+  const campo::Maximo& m_grande = r.partes[1].maximo;
+  EXPECT_NEAR(m_chica.kv_cm / m_grande.kv_cm, grande / chica, 0.1 * grande / chica);
+  EXPECT_EQ(r.campo_max[0].kv_cm, m_chica.kv_cm);
+  EXPECT_NEAR(std::hypot(m_chica.donde[0], m_chica.donde[1], m_chica.donde[2]), chica, 0.01 * chica);
+  EXPECT_NEAR(std::hypot(m_grande.donde[0] - d, m_grande.donde[1], m_grande.donde[2]), grande,
+              0.01 * grande);
+  ASSERT_TRUE(r.campo);
+  EXPECT_EQ(r.campo->campo_kv_cm.size() * 10, r.campo->elementos.size());
+  EXPECT_EQ(r.campo->potencial_kv.size() * 3, r.campo->coordenadas.size());
 }
 
 TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {

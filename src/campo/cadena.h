@@ -1,0 +1,100 @@
+// A string of cap-and-pin discs as a field-solve scene, and what its field solve says of it:
+// the voltage share, the capacitance network between its joints, the ladder of neighbours and
+// the surface fields. Lengths in mm, permittivities relative, tensions in kV.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "campo/campo.h"
+#include "campo/escena.h"
+
+namespace campo {
+
+// One disc; the defaults are a standard 254 x 146 disc (the manual names every key). Disc k
+// hangs with its cap on joint k-1 and its pin on joint k, the cap above.
+struct Disco {
+  double diametro = 254;  // of the shed
+  double paso = 146;      // from one cap's top to the next's
+  double er = 7;          // glass 7, porcelain 6
+  double casquete_diametro = 0;
+  double casquete_alto = 0;
+  double cabeza_diametro = 0;  // the dielectric head under the cap round the pin's top
+  double cabeza_alto = 0;
+  double faldon_espesor = 0;
+  double vastago_diametro = 0;
+  double holgura = 0;  // of dielectric between the pin's top and the cap
+};
+
+// The earthed cross-arm: a beam across the string's top, and the fitting from it to the first
+// cap.
+struct Cruceta {
+  double ancho = 0;
+  double alto = 0;
+  double largo = 0;
+  double herraje = 0;
+};
+
+// The line conductor, horizontal, `distancia` below the last pin; a bundle of `subconductores`
+// (1 to 4) `separacion` apart.
+struct ConductorLinea {
+  double diametro = 0;
+  double distancia = 0;
+  double largo = 0;
+  int subconductores = 1;
+  double separacion = 0;
+};
+
+// A grading ring round the string's axis, at `altura` along it from its end's fitting.
+struct Anillo {
+  enum class Lado { linea, tierra };
+  Lado lado = Lado::linea;
+  double radio = 0;  // to the tube's centre
+  double tubo = 0;   // the tube's diameter
+  double altura = 0;
+};
+
+// A string: without cruceta and conductor it turns round its axis and is solved as an
+// axisymmetric scene. `tension_kv` is the line-to-earth tension (rms): the fields are at its
+// crest, sqrt(2) U.
+struct Cadena {
+  int aisladores = 0;
+  Disco disco;
+  std::optional<Cruceta> cruceta;
+  std::optional<ConductorLinea> conductor;
+  std::vector<Anillo> anillos;
+  double tension_kv = 1;
+  std::optional<double> frontera_mm;
+};
+
+// The scene of a string: conductors `nudo 1` .. `nudo n-1` (floating) and `linea` (at the
+// crest of the tension); the cross-arm, the earth-end fitting and earth-side rings are `tierra`.
+// The caps, rings, the line-end fitting and the conductor are named parts. Throws Rechazo for a
+// string that does not build (naming the bodies or the keys at fault).
+Escena escena_de(const Cadena& cadena);
+
+// What the field solve of a string says (n insulators, joints 0 .. n as in a network case).
+struct ResultadoCadena {
+  Resultado campo;  // of the scene
+  // The voltage of each insulator from the field directly, pu of the line-to-earth tension.
+  std::vector<double> tension_pu;
+  // The network: every partial capacitance (pF) between joints i < j, in the order i, then j;
+  // joint 0 carries tierra (remote earth included), joint n the line.
+  struct Acoplamiento {
+    int i = 0;
+    int j = 0;
+    double pF = 0;
+  };
+  std::vector<Acoplamiento> acoplamientos;
+  // The ladder of neighbours only: C(k) = c(k-1, k), CT(k) = c(0, k), CC(k) = c(k, n) (pF;
+  // CT and CC over the inner joints), its voltages (pu), and the largest distance of those
+  // from the direct ones, percentage points.
+  std::vector<double> C, CT, CC;
+  std::vector<double> tension_escalera_pu;
+  double desviacion_puntos = 0;
+};
+
+ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones = {});
+
+}  // namespace campo
