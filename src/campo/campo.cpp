@@ -11,6 +11,7 @@ namespace campo {
 Resultado resolver(const Escena& escena, const Opciones& opciones) {
   const auto inicio = std::chrono::steady_clock::now();
   const MallaVolumen malla = mallar(escena, opciones);
+  if (opciones.avisar) opciones.avisar(Etapa::resolviendo);
   const Unitarias unitarias = resolver_unitarias(malla);
   const Eigen::MatrixXd& c = unitarias.maxwell_pF;
   const int n = static_cast<int>(escena.conductores.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,9 @@ struct Maximo {
 // The mesh's fineness: 20, 40 or 60 elements per turn of a curved surface (mallado.cpp).
 enum class Malla { gruesa, media, fina };
 
+// The stages of a solve, as it tells them to Opciones::avisar when each begins.
+enum class Etapa { construyendo, mallando, resolviendo };
+
 struct Opciones {
   Malla malla = Malla::media;
   int orden = 2;  // of the finite elements: 1 or 2
@@ -90,6 +94,8 @@ struct Opciones {
   // When true, the result keeps the mesh with the potential and the field (Resultado::campo)
   // for the writers of fields and sections.
   bool con_campo = false;
+  // Told when each stage begins (a progress line); may be empty.
+  std::function<void(Etapa)> avisar{};
 };
 
 // A scene that cannot be built or solved, with the reason in Spanish (naming the bodies by

@@ -132,6 +132,7 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
   Sesion sesion;
   namespace occ = gmsh::model::occ;
   try {
+    if (opciones.avisar) opciones.avisar(Etapa::construyendo);
     gmsh::model::add("escena");
     std::vector<int> tags;
     std::vector<double> extension;
@@ -284,6 +285,7 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", vuelta);
     gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
     gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
+    if (opciones.avisar) opciones.avisar(Etapa::mallando);
     gmsh::model::mesh::generate(3);
     if (!opciones.archivo_malla.empty()) {
       // Version 2.2 of the format, which every reader of it opens.

@@ -1,0 +1,52 @@
+// The reader of plovek-campo's geometry files and the writers of what its field solve gives:
+// JSON, the network as a case file, the solved field for other viewers and the section as SVG.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "campo/cadena.h"
+#include "campo/campo.h"
+#include "formatos/rechazo.h"
+
+namespace formatos {
+
+// A geometry file read: a scene (`[escena]`) or a string (`[cadena]`), its title (by default
+// the file's name without its folder and ".toml") and the line-to-earth tension given in it
+// (tension_kv, or tension_linea_kv over the square root of 3), if any.
+struct Geometria {
+    std::string archivo;
+    std::string titulo;
+    std::variant<campo::Escena, campo::Cadena> modelo;
+    std::optional<double> tension_kv;
+};
+
+// Reads the geometry file `archivo` whose bytes are `texto`: every key checked, a refusal names
+// the file, the line and the key.
+Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archivo);
+
+// One JSON object (ended by LF): conductores, maxwell_pF, potencial_kv, carga_nC,
+// campo_max_kv_cm, malla; for a string also the keys of a computed case for the direct share,
+// acoplamientos and escalera.
+std::string json_de_campo(const Geometria& geometria, const campo::Resultado& resultado,
+                          const campo::ResultadoCadena* cadena);
+
+// The string's network as a case file (acoplamientos in pF, the title, the tension, and a
+// comment naming the geometry and its mesh) that plovek-estudio and the module read.
+std::string caso_de_red(const Geometria& geometria, const campo::ResultadoCadena& cadena);
+
+// The solved field as a mesh with the nodes' potential (kV) and the elements' field magnitude
+// (kV/cm): gmsh's format (version 2.2) or ParaView's unstructured grid (.vtu).
+std::string msh_de_campo(const campo::CampoResuelto& campo);
+std::string vtu_de_campo(const campo::CampoResuelto& campo);
+
+// The geometry cut by the plane y = 0 (that of a string's axis and its conductor; the section
+// itself, mirrored, for an axisymmetric scene) with the equipotentials every 5 % of the largest
+// conductor potential and, for a string, each insulator labelled with its share: a
+// self-contained SVG document. Needs resultado.campo.
+std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& resultado,
+                           const campo::ResultadoCadena* cadena);
+
+}  // namespace formatos
