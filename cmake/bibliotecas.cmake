@@ -27,5 +27,8 @@ target_link_libraries(estudios PUBLIC cadena PRIVATE plovek-cabeceras)
 plovek_library(archivos archivos)
 # The reader of plovek's data files reads through the legacy record runtime: it is the library
 # datos-plovek of the native build (cmake/estudio.cmake), which the page has no use for.
-plovek_library(formatos formatos EXCEPT datos-plovek.cpp)
+# The formats of field solves (geometria.cpp, campo-*.cpp) are the library formatos-campo of
+# cmake/campo.cmake.
+plovek_library(formatos formatos EXCEPT datos-plovek.cpp geometria.cpp campo-json.cpp
+               campo-caso.cpp campo-malla.cpp campo-svg.cpp)
 target_link_libraries(formatos PUBLIC estudios cadena archivos PRIVATE plovek-cabeceras)

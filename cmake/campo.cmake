@@ -26,7 +26,16 @@ target_include_directories(campo SYSTEM PUBLIC ${PLOVEK_GMSH_INCLUDE} ${PLOVEK_C
                                                ${eigen_include})
 target_link_libraries(campo PUBLIC ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY})
 
-plovek_tests(campo LINK campo)
+# The reader of geometries and the writers of field solves.
+file(GLOB formatos_campo CONFIGURE_DEPENDS ${plovek_src}/formatos/geometria.cpp
+     ${plovek_src}/formatos/campo-*.cpp)
+if(formatos_campo)
+  add_library(formatos-campo STATIC ${formatos_campo})
+  target_link_libraries(formatos-campo PUBLIC campo formatos PRIVATE plovek-cabeceras)
+  set(campo_formatos formatos-campo)
+endif()
+
+plovek_tests(campo LINK campo ${campo_formatos})
 # The other solver of the tests, run on the same meshes; without it their test is skipped.
 find_program(PLOVEK_GETDP getdp)
 if(TARGET campo-tests)
