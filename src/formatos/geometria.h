@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "campo/cadena.h"
 #include "campo/campo.h"
+#include "estudios/resultado.h"
 #include "formatos/rechazo.h"
 
 namespace formatos {
@@ -21,11 +23,26 @@ struct Geometria {
     std::string titulo;
     std::variant<campo::Escena, campo::Cadena> modelo;
     std::optional<double> tension_kv;
+    // The line of each [[escena.cuerpo]] of a scene, body 1 first.
+    std::vector<int> lineas_cuerpos;
 };
+
+// The most insulators a string of a geometry file has.
+inline constexpr int aisladores_max_geometria = 100;
 
 // Reads the geometry file `archivo` whose bytes are `texto`: every key checked, a refusal names
 // the file, the line and the key.
 Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archivo);
+
+// The message of a refusal of the field solve of the geometry (campo::Rechazo's text): each
+// body it names ("el cuerpo 2") followed by its line in the file, the message's line that of the
+// first one named: "ARCHIVO:LINEA: texto".
+std::string mensaje_de_escena(const Geometria& geometria, const std::string& texto);
+
+// The share of the string's field solve as a computed case of the string engine, for its
+// writers: the network case of the couplings (pF, with the geometry's title and tension), the
+// voltages and potentials from the field directly, and their analysis.
+estudios::Resultado reparto_directo(const Geometria& geometria, const campo::ResultadoCadena& cadena);
 
 // One JSON object (ended by LF): conductores, maxwell_pF, potencial_kv, carga_nC,
 // campo_max_kv_cm, malla; for a string also the keys of a computed case for the direct share,
