@@ -203,7 +203,8 @@ std::string ayuda() {
     }
     s += "\n"
          "Estado de salida: 0 si todo va bien, 1 si un archivo no se puede usar, la\n"
-         "geometria no es valida o el campo no se resuelve, 2 si la orden esta mal escrita.\n";
+         "geometria no es valida o el campo no se resuelve, 2 si la orden esta mal\n"
+         "escrita.\n";
     return s;
 }
 
