@@ -276,6 +276,7 @@ campo::Cadena cadena_de(Tabla& c) {
     c.longitud("cabeza_alto", d.cabeza_alto);
     c.longitud("faldon_espesor", d.faldon_espesor);
     c.longitud("vastago_diametro", d.vastago_diametro);
+    c.longitud("espiga_diametro", d.espiga_diametro);
     c.longitud("holgura", d.holgura, true);
     cadena.frontera_mm = c.numero("frontera_mm", 0.0, false);
     if (auto t = c.tabla("cruceta")) {
@@ -301,11 +302,10 @@ campo::Cadena cadena_de(Tabla& c) {
     }
     for (Tabla& t : c.tablas("anillo")) {
         campo::Anillo a;
-        const auto lado = t.texto("lado");
-        if (!lado) t.falta("lado");
-        if (*lado == "linea") a.lado = campo::Anillo::Lado::linea;
-        else if (*lado == "tierra") a.lado = campo::Anillo::Lado::tierra;
-        else t.fallar("lado", "debe ser \"linea\" o \"tierra\", no \"" + *lado + "\"");
+        const std::string lado = t.texto("lado").value_or("linea");
+        if (lado == "linea") a.lado = campo::Anillo::Lado::linea;
+        else if (lado == "tierra") a.lado = campo::Anillo::Lado::tierra;
+        else t.fallar("lado", "debe ser \"linea\" o \"tierra\", no \"" + lado + "\"");
         t.longitud("radio", a.radio);
         t.longitud("tubo", a.tubo);
         if (!(a.tubo < 2 * a.radio)) t.fallar("tubo", "debe ser menor que el doble de radio (" + corto(a.radio) + "), no " + corto(a.tubo));

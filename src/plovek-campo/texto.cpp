@@ -27,7 +27,7 @@ void fila(std::string& s, std::string_view rotulo, const std::string& valor) {
 }
 
 std::string de_la_malla(const campo::DatosMalla& m, campo::Malla malla) {
-    return fmt::format("{}, elementos de orden {}: {} nodos, {} elementos", nombres_de_malla[static_cast<int>(malla)],
+    return fmt::format("{}, orden {}: {} nodos, {} elementos", nombres_de_malla[static_cast<int>(malla)],
                        m.orden, m.nodos, m.elementos);
 }
 
@@ -98,13 +98,13 @@ std::string de_cadena(const formatos::Geometria& g, const campo::Cadena& cadena,
     }
 
     s += "\nEscalera de vecinos (pF) y su reparto frente al del campo:\n";
-    s += " aislador  nodos               C           CT(k)           CC(k)  escalera pu   campo pu\n";
+    s += " aislador  nodos            C        CT(k)        CC(k)  escalera pu   campo pu\n";
     int peor = 1;
     double mayor = -1;
     for (int k = 1; k <= n; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
         const std::string ct = k < n ? fijo(rc.CT[i], 6) : "", cc = k < n ? fijo(rc.CC[i], 6) : "";
-        s += fmt::format(" {:>8}  {:>5}  {:>14}  {:>14}  {:>14}  {:>11}  {:>9}\n", k, fmt::format("{}-{}", k - 1, k),
+        s += fmt::format(" {:>8}  {:>5}  {:>11}  {:>11}  {:>11}  {:>11}  {:>9}\n", k, fmt::format("{}-{}", k - 1, k),
                          fijo(rc.C[i], 6), ct, cc, fijo(rc.tension_escalera_pu[i], 6), fijo(rc.tension_pu[i], 6));
         const double d = std::abs(rc.tension_escalera_pu[i] - rc.tension_pu[i]);
         if (d > mayor) {
@@ -115,7 +115,7 @@ std::string de_cadena(const formatos::Geometria& g, const campo::Cadena& cadena,
     s += "(CT(k) y CC(k) son los del nudo k, bajo el aislador k + 1)\n";
     fila(s, "Desviacion de la escalera:", fmt::format("{} puntos, la mayor, en el aislador {}", fijo(rc.desviacion_puntos, 2), peor));
 
-    s += fmt::format("\nCampo maximo en la superficie, a la cresta de la tension fase-tierra ({} kV x raiz de 2 = {} kV):\n",
+    s += fmt::format("\nCampo maximo en la superficie, a la cresta ({} kV x raiz de 2 = {} kV):\n",
                      fijo(cadena.tension_kv, 3), fijo(cadena.tension_kv * std::sqrt(2.0), 3));
     partes(s, rc.campo);
     return s;

@@ -77,7 +77,7 @@ TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
         "titulo = \"Trece\"\ntension_linea_kv = 300\n"
         "[cadena]\naisladores = 13\npaso = 170\ner = 6\nholgura = 0\nfrontera_mm = 20000\n"
         "casquete_diametro = 120\ncasquete_alto = 50\ncabeza_diametro = 80\ncabeza_alto = 40\nfaldon_espesor = 6\n"
-        "vastago_diametro = 16\n"
+        "vastago_diametro = 16\nespiga_diametro = 44\n"
         "[cadena.cruceta]\nancho = 100\nalto = 200\nlargo = 3000\nherraje = 150\n"
         "[cadena.conductor]\ndiametro = 30\ndistancia = 250\nlargo = 4000\nsubconductores = 2\nseparacion = 400\n"
         "[[cadena.anillo]]\nlado = \"linea\"\nradio = 200\ntubo = 40\naltura = 120\n"
@@ -96,6 +96,7 @@ TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
     EXPECT_EQ(c.disco.cabeza_alto, 40);
     EXPECT_EQ(c.disco.faldon_espesor, 6);
     EXPECT_EQ(c.disco.vastago_diametro, 16);
+    EXPECT_EQ(c.disco.espiga_diametro, 44);
     EXPECT_EQ(c.disco.paso, 170);
     EXPECT_EQ(c.disco.er, 6);
     EXPECT_EQ(c.disco.holgura, 0);
@@ -117,7 +118,7 @@ TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
     EXPECT_EQ(c.anillos[0].tubo, 40);
     EXPECT_EQ(c.anillos[0].altura, 120);
     EXPECT_EQ(c.anillos[1].lado, campo::Anillo::Lado::tierra);
-    EXPECT_EQ(c.anillos[1].altura, 0);
+    EXPECT_EQ(c.anillos[1].altura, campo::Anillo{}.altura);
 }
 
 TEST(Geometria, ARefusalOfTheSolveNamesTheLinesOfTheBodiesItNames) {

@@ -185,7 +185,7 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     std::string esperado =
         "Escena:                     Dos esferas\n"
         "Conductores:                2, y tierra: la frontera, a 0 kV\n"
-        "Malla:                      gruesa, elementos de orden 2: " +
+        "Malla:                      gruesa, orden 2: " +
         std::to_string(o["malla"]["nodos"].get<int>()) + " nodos, " + std::to_string(o["malla"]["elementos"].get<int>()) +
         " elementos\n"
         "\n"
@@ -239,6 +239,70 @@ TEST(Campo, TheFilesOfTheFieldAreWrittenWholeOrNotAtAll) {
     EXPECT_EQ(leer(dir.file("c.msh")), msh);
     EXPECT_EQ(leer(dir.file("s.svg")), svg);
     EXPECT_EQ(archivos(dir), (std::vector<std::string>{"c.msh", "c.vtu", "dos.toml", "mal.toml", "s.svg"}));
+}
+
+// Three discs of the defaults, without cross-arm or conductor: a string that turns round its
+// axis.
+const std::string tres_discos =
+    "tension_kv = 100\n"
+    "[cadena]\n"
+    "aisladores = 3\n";
+
+std::vector<double> numeros(const nlohmann::json& a) { return a.get<std::vector<double>>(); }
+
+void cerca(const std::vector<double>& a, const std::vector<double>& b, double tolerancia, const std::string& que) {
+    ASSERT_EQ(a.size(), b.size()) << que;
+    for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], tolerancia) << que << " " << k;
+}
+
+TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
+    TempDir dir;
+    dir.write("tres.toml", tres_discos);
+    const auto r = campo(dir, {"tres.toml", "--malla", "gruesa", "--orden", "1", "--json", "--caso", "red.toml"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto o = nlohmann::ordered_json::parse(r.out);
+    std::vector<std::string> claves;
+    for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "aisladores", "unidad", "tension_pu", "potencial_pu", "eficiencia",
+                                                "mas_solicitado", "menos_solicitado", "tension_fase_tierra_kv", "tension_kv",
+                                                "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
+                                                "campo_max_donde_mm", "partes", "malla", "acoplamientos", "escalera"}));
+    EXPECT_EQ(o["conductores"], (nlohmann::json{"nudo 1", "nudo 2", "linea"}));
+    // Every pair of the four joints.
+    EXPECT_EQ(o["acoplamientos"].size(), 6u);
+
+    const std::string caso = leer(dir.file("red.toml"));
+    EXPECT_TRUE(caso.starts_with("# ")) << caso;
+    EXPECT_NE(caso.find("\ntitulo = \"tres\"\nunidad = \"pF\"\naisladores = 3\ntension_kv = 100\nacoplamientos = [\n"),
+              std::string::npos)
+        << caso;
+    const auto e = ejecutar(dir, PLOVEK_ESTUDIO_EXE, {"red.toml", "--json"});
+    ASSERT_EQ(e.status, 0) << e.err;
+    const auto red = nlohmann::json::parse(e.out);
+    cerca(numeros(red["tension_pu"]), numeros(o["tension_pu"]), 1e-9, "tension_pu");
+    cerca(numeros(red["potencial_pu"]), numeros(o["potencial_pu"]), 1e-9, "potencial_pu");
+    cerca(numeros(red["tension_kv"]), numeros(o["tension_kv"]), 1e-7, "tension_kv");
+    EXPECT_NEAR(red["eficiencia"].get<double>(), o["eficiencia"].get<double>(), 1e-9);
+    EXPECT_EQ(red["mas_solicitado"]["aislador"], o["mas_solicitado"]["aislador"]);
+
+    // The ladder of neighbours, given to plovek-estudio as a ladder, gives the ladder's share;
+    // its distance from the field's is the largest difference in percentage points.
+    const auto& escalera = o["escalera"];
+    const auto lista = [](const nlohmann::json& a) {
+        std::string s = "[";
+        for (const auto& x : a) s += (s.size() > 1 ? ", " : "") + x.dump();
+        return s + "]";
+    };
+    dir.write("escalera.toml", "aisladores = 3\nC = " + lista(escalera["C"]) + "\nCT = " + lista(escalera["CT"]) +
+                                   "\nCC = " + lista(escalera["CC"]) + "\n");
+    const auto l = ejecutar(dir, PLOVEK_ESTUDIO_EXE, {"escalera.toml", "--json"});
+    ASSERT_EQ(l.status, 0) << l.err;
+    const auto de_escalera = numeros(nlohmann::json::parse(l.out)["tension_pu"]);
+    cerca(de_escalera, numeros(escalera["tension_pu"]), 1e-9, "escalera");
+    double mayor = 0;
+    for (std::size_t k = 0; k < 3; ++k) mayor = std::max(mayor, 100 * std::abs(de_escalera[k] - o["tension_pu"][k].get<double>()));
+    EXPECT_NEAR(escalera["desviacion_puntos"].get<double>(), mayor, 1e-7);
 }
 
 }  // namespace
