@@ -18,41 +18,44 @@ struct Disco {
   double diametro = 254;  // of the shed
   double paso = 146;      // from one cap's top to the next's
   double er = 7;          // glass 7, porcelain 6
-  double casquete_diametro = 0;
-  double casquete_alto = 0;
-  double cabeza_diametro = 0;  // the dielectric head under the cap round the pin's top
-  double cabeza_alto = 0;
-  double faldon_espesor = 0;
-  double vastago_diametro = 0;
-  double holgura = 0;  // of dielectric between the pin's top and the cap
+  double casquete_diametro = 105;
+  double casquete_alto = 55;
+  double cabeza_diametro = 85;  // the dielectric head under the cap round the pin's top
+  double cabeza_alto = 40;
+  double faldon_espesor = 15;
+  double vastago_diametro = 20;  // of the pin's shank
+  // The pin's top, cemented in the head: `espiga_diametro` across, from `holgura` of dielectric
+  // below the cap down to the head's foot.
+  double espiga_diametro = 50;
+  double holgura = 8;
 };
 
 // The earthed cross-arm: a beam across the string's top, and the fitting from it to the first
 // cap.
 struct Cruceta {
-  double ancho = 0;
-  double alto = 0;
-  double largo = 0;
-  double herraje = 0;
+  double ancho = 300;   // along the line (x)
+  double alto = 300;    // (z)
+  double largo = 2000;  // across the line (y), centred over the string
+  double herraje = 150;  // from the beam's underside to cap 1's top, vastago_diametro across
 };
 
 // The line conductor, horizontal, `distancia` below the last pin; a bundle of `subconductores`
 // (1 to 4) `separacion` apart.
 struct ConductorLinea {
-  double diametro = 0;
-  double distancia = 0;
-  double largo = 0;
+  double diametro = 30;
+  double distancia = 250;
+  double largo = 4000;  // along x, centred under the string, its ends rounded
   int subconductores = 1;
-  double separacion = 0;
+  double separacion = 400;
 };
 
 // A grading ring round the string's axis, at `altura` along it from its end's fitting.
 struct Anillo {
   enum class Lado { linea, tierra };
   Lado lado = Lado::linea;
-  double radio = 0;  // to the tube's centre
-  double tubo = 0;   // the tube's diameter
-  double altura = 0;
+  double radio = 200;  // to the tube's centre
+  double tubo = 50;    // the tube's diameter
+  double altura = 150;
 };
 
 // A string: without cruceta and conductor it turns round its axis and is solved as an
