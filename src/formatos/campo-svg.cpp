@@ -305,14 +305,18 @@ std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& r
                    letra, xml(geometria.titulo), vista.x0, -vista.z1 - cabecera, ancho, alto);
     fmt::format_to(out, "<text x=\"{}\" y=\"{}\" font-weight=\"bold\">{}</text>\n",
                    vista.x0 + letra, -vista.z1 - cabecera + 1.3 * letra, xml(geometria.titulo));
-    fmt::format_to(out, "<text x=\"{}\" y=\"{}\">Equipotenciales cada 5 % de {} kV</text>\n",
-                   vista.x0 + letra, -vista.z1 - cabecera + 2.6 * letra, corto(mayor));
+    fmt::format_to(out, "<text x=\"{}\" y=\"{}\">Equipotenciales cada 5 % de {:.4g} kV</text>\n",
+                   vista.x0 + letra, -vista.z1 - cabecera + 2.6 * letra, mayor);
     fmt::format_to(out,
                    "<g class=\"dielectricos\" fill=\"#cfe3f3\" stroke=\"#5b7f9a\" "
                    "stroke-width=\"{}\">{}</g>\n",
                    0.0015 * extension, dielectricos);
-    fmt::format_to(out, "<g class=\"equipotenciales\" fill=\"none\" stroke-width=\"{}\">\n",
-                   0.0012 * extension);
+    // The equipotentials stay below the heading.
+    fmt::format_to(out,
+                   "<clipPath id=\"vista\"><rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>"
+                   "</clipPath>\n<g class=\"equipotenciales\" clip-path=\"url(#vista)\" "
+                   "fill=\"none\" stroke-width=\"{}\">\n",
+                   vista.x0, -vista.z1, ancho, vista.z1 - vista.z0, 0.0012 * extension);
     // Below earth's potential, dashed.
     const std::string raya =
         fmt::format(" stroke-dasharray=\"{} {}\"", 0.01 * extension, 0.005 * extension);

@@ -1,10 +1,12 @@
-// The writers of a solved field: the .msh file read back by gmsh itself, and the .vtu grid
-// parsed and its quadratic cells checked against their geometry.
+// The writers of a solved field: the .msh file read back by gmsh itself, the .vtu grid parsed
+// and its quadratic cells checked against their geometry, and the section's equipotentials of
+// an isolated sphere against the closed form.
 #include <gtest/gtest.h>
 #include <gmsh.h>
 
 #include <cmath>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,8 +31,10 @@ campo::Escena esfera(bool axisimetrica = false) {
     return escena;
 }
 
-// The closed form between concentric spheres: the potential at r.
+// The closed form between concentric spheres: the potential at r, and the radius at which it
+// is the fraction f of the sphere's.
 double potencial(double r) { return kv * (1 / r - 1 / frontera) / (1 / radio - 1 / frontera); }
+double radio_de(double f) { return 1 / (f * (1 / radio - 1 / frontera) + 1 / frontera); }
 
 campo::Resultado resuelto(const campo::Escena& escena, campo::Malla malla, int orden) {
     campo::Opciones opciones;
@@ -161,5 +165,71 @@ TEST_P(PorOrden, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orden, PorOrden, testing::Values(1, 2));
+
+// The equipotentials of an SVG section by level (per cent), each a list of points (the
+// drawing's x and y, which is -z), and the viewBox.
+struct Seccion {
+    std::map<int, std::vector<std::array<double, 2>>> niveles;
+    std::array<double, 4> vista{};
+};
+
+Seccion leer_seccion(const std::string& svg) {
+    Seccion s;
+    std::smatch m;
+    if (std::regex_search(svg, m, std::regex("viewBox=\"([^\"]*)\"")))
+        std::istringstream(m[1]) >> s.vista[0] >> s.vista[1] >> s.vista[2] >> s.vista[3];
+    const std::regex camino("<path data-por-ciento=\"(-?[0-9]+)\"[^>]* d=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), camino);
+         it != std::sregex_iterator(); ++it) {
+        auto& puntos = s.niveles[std::stoi((*it)[1])];
+        std::string d = (*it)[2];
+        for (char& ch : d)
+            if (ch == 'M' || ch == 'L') ch = ' ';
+        std::istringstream en(d);
+        for (double x, y; en >> x >> y;) puntos.push_back({x, y});
+    }
+    return s;
+}
+
+class PorDimension : public testing::TestWithParam<bool> {};
+
+TEST_P(PorDimension, LasEquipotencialesDeUnaEsferaEstanEnLosRadiosDeLaFormaCerrada) {
+    const bool axisimetrica = GetParam();
+    const campo::Escena escena = esfera(axisimetrica);
+    const campo::Resultado r = resuelto(escena, campo::Malla::media, 2);
+    ASSERT_EQ(r.campo->dimension, axisimetrica ? 2 : 3);
+    const formatos::Geometria geometria{"esfera.toml", "Una esfera", escena, std::nullopt};
+    const std::string svg = formatos::svg_de_seccion(geometria, r, nullptr);
+    std::smatch circulo;
+    ASSERT_TRUE(std::regex_search(svg, circulo, std::regex("<circle cx=\"([^\"]*)\" cy=\"([^\"]*)\" r=\"([^\"]*)\"")));
+    EXPECT_EQ(std::stod(circulo[1]), 0);
+    EXPECT_EQ(std::stod(circulo[2]), 0);
+    EXPECT_EQ(std::stod(circulo[3]), radio);
+    const Seccion s = leer_seccion(svg);
+    // The view is round the sphere, not the far boundary: its levels from 95 % down to where
+    // the view ends.
+    EXPECT_LE(s.vista[0], -radio);
+    EXPECT_GE(s.vista[0] + s.vista[2], radio);
+    EXPECT_LT(s.vista[2], frontera);
+    int visibles = 0;
+    for (int por_ciento = 5; por_ciento < 100; por_ciento += 5) {
+        const double esperado = radio_de(por_ciento / 100.0);
+        if (esperado > s.vista[0] + s.vista[2]) continue;
+        ASSERT_TRUE(s.niveles.count(por_ciento)) << por_ciento;
+        ++visibles;
+        bool izquierda = false, derecha = false;
+        for (const auto& [x, y] : s.niveles.at(por_ciento)) {
+            EXPECT_NEAR(std::hypot(x, y), esperado, 0.02 * esperado) << por_ciento << ": " << x
+                                                                     << " " << y;
+            izquierda |= x < -0.5 * esperado;
+            derecha |= x > 0.5 * esperado;
+        }
+        EXPECT_TRUE(izquierda && derecha) << por_ciento;
+    }
+    EXPECT_GE(visibles, 5);
+    EXPECT_FALSE(s.niveles.count(0) || s.niveles.count(100) || s.niveles.count(-5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dimension, PorDimension, testing::Values(false));
 
 }  // namespace
