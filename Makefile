@@ -4,8 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build test test-sanitize test-valgrind fuzz bench bench-estudio bench-python install \
-	demo clean setup-build setup-test web test-web web-screenshot setup-web setup-web-test python
+.PHONY: all build test test-sanitize test-valgrind fuzz bench bench-estudio bench-python bench-campo \
+	install demo clean setup-build setup-test web test-web web-screenshot setup-web setup-web-test python
 
 all: build
 
@@ -95,6 +95,13 @@ bench-estudio:
 bench-python: python
 	bash tools/setup python_bench
 	$(VENV)/bin/python bench/python-bench.py
+
+# The field solve of a 13-disc string in 3-D against getdp on the same mesh, the axisymmetric
+# string, and how time and memory grow with the mesh, built for speed in build-bench.
+bench-campo: setup-test
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build-bench -j $(JOBS) --target campo-bench
+	./build-bench/campo-bench
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

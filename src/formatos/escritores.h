@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "estudios/resultado.h"
@@ -52,6 +53,10 @@ void csv_filas(std::string& s, const Resultado& resultado, const Vaciar& vaciar)
 // empty without a tension), appended to s.
 std::string resumen_cabecera(std::span<const std::string> barridos);
 void resumen(std::string& s, const Resultado& resultado);
+
+// Text as XML character data: markup escaped, control characters and bytes that are not UTF-8
+// replaced by '?'.
+std::string xml(std::string_view t);
 
 // The voltage of every insulator in % of the total, one series per case with its title in the
 // legend, and the uniform share 100/n % of each n: a self-contained SVG document.

@@ -10,20 +10,7 @@
 #include "formatos/escritores.h"
 
 namespace formatos {
-namespace {
 
-constexpr double ancho = 800, alto_grafico = 440;
-constexpr double izquierda = 70, derecha = ancho - 30, arriba = 50, abajo = alto_grafico - 60;
-constexpr double alto_leyenda = 18;
-// Beyond this many insulators a series keeps, per group of insulators, the largest and the
-// smallest voltage: the line looks the same and the document stays small.
-constexpr std::size_t puntos_max = 2000;
-
-constexpr const char* colores[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
-                                   "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
-
-// Text as XML character data: markup escaped, control characters and bytes that are not UTF-8
-// replaced by '?'.
 std::string xml(std::string_view t) {
     std::string s;
     for (std::size_t i = 0; i < t.size();) {
@@ -57,6 +44,18 @@ std::string xml(std::string_view t) {
     }
     return s;
 }
+
+namespace {
+
+constexpr double ancho = 800, alto_grafico = 440;
+constexpr double izquierda = 70, derecha = ancho - 30, arriba = 50, abajo = alto_grafico - 60;
+constexpr double alto_leyenda = 18;
+// Beyond this many insulators a series keeps, per group of insulators, the largest and the
+// smallest voltage: the line looks the same and the document stays small.
+constexpr std::size_t puntos_max = 2000;
+
+constexpr const char* colores[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
+                                   "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
 
 // A step of 1, 2 or 5 times a power of ten that cuts `alcance` into at most about six.
 double paso_de(double alcance) {
