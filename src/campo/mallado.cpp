@@ -269,27 +269,32 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
       for (const auto& [dim, tag] : borde)
         if (!en_eje(tag)) superficies[k].insert(tag);
     }
-    // The named parts: each conductor piece's surfaces carry the part of its first body that
-    // names one.
+    // The named parts, in the order the bodies first name them; each conductor piece's
+    // surfaces carry the part of its first body that names one.
     std::vector<std::string> partes;
     std::vector<int> conductor_de_parte;
+    std::vector<int> parte_de_cuerpo(escena.cuerpos.size(), -1);
+    for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
+      const Cuerpo& c = escena.cuerpos[i];
+      if (c.conductor.empty() || c.parte.empty()) continue;
+      auto it = std::find(partes.begin(), partes.end(), c.parte);
+      parte_de_cuerpo[i] = static_cast<int>(it - partes.begin());
+      if (it == partes.end()) {
+        partes.push_back(c.parte);
+        conductor_de_parte.push_back(indice.at(c.conductor));
+      } else if (conductor_de_parte[parte_de_cuerpo[i]] != indice.at(c.conductor)) {
+        throw Rechazo("la parte " + c.parte + " figura en dos conductores");
+      }
+    }
     std::map<int, int> parte_superficie;
     for (const auto& [pieza, region] : regiones) {
       if (region.conductor < 0) continue;
       int parte = -1;
-      for (int i : padres.at(pieza)) {
-        if (i < 0 || escena.cuerpos[i].parte.empty()) continue;
-        const std::string& nombre = escena.cuerpos[i].parte;
-        auto it = std::find(partes.begin(), partes.end(), nombre);
-        parte = static_cast<int>(it - partes.begin());
-        if (it == partes.end()) {
-          partes.push_back(nombre);
-          conductor_de_parte.push_back(region.conductor);
-        } else if (conductor_de_parte[parte] != region.conductor) {
-          throw Rechazo("la parte " + nombre + " figura en dos conductores");
+      for (int i : padres.at(pieza))
+        if (i >= 0 && parte_de_cuerpo[i] >= 0) {
+          parte = parte_de_cuerpo[i];
+          break;
         }
-        break;
-      }
       if (parte < 0) continue;
       gmsh::model::getBoundary({{d, pieza}}, borde, true, false);
       for (const auto& [dim, tag] : borde)

@@ -86,22 +86,26 @@ TEST(Axisimetrica, ElCampoEnLaSuperficieDeUnaEsferaEsElDeSuCondensadorYEstaSobre
 }
 
 TEST(Axisimetrica, CadaParteTieneSuCampoMaximoYDondeEstaYElCampoEsLaSeccion) {
-  // One conductor of two spheres far apart on the axis: the field on each is nearly its
-  // potential over its radius, so the small one's is twice the large one's.
+  // One conductor of a ring and two spheres far apart on the axis: the field on each sphere is
+  // nearly its potential over its radius, so the small one's is twice the large one's. The
+  // parts come in the order of the bodies, though a dielectric round the ring splits its piece.
   const double chica = 50, grande = 100, d = 2000;
   campo::Opciones opciones;
   opciones.con_campo = true;
   const campo::Resultado r = campo::resolver(
-      axisimetrica({Cuerpo{Esfera{{0, 0, 0}, chica}, "par", 1, "chica"},
-                    Cuerpo{Esfera{{0, 0, d}, grande}, "par", 1, "grande"}},
+      axisimetrica({Cuerpo{Toro{{0, 0, -d}, {0, 0, 1}, 300, 30}, "par", 1, "anillo"},
+                    Cuerpo{Esfera{{0, 0, 0}, chica}, "par", 1, "chica"},
+                    Cuerpo{Esfera{{0, 0, d}, grande}, "par", 1, "grande"},
+                    Cuerpo{Esfera{{0, 0, -d}, 300}, "", 3}},
                    {Conductor{"par", 1.0}}, 10000.0),
       opciones);
-  ASSERT_EQ(r.partes.size(), 2u);
-  EXPECT_EQ(r.partes[0].nombre, "chica");
-  EXPECT_EQ(r.partes[1].nombre, "grande");
-  EXPECT_EQ(r.partes[0].conductor, "par");
-  const campo::Maximo& m_chica = r.partes[0].maximo;
-  const campo::Maximo& m_grande = r.partes[1].maximo;
+  ASSERT_EQ(r.partes.size(), 3u);
+  EXPECT_EQ(r.partes[0].nombre, "anillo");
+  EXPECT_EQ(r.partes[1].nombre, "chica");
+  EXPECT_EQ(r.partes[2].nombre, "grande");
+  EXPECT_EQ(r.partes[1].conductor, "par");
+  const campo::Maximo& m_chica = r.partes[1].maximo;
+  const campo::Maximo& m_grande = r.partes[2].maximo;
   EXPECT_NEAR(m_chica.kv_cm / m_grande.kv_cm, grande / chica, 0.1 * grande / chica);
   EXPECT_EQ(r.campo_max[0].kv_cm, m_chica.kv_cm);
   EXPECT_NEAR(std::hypot(m_chica.donde[0], m_chica.donde[2]), chica, 0.01 * chica);
@@ -115,7 +119,7 @@ TEST(Axisimetrica, CadaParteTieneSuCampoMaximoYDondeEstaYElCampoEsLaSeccion) {
   ASSERT_EQ(campo.coordenadas.size(), 3 * campo.potencial_kv.size());
   // The section's nodes are (r, z, 0) inside the boundary's half disc round the middle of the
   // bodies' z range; the potential is 1 on the spheres, 0 on the boundary, between them inside.
-  const double medio = (d + grande - chica) / 2;
+  const double medio = (d + grande - d - 300) / 2;
   for (std::size_t i = 0; i < campo.potencial_kv.size(); ++i) {
     const double r_nodo = campo.coordenadas[3 * i], z_nodo = campo.coordenadas[3 * i + 1];
     EXPECT_EQ(campo.coordenadas[3 * i + 2], 0);
