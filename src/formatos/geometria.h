@@ -24,7 +24,7 @@ struct Geometria {
     std::variant<campo::Escena, campo::Cadena> modelo;
     std::optional<double> tension_kv;
     // The line of each [[escena.cuerpo]] of a scene, body 1 first.
-    std::vector<int> lineas_cuerpos;
+    std::vector<int> lineas_cuerpos{};
 };
 
 // The most insulators a string of a geometry file has.

@@ -215,10 +215,14 @@ TEST(Campo, TheFilesOfTheFieldAreWrittenWholeOrNotAtAll) {
     TempDir dir;
     dir.write("dos.toml", dos_esferas);
     for (const std::string nombre : {"c.msh", "c.vtu", "s.svg"}) dir.write(nombre, "antes\n");
-    const auto r = campo(dir, {"dos.toml", "--malla", "gruesa", "--orden", "1", "--campo", "c.msh", "--svg", "s.svg"});
+    const auto r =
+        campo(dir, {"dos.toml", "--malla", "gruesa", "--orden", "1", "--campo", "c.msh", "--svg", "s.svg", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
+    const auto malla = nlohmann::json::parse(r.out)["malla"];
+    const std::string nodos = std::to_string(malla["nodos"].get<int>()), elementos = std::to_string(malla["elementos"].get<int>());
     const std::string msh = leer(dir.file("c.msh")), svg = leer(dir.file("s.svg"));
-    EXPECT_TRUE(msh.starts_with("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n")) << msh.substr(0, 80);
+    EXPECT_TRUE(msh.starts_with("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n" + nodos + "\n")) << msh.substr(0, 80);
+    EXPECT_NE(msh.find("\n$Elements\n" + elementos + "\n"), std::string::npos);
     EXPECT_TRUE(msh.ends_with("\n")) << msh.substr(msh.size() > 80 ? msh.size() - 80 : 0);
     EXPECT_TRUE(svg.starts_with("<svg") || svg.starts_with("<?xml")) << svg.substr(0, 80);
     EXPECT_TRUE(svg.ends_with("</svg>\n")) << svg.substr(svg.size() > 80 ? svg.size() - 80 : 0);
@@ -226,6 +230,7 @@ TEST(Campo, TheFilesOfTheFieldAreWrittenWholeOrNotAtAll) {
     ASSERT_EQ(v.status, 0) << v.err;
     const std::string vtu = leer(dir.file("c.vtu"));
     EXPECT_TRUE(vtu.starts_with("<?xml") || vtu.starts_with("<VTKFile")) << vtu.substr(0, 80);
+    EXPECT_NE(vtu.find("<Piece NumberOfPoints=\"" + nodos + "\" NumberOfCells=\"" + elementos + "\">"), std::string::npos);
     EXPECT_TRUE(vtu.ends_with("</VTKFile>\n")) << vtu.substr(vtu.size() > 80 ? vtu.size() - 80 : 0);
 
     // A solve that fails leaves the files as they were, without a temporary file beside them.
