@@ -136,12 +136,11 @@ int main(int argc, char** argv) {
     formatos::Geometria& g = std::get<formatos::Geometria>(leido);
     auto* cadena = std::get_if<campo::Cadena>(&g.modelo);
     if (!cadena) {
-        for (const auto& [opcion, dada] : {std::pair{"--kv", orden.kv.has_value()}, {"--caso", orden.caso.has_value()}}) {
-            if (dada) {
-                return rechazo(Rechazo{orden.geometria, 0,
-                                       std::string(opcion) + ": es de una cadena, y la geometria es una escena" +
-                                           (orden.kv ? " (cada conductor da su potencial_kv)" : "")});
-            }
+        if (orden.kv) {
+            return rechazo(Rechazo{orden.geometria, 0, "--kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv"});
+        }
+        if (orden.caso) {
+            return rechazo(Rechazo{orden.geometria, 0, "--caso: la red de capacitancias es de una cadena, y la geometria es una escena"});
         }
     }
     if (orden.kv) g.tension_kv = orden.kv;
