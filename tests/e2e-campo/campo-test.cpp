@@ -266,7 +266,8 @@ void cerca(const std::vector<double>& a, const std::vector<double>& b, double to
 TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     TempDir dir;
     dir.write("tres.toml", tres_discos);
-    const auto r = campo(dir, {"tres.toml", "--malla", "gruesa", "--orden", "1", "--json", "--caso", "red.toml"});
+    // --kv overrides the geometry's tension.
+    const auto r = campo(dir, {"tres.toml", "--malla", "gruesa", "--orden", "1", "--json", "--caso", "red.toml", "--kv", "50"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const auto o = nlohmann::ordered_json::parse(r.out);
@@ -277,12 +278,13 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
                                                 "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
                                                 "campo_max_donde_mm", "partes", "malla", "acoplamientos", "escalera"}));
     EXPECT_EQ(o["conductores"], (nlohmann::json{"nudo 1", "nudo 2", "linea"}));
+    EXPECT_EQ(o["tension_fase_tierra_kv"], 50);
     // Every pair of the four joints.
     EXPECT_EQ(o["acoplamientos"].size(), 6u);
 
     const std::string caso = leer(dir.file("red.toml"));
     EXPECT_TRUE(caso.starts_with("# ")) << caso;
-    EXPECT_NE(caso.find("\ntitulo = \"tres\"\nunidad = \"pF\"\naisladores = 3\ntension_kv = 100\nacoplamientos = [\n"),
+    EXPECT_NE(caso.find("\ntitulo = \"tres\"\nunidad = \"pF\"\naisladores = 3\ntension_kv = 50\nacoplamientos = [\n"),
               std::string::npos)
         << caso;
     const auto e = ejecutar(dir, PLOVEK_ESTUDIO_EXE, {"red.toml", "--json"});
