@@ -333,6 +333,9 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
     gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
     gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
     if (opciones.avisar) opciones.avisar(Etapa::mallando);
+    // The curves' nodes follow their size to 1e-3 (gmsh's default, 1e-9, spends a third of a
+    // section's meshing there for nothing a solve can see).
+    gmsh::option::setNumber("Mesh.LcIntegrationPrecision", 1e-3);
     gmsh::model::mesh::generate(d);
     if (!opciones.archivo_malla.empty()) {
       // Version 2.2 of the format, which every reader of it opens.
