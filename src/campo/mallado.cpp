@@ -164,7 +164,6 @@ void comprobar_forma(const Forma& forma) {
   std::visit(Visitante{}, forma);
 }
 
-
 MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension,
                            const std::function<Construccion()>& construir) {
   if (opciones.orden != 1 && opciones.orden != 2)
