@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 namespace campo {
 namespace {
@@ -243,9 +244,13 @@ Escena escena_de(const Cadena& cadena) {
 }
 
 ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) {
+  return analizar_cadena(resolver(escena_de(cadena), opciones));
+}
+
+ResultadoCadena analizar_cadena(Resultado campo) {
   ResultadoCadena r;
-  r.campo = resolver(escena_de(cadena), opciones);
-  const int n = cadena.aisladores;
+  r.campo = std::move(campo);
+  const int n = static_cast<int>(r.campo.conductores.size());
   const auto& m = r.campo.maxwell_pF;
   const double linea = r.campo.potencial_kv[n - 1];
 
@@ -255,11 +260,8 @@ ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) 
   for (int k = 1; k <= n; ++k) r.tension_pu.push_back(v[k] - v[k - 1]);
 
   // The network: c(i, j) = -M(i, j) between joints, c(0, k) the row sum (the capacitance to
-  // tierra). A coupling of the wrong sign within the discretisation's noise is 0.
+  // tierra).
   std::vector<std::vector<double>> c(n + 1, std::vector<double>(n + 1, 0.0));
-  double diagonal = 0;
-  for (int k = 0; k < n; ++k) diagonal = std::max(diagonal, m[k][k]);
-  const double ruido = 1e-6 * diagonal;
   for (int i = 0; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j) {
       double valor = 0;
@@ -267,7 +269,8 @@ ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) 
         for (int k = 0; k < n; ++k) valor += m[j - 1][k];
       else
         valor = -m[i - 1][j - 1];
-      if (valor < 0 && valor >= -ruido) valor = 0;
+      const double diagonal = i == 0 ? m[j - 1][j - 1] : std::min(m[i - 1][i - 1], m[j - 1][j - 1]);
+      if (valor < 0 && valor >= -ruido_acoplamiento * diagonal) valor = 0;
       if (valor < 0)
         throw Rechazo("la malla da un acoplamiento negativo (" + numero(valor) +
                       " pF) entre los nudos " + std::to_string(i) + " y " + std::to_string(j) +

@@ -98,6 +98,17 @@ struct ResultadoCadena {
   double desviacion_puntos = 0;
 };
 
+// The share, the network and the ladder of a string's field solve. A partial capacitance of the
+// wrong sign (the finite elements do not guarantee the signs of a Maxwell matrix) is the
+// discretisation's noise when it is within ruido_acoplamiento of the smaller diagonal of its
+// two joints (of its joint for joint 0): it is then 0, and the direct share, from the field,
+// stays as it is (a network solve of the couplings moves by about that fraction of the line's
+// tension); beyond that the solve is refused (Rechazo, naming the joints: a finer mesh mends it).
+inline constexpr double ruido_acoplamiento = 1e-4;
 ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones = {});
+
+// The same from a scene's solve whose conductors are those of escena_de, in its order (`nudo 1`
+// .. `nudo n-1`, then `linea` at a potential other than 0): what resolver_cadena reads of it.
+ResultadoCadena analizar_cadena(Resultado campo);
 
 }  // namespace campo

@@ -285,6 +285,9 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", vuelta);
     gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
     gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
+    // Subtle: second-order elements curved onto the surfaces of a thin layer (the dielectric
+    // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
+    if (opciones.orden == 2) gmsh::option::setNumber("Mesh.HighOrderOptimize", 1);
     if (opciones.avisar) opciones.avisar(Etapa::mallando);
     gmsh::model::mesh::generate(3);
     if (!opciones.archivo_malla.empty()) {
