@@ -138,17 +138,24 @@ void comprobar(const Cadena& cadena) {
     if (c->subconductores > 1 && !(c->separacion > c->diametro))
       throw Rechazo("conductor.separacion debe ser mayor que conductor.diametro (" +
                     numero(c->diametro) + " mm), no " + numero(c->separacion));
-    double arriba = 0, ancho = 0;
-    for (const auto& [y, z] : haz(c->subconductores, c->separacion)) {
-      arriba = std::max(arriba, z);
-      ancho = std::max(ancho, std::abs(y));
+    // A subconductor crosses the axis's plane x = 0: it meets a body that turns round the axis
+    // where its circle in that plane meets the body's section there.
+    const double r = c->diametro / 2;
+    for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
+      const double z = t.tope(n + 1) - c->distancia + dz;
+      for (int k = 1; k <= n; ++k) {
+        std::vector<Seccion> secciones{t.casquete(k), t.cabeza(k), t.faldon(k)};
+        // The last pin is the line's own.
+        if (k < n) secciones.insert(secciones.end(), {t.espiga(k), t.vastago(k)});
+        for (const Seccion& s : secciones) {
+          const double lejos = std::hypot(std::max(0.0, std::abs(y) - s.radio),
+                                          std::max({0.0, s.z0 - z, z - s.z1}));
+          if (lejos <= r)
+            throw Rechazo("el conductor atraviesa el aislador " + std::to_string(k) +
+                          ": conductor.distancia es corta");
+        }
+      }
     }
-    if (c->largo <= 2 * ancho + c->diametro)
-      throw Rechazo("conductor.largo debe ser mayor que el ancho del haz");
-    const double techo = t.tope(n + 1) - c->distancia + arriba + c->diametro / 2;
-    if (techo >= t.faldon(n).z0)
-      throw Rechazo("el conductor atraviesa el aislador " + std::to_string(n) +
-                    ": conductor.distancia es corta");
   }
   for (std::size_t a = 0; a < cadena.anillos.size(); ++a) {
     const Anillo& anillo = cadena.anillos[a];
