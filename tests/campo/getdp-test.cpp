@@ -1,11 +1,13 @@
-// The Maxwell matrix of a mesh against another finite-element solver, getdp, run on the same
-// mesh in its own process, one solve per excitation.
+// The Maxwell matrix of a mesh, in 3-D and on an axisymmetric section, against another
+// finite-element solver, getdp, run on the same mesh in its own process, one solve per
+// excitation.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "campo/campo.h"
 #include "campo/mallado.h"
@@ -20,8 +22,9 @@ using campo::Esfera;
 // getdp's problem for the mesh of the scene below: the volumes of er 1 and 4 (groups 101, 102),
 // the conductors uno, dos and tierra (groups 1, 2, 3), each one potential (a group of nodes)
 // whose charge is its global quantity; conductor `excitado` at 1, the others at 0. On a
-// second-order mesh its nodal basis is the ten-node one, as ours.
-std::string problema(int excitado) {
+// second-order mesh its nodal basis is the ten-node one (six-node on a section), as ours. On a
+// section its Jacobian carries the weight r and the integral the turn's 2 pi.
+std::string problema(int excitado, bool axisimetrica) {
   std::ostringstream pro;
   pro << "Group { Vol = Region[{101, 102}]; Cond = Region[{1, 2, 3}]; }\n"
          "Function { epsr[Region[101]] = 1; epsr[Region[102]] = 4; }\n"
@@ -29,10 +32,14 @@ std::string problema(int excitado) {
   for (int k = 1; k <= 3; ++k)
     pro << "  { Region Region[" << k << "]; Value " << (k == excitado + 1 ? 1 : 0) << "; }\n";
   pro << "} } }\n"
-         "Jacobian { { Name J; Case { { Region All; Jacobian Vol; } } } }\n"
+      << "Jacobian { { Name J; Case { { Region All; Jacobian "
+      << (axisimetrica ? "VolAxi" : "Vol")
+      << "; } } } }\n"
          "Integration { { Name I; Case { { Type Gauss; Case {\n"
          "  { GeoElement Tetrahedron; NumberOfPoints 4; }\n"
-         "  { GeoElement Tetrahedron2; NumberOfPoints 15; } } } } } }\n"
+         "  { GeoElement Tetrahedron2; NumberOfPoints 15; }\n"
+         "  { GeoElement Triangle; NumberOfPoints 1; }\n"
+         "  { GeoElement Triangle2; NumberOfPoints 6; } } } } } }\n"
          "FunctionSpace { { Name H; Type Form0;\n"
          "  BasisFunction {\n"
          "    { Name sn; NameOfCoef vn; Function BF_Node; Support Vol;\n"
@@ -48,7 +55,8 @@ std::string problema(int excitado) {
          "             { Name Q; Type Global; NameOfSpace H [Q]; }\n"
          "             { Name V; Type Global; NameOfSpace H [V]; } }\n"
          "  Equation {\n"
-         "    Integral { [ epsr[] * 8.8541878128e-3 * Dof{d v}, {d v} ]; In Vol; Jacobian J;\n"
+      << "    Integral { [ " << (axisimetrica ? "2 * Pi * " : "")
+      << "epsr[] * 8.8541878128e-3 * Dof{d v}, {d v} ]; In Vol; Jacobian J;\n"
          "               Integration I; }\n"
          "    GlobalTerm { [ - Dof{Q}, {V} ]; In Cond; } } } }\n"
          "Resolution { { Name R; System { { Name A; NameOfFormulation L; } }\n"
@@ -60,22 +68,25 @@ std::string problema(int excitado) {
   return pro.str();
 }
 
-class ConGetdp : public testing::TestWithParam<int> {};
+// The order of the elements and whether the scene is solved on its section.
+class ConGetdp : public testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(ConGetdp, LaMismaMallaDaLaMismaMatrizDeMaxwell) {
   const std::string getdp = PLOVEK_GETDP;
   if (getdp.empty()) GTEST_SKIP() << "getdp no esta instalado (bash tools/setup campo_test)";
   const testing_support::TempDir dir;
-  const campo::Escena escena{{Cuerpo{Esfera{{-150, 0, 0}, 100}, "uno"},
-                              Cuerpo{Esfera{{150, 0, 0}, 100}, "dos"},
-                              Cuerpo{Esfera{{0, 300, 0}, 80}, "", 4.0}},
+  const auto [orden, axisimetrica] = GetParam();
+  const campo::Escena escena{{Cuerpo{Esfera{{0, 0, -150}, 100}, "uno"},
+                              Cuerpo{Esfera{{0, 0, 150}, 100}, "dos"},
+                              Cuerpo{Esfera{{0, 0, 400}, 80}, "", 4.0}},
                              {Conductor{"uno", 1.0}, Conductor{"dos", std::nullopt}},
-                             std::nullopt};
+                             std::nullopt,
+                             axisimetrica};
   const campo::Resultado r =
-      campo::resolver(escena, {campo::Malla::gruesa, GetParam(), dir.file("malla.msh")});
+      campo::resolver(escena, {campo::Malla::gruesa, orden, dir.file("malla.msh")});
   ASSERT_EQ(campo::primer_grupo_volumen, 101);
   for (int k = 0; k < 2; ++k) {
-    dir.write("campo.pro", problema(k));
+    dir.write("campo.pro", problema(k, axisimetrica));
     const std::string orden = "cd '" + dir.path().string() + "' && '" + getdp +
                               "' campo.pro -msh malla.msh -solve R -pos O -v 0 > salida.txt 2>&1";
     ASSERT_EQ(std::system(orden.c_str()), 0) << dir.read("salida.txt");
@@ -89,6 +100,7 @@ TEST_P(ConGetdp, LaMismaMallaDaLaMismaMatrizDeMaxwell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orden, ConGetdp, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(OrdenYSeccion, ConGetdp,
+                         testing::Combine(testing::Values(1, 2), testing::Bool()));
 
 }  // namespace
