@@ -236,6 +236,33 @@ TEST(Cadena, UnaCrucetaMasLargaAcoplaMasLosNudosATierraYCargaElExtremoDeLinea) {
   EXPECT_GT(l.tension_pu[2], c.tension_pu[2]);
 }
 
+TEST(Cadena, ElRepartoDelExtremoDeLineaYLosCamposMaximosConvergenDeMediaAFina) {
+  Cadena cadena = de(13);
+  cadena.anillos.push_back(Anillo{});
+  const ResultadoCadena media = campo::resolver_cadena(cadena, {campo::Malla::media, 2, ""});
+  const ResultadoCadena fina = campo::resolver_cadena(cadena, {campo::Malla::fina, 2, ""});
+  EXPECT_LT(100 * std::abs(media.tension_pu[12] - fina.tension_pu[12]), 0.2)
+      << media.tension_pu[12] << " " << fina.tension_pu[12];
+  ASSERT_EQ(media.campo.partes.size(), fina.campo.partes.size());
+  for (std::size_t p = 0; p < fina.campo.partes.size(); ++p) {
+    const double m = media.campo.partes[p].maximo.kv_cm, f = fina.campo.partes[p].maximo.kv_cm;
+    EXPECT_LT(std::abs(m - f), 0.02 * f) << fina.campo.partes[p].nombre << ": " << m << " " << f;
+  }
+}
+
+TEST(Cadena, LaSeccionDeLaCadenaDaElRepartoDeSuSolidoEnTresDimensiones) {
+  const campo::Opciones opciones{campo::Malla::gruesa, 2, ""};
+  campo::Escena escena = campo::escena_de(de(4));
+  ASSERT_TRUE(escena.axisimetrica);
+  const ResultadoCadena seccion = campo::analizar_cadena(campo::resolver(escena, opciones));
+  escena.axisimetrica = false;
+  const ResultadoCadena solido = campo::analizar_cadena(campo::resolver(escena, opciones));
+  // The solid's tetrahedra, not the section's triangles again.
+  EXPECT_GT(solido.campo.malla.elementos, 10 * seccion.campo.malla.elementos);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(seccion.tension_pu[k], solido.tension_pu[k], 1e-3) << k;
+}
+
 // Whether a body turns round the z axis.
 bool gira_en_z(const campo::Forma& forma) {
   struct Visitante {
