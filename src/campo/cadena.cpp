@@ -212,13 +212,18 @@ Escena escena_de(const Cadena& cadena) {
   escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
 
   if (const auto& c = cadena.conductor) {
-    const double r = c->diametro / 2;
+    // Each subconductor in three lengths with balls at its ends: the middle half is the named
+    // part, away from the ends where the model cuts the line, whose fields are the cut's.
+    const double r = c->diametro / 2, cuarto = c->largo / 4;
     for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
       const double z = abajo + dz;
       escena.cuerpos.push_back(
-          Cuerpo{Cilindro{{-c->largo / 2, y, z}, {c->largo, 0, 0}, r}, "linea", 1, "conductor"});
-      for (double x : {-c->largo / 2, c->largo / 2})
-        escena.cuerpos.push_back(Cuerpo{Esfera{{x, y, z}, r}, "linea", 1, "conductor"});
+          Cuerpo{Cilindro{{-cuarto, y, z}, {2 * cuarto, 0, 0}, r}, "linea", 1, "conductor"});
+      for (double lado : {-1.0, 1.0}) {
+        escena.cuerpos.push_back(
+            Cuerpo{Cilindro{{lado * cuarto, y, z}, {lado * cuarto, 0, 0}, r}, "linea"});
+        escena.cuerpos.push_back(Cuerpo{Esfera{{2 * lado * cuarto, y, z}, r}, "linea"});
+      }
     }
   }
 
