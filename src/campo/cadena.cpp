@@ -189,7 +189,9 @@ Escena escena_de(const Cadena& cadena) {
   const Disco& d = cadena.disco;
   const Trazado t{d};
   const int n = cadena.aisladores;
-  const auto de_nudo = [n](int k) { return k == 0 ? tierra : k == n ? std::string("linea") : nudo(k); };
+  const auto de_nudo = [n](int k) {
+    return k == 0 ? tierra : k == n ? std::string("linea") : nudo(k);
+  };
 
   Escena escena;
   for (int k = 1; k <= n; ++k) {
@@ -207,9 +209,10 @@ Escena escena_de(const Cadena& cadena) {
   const double radio_herraje = d.casquete_diametro / 4;
   const double abajo = cadena.conductor ? fin - cadena.conductor->distancia : fin - d.paso / 2;
   const std::string herraje_linea = "herraje de linea";
+  escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje},
+                                  "linea", 1, herraje_linea});
   escena.cuerpos.push_back(
-      Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje}, "linea", 1, herraje_linea});
-  escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
+      Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
 
   if (const auto& c = cadena.conductor) {
     // Each subconductor in three lengths with balls at its ends: the middle half is the named
@@ -281,7 +284,8 @@ ResultadoCadena analizar_cadena(Resultado campo) {
         for (int k = 0; k < n; ++k) valor += m[j - 1][k];
       else
         valor = -m[i - 1][j - 1];
-      const double diagonal = i == 0 ? m[j - 1][j - 1] : std::min(m[i - 1][i - 1], m[j - 1][j - 1]);
+      const double diagonal =
+          i == 0 ? m[j - 1][j - 1] : std::min(m[i - 1][i - 1], m[j - 1][j - 1]);
       if (valor < 0 && valor >= -ruido_acoplamiento * diagonal) valor = 0;
       if (valor < 0)
         throw Rechazo("la malla da un acoplamiento negativo (" + numero(valor) +
@@ -310,7 +314,10 @@ ResultadoCadena analizar_cadena(Resultado campo) {
       else b[f] += r.C[k];
       b[f] += r.CC[f];
     }
-    const Eigen::VectorXd x = a.llt().solve(b);
+    const Eigen::LLT<Eigen::MatrixXd> llt(a);
+    if (llt.info() != Eigen::Success)
+      throw Rechazo("la escalera de vecinos no se resuelve: un nudo sin acoplamientos");
+    const Eigen::VectorXd x = llt.solve(b);
     for (int k = 1; k < n; ++k) ve[k] = x[k - 1];
   }
   for (int k = 1; k <= n; ++k) {
