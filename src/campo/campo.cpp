@@ -10,7 +10,8 @@ namespace campo {
 
 Resultado resolver(const Escena& escena, const Opciones& opciones) {
   const auto inicio = std::chrono::steady_clock::now();
-  const MallaVolumen malla = mallar(escena, opciones);
+  MallaVolumen malla =
+      escena.axisimetrica ? mallar_seccion(escena, opciones) : mallar(escena, opciones);
   if (opciones.avisar) opciones.avisar(Etapa::resolviendo);
   const Unitarias unitarias = resolver_unitarias(malla);
   const Eigen::MatrixXd& c = unitarias.maxwell_pF;
@@ -62,17 +63,18 @@ Resultado resolver(const Escena& escena, const Opciones& opciones) {
               campos.por_parte[p]});
   if (opciones.con_campo) {
     auto campo = std::make_shared<CampoResuelto>();
-    campo->dimension = 3;
+    campo->dimension = malla.dimension;
     campo->orden = opciones.orden;
     campo->nodos_por_elemento = malla.referencia.nodos;
-    campo->coordenadas = malla.coordenadas;
-    campo->elementos = malla.elementos;
     campo->campo_kv_cm = campo_elementos_kv_cm(malla, potencial);
+    // Subtle: nothing below reads the mesh's coordinates or elements: the field takes them.
+    campo->coordenadas = std::move(malla.coordenadas);
+    campo->elementos = std::move(malla.elementos);
     campo->potencial_kv = std::move(potencial);
     r.campo = std::move(campo);
   }
   r.malla.nodos = malla.nodos();
-  r.malla.elementos = malla.tetraedros();
+  r.malla.elementos = malla.numero_elementos();
   r.malla.orden = opciones.orden;
   r.malla.segundos =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();

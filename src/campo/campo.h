@@ -13,7 +13,7 @@ namespace campo {
 
 struct DatosMalla {
   std::size_t nodos = 0;
-  std::size_t elementos = 0;  // tetrahedra outside the conductors
+  std::size_t elementos = 0;  // tetrahedra (triangles of a section) outside the conductors
   int orden = 0;
   double segundos = 0;  // building, meshing and solving
 };

@@ -1,9 +1,11 @@
-// The finite-element solve of Laplace's equation on a volume mesh and the Maxwell matrix.
+// The finite-element solve of Laplace's equation on a volume mesh or an axisymmetric section,
+// and the Maxwell matrix.
 #include "campo/laplace.h"
 
 #include <Eigen/CholmodSupport>
 #include <Eigen/Sparse>
 #include <cmath>
+#include <numbers>
 
 namespace campo {
 namespace {
@@ -12,27 +14,41 @@ namespace {
 // a capacitance in pF.
 constexpr double e0_pF_mm = 8.8541878128e-3;
 
-// The physical gradients `g` (nodos x 3) of the basis at one point of a tetrahedron from the
-// reference gradients `ref` there and the element's node coordinates; returns |det J|.
+// At most ten nodes per element: the gradients and stiffness stay off the heap.
+template <int D>
+using Gradientes = Eigen::Matrix<double, Eigen::Dynamic, D, Eigen::ColMajor, 10, D>;
+using Rigidez = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, 10, 10>;
+
+// The physical gradients `g` (nodos x D) of the basis at one point of an element from the
+// reference gradients `ref` there (three components a node) and the element's node
+// coordinates; returns |det J|.
+template <int D>
 double gradientes_fisicos(const double* ref, int nodos, const double* coordenadas,
-                          const int* elemento, Eigen::Matrix<double, Eigen::Dynamic, 3>& g) {
-  Eigen::Matrix3d jacobiana = Eigen::Matrix3d::Zero();  // (r, c) = d x_r / d u_c
+                          const int* elemento, Gradientes<D>& g) {
+  Eigen::Matrix<double, D, D> jacobiana = Eigen::Matrix<double, D, D>::Zero();  // d x_r / d u_c
   for (int i = 0; i < nodos; ++i) {
     const double* x = coordenadas + 3 * elemento[i];
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) jacobiana(r, c) += x[r] * ref[3 * i + c];
+    for (int r = 0; r < D; ++r)
+      for (int c = 0; c < D; ++c) jacobiana(r, c) += x[r] * ref[3 * i + c];
   }
   const double det = jacobiana.determinant();
-  const Eigen::Matrix3d inversa = jacobiana.inverse();
-  g.resize(nodos, 3);
+  const Eigen::Matrix<double, D, D> inversa = jacobiana.inverse();
+  g.resize(nodos, D);
   for (int i = 0; i < nodos; ++i)
-    g.row(i) = Eigen::RowVector3d(ref[3 * i], ref[3 * i + 1], ref[3 * i + 2]) * inversa;
+    g.row(i) = Eigen::Map<const Eigen::Matrix<double, 1, D>>(ref + 3 * i) * inversa;
   return std::abs(det);
 }
 
-}  // namespace
+// The coordinate k at one point of an element, from the basis values there.
+double coordenada(const double* valores, int nodos, const double* coordenadas,
+                  const int* elemento, int k) {
+  double x = 0;
+  for (int i = 0; i < nodos; ++i) x += valores[i] * coordenadas[3 * elemento[i] + k];
+  return x;
+}
 
-Unitarias resolver_unitarias(const MallaVolumen& malla) {
+template <int D>
+Unitarias resolver_en(const MallaVolumen& malla) {
   const ElementoReferencia& ref = malla.referencia;
   const int nodos = ref.nodos;
   const int n = malla.conductores;
@@ -43,18 +59,22 @@ Unitarias resolver_unitarias(const MallaVolumen& malla) {
     if (malla.conductor[i] < 0) u.libre[i] = libres++;
 
   std::vector<Eigen::Triplet<double>> ff, fc;
-  ff.reserve(malla.tetraedros() * nodos * nodos);
+  ff.reserve(malla.numero_elementos() * nodos * nodos);
   Eigen::MatrixXd cc = Eigen::MatrixXd::Zero(n + 1, n + 1);
-  Eigen::MatrixXd ke(nodos, nodos);
-  Eigen::Matrix<double, Eigen::Dynamic, 3> g;
+  Rigidez ke(nodos, nodos);
+  Gradientes<D> g;
   const std::size_t puntos = ref.pesos.size();
-  for (std::size_t e = 0; e < malla.tetraedros(); ++e) {
+  for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
     const int* elemento = &malla.elementos[e * nodos];
     ke.setZero();
     for (std::size_t p = 0; p < puntos; ++p) {
-      double det = gradientes_fisicos(&ref.gradientes[p * nodos * 3], nodos,
-                                      malla.coordenadas.data(), elemento, g);
-      ke.noalias() += (ref.pesos[p] * det * malla.er[e]) * g * g.transpose();
+      double medida = ref.pesos[p] * gradientes_fisicos<D>(&ref.gradientes[p * nodos * 3], nodos,
+                                                           malla.coordenadas.data(), elemento, g);
+      // A section's element turns round the axis: its measure is 2 pi r dr dz.
+      if constexpr (D == 2)
+        medida *= 2 * std::numbers::pi *
+                  coordenada(&ref.valores[p * nodos], nodos, malla.coordenadas.data(), elemento, 0);
+      ke.noalias() += (medida * malla.er[e]) * g * g.transpose();
     }
     for (int i = 0; i < nodos; ++i) {
       const int fi = u.libre[elemento[i]];
@@ -86,6 +106,72 @@ Unitarias resolver_unitarias(const MallaVolumen& malla) {
   return u;
 }
 
+template <int D>
+CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
+  const ElementoReferencia& ref = malla.referencia;
+  const int nodos = ref.nodos;
+  const int por_elemento = D + 1;
+  CamposSuperficie campos;
+  campos.por_conductor.assign(malla.conductores, Maximo{});
+  campos.por_parte.assign(malla.partes.size(), Maximo{});
+  Gradientes<D> g;
+  Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, 10, 1> v(nodos);
+  for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
+    const int* elemento = &malla.elementos[e * nodos];
+    for (int f = 0; f < por_elemento; ++f) {
+      const int* esquinas = D == 3 ? caras[f] : aristas[f];
+      const int c = malla.conductor[elemento[esquinas[0]]];
+      // Subtle: tierra (index `conductores`) has no entry of its own but may carry parts.
+      bool en_conductor = c >= 0;
+      for (int k = 1; k < D && en_conductor; ++k)
+        en_conductor = malla.conductor[elemento[esquinas[k]]] == c;
+      if (!en_conductor) continue;
+      gradientes_fisicos<D>(&ref.en_caras[f * nodos * 3], nodos, malla.coordenadas.data(),
+                            elemento, g);
+      for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
+      // kV/mm to kV/cm.
+      const double kv_cm = 10 * (g.transpose() * v).norm();
+      const int parte = malla.parte_cara[por_elemento * e + f];
+      Maximo* maximos[2] = {c < malla.conductores ? &campos.por_conductor[c] : nullptr,
+                            parte < 0 ? nullptr : &campos.por_parte[parte]};
+      for (Maximo* m : maximos) {
+        if (!m || kv_cm <= m->kv_cm) continue;
+        m->kv_cm = kv_cm;
+        // The face's centroid on the element's own (curved) geometry; a section's (r, z) is
+        // the point (r, 0, z) of the body of revolution.
+        const double* valores = &ref.valores_caras[f * nodos];
+        for (int k = 0; k < D; ++k)
+          m->donde[D == 3 || k == 0 ? k : 2] =
+              coordenada(valores, nodos, malla.coordenadas.data(), elemento, k);
+      }
+    }
+  }
+  return campos;
+}
+
+template <int D>
+std::vector<double> campo_elementos_en(const MallaVolumen& malla,
+                                       const std::vector<double>& potencial_kv) {
+  const ElementoReferencia& ref = malla.referencia;
+  const int nodos = ref.nodos;
+  std::vector<double> campo(malla.numero_elementos());
+  Gradientes<D> g;
+  Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, 10, 1> v(nodos);
+  for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
+    const int* elemento = &malla.elementos[e * nodos];
+    gradientes_fisicos<D>(ref.en_centro.data(), nodos, malla.coordenadas.data(), elemento, g);
+    for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
+    campo[e] = 10 * (g.transpose() * v).norm();
+  }
+  return campo;
+}
+
+}  // namespace
+
+Unitarias resolver_unitarias(const MallaVolumen& malla) {
+  return malla.dimension == 2 ? resolver_en<2>(malla) : resolver_en<3>(malla);
+}
+
 std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& unitarias,
                                     const Eigen::VectorXd& potencial_kv) {
   const Eigen::VectorXd libres = unitarias.libres * potencial_kv;
@@ -99,56 +185,14 @@ std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& 
 
 CamposSuperficie campos_superficie(const MallaVolumen& malla,
                                    const std::vector<double>& potencial_kv) {
-  const ElementoReferencia& ref = malla.referencia;
-  const int nodos = ref.nodos;
-  CamposSuperficie campos;
-  campos.por_conductor.assign(malla.conductores, Maximo{});
-  campos.por_parte.assign(malla.partes.size(), Maximo{});
-  Eigen::Matrix<double, Eigen::Dynamic, 3> g;
-  Eigen::VectorXd v(nodos);
-  for (std::size_t e = 0; e < malla.tetraedros(); ++e) {
-    const int* elemento = &malla.elementos[e * nodos];
-    for (int f = 0; f < 4; ++f) {
-      const int c = malla.conductor[elemento[caras[f][0]]];
-      // Subtle: tierra (index `conductores`) has no entry of its own but may carry parts.
-      if (c < 0 || malla.conductor[elemento[caras[f][1]]] != c ||
-          malla.conductor[elemento[caras[f][2]]] != c)
-        continue;
-      gradientes_fisicos(&ref.en_caras[f * nodos * 3], nodos, malla.coordenadas.data(), elemento,
-                         g);
-      for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
-      // kV/mm to kV/cm.
-      const double kv_cm = 10 * (g.transpose() * v).norm();
-      const int parte = malla.parte_cara.empty() ? -1 : malla.parte_cara[4 * e + f];
-      Maximo* maximos[2] = {c < malla.conductores ? &campos.por_conductor[c] : nullptr,
-                            parte < 0 ? nullptr : &campos.por_parte[parte]};
-      for (Maximo* m : maximos) {
-        if (!m || kv_cm <= m->kv_cm) continue;
-        m->kv_cm = kv_cm;
-        for (int k = 0; k < 3; ++k) {
-          m->donde[k] = 0;
-          for (int esquina : caras[f]) m->donde[k] += malla.coordenadas[3 * elemento[esquina] + k] / 3;
-        }
-      }
-    }
-  }
-  return campos;
+  return malla.dimension == 2 ? campos_en<2>(malla, potencial_kv)
+                              : campos_en<3>(malla, potencial_kv);
 }
 
 std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla,
                                           const std::vector<double>& potencial_kv) {
-  const ElementoReferencia& ref = malla.referencia;
-  const int nodos = ref.nodos;
-  std::vector<double> campo(malla.tetraedros());
-  Eigen::Matrix<double, Eigen::Dynamic, 3> g;
-  Eigen::VectorXd v(nodos);
-  for (std::size_t e = 0; e < malla.tetraedros(); ++e) {
-    const int* elemento = &malla.elementos[e * nodos];
-    gradientes_fisicos(ref.en_centro.data(), nodos, malla.coordenadas.data(), elemento, g);
-    for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
-    campo[e] = 10 * (g.transpose() * v).norm();
-  }
-  return campo;
+  return malla.dimension == 2 ? campo_elementos_en<2>(malla, potencial_kv)
+                              : campo_elementos_en<3>(malla, potencial_kv);
 }
 
 }  // namespace campo

@@ -1,6 +1,7 @@
-// Laplace's equation with piecewise constant permittivity by finite elements on a volume mesh:
-// the assembly, one factorisation of the free unknowns' block, and the Maxwell capacitance
-// matrix of the conductors by the Schur complement of the free unknowns.
+// Laplace's equation with piecewise constant permittivity by finite elements on a volume mesh
+// or an axisymmetric section (weighted by the 2 pi r of its body of revolution): the assembly,
+// one factorisation of the free unknowns' block, and the Maxwell capacitance matrix of the
+// conductors by the Schur complement of the free unknowns.
 #pragma once
 
 #include <Eigen/Dense>
@@ -20,7 +21,7 @@ struct Unitarias {
   std::vector<int> libre;
 };
 
-// Assembles the stiffness of every tetrahedron (the mesh in mm), factorises the free-free
+// Assembles the stiffness of every element (the mesh in mm), factorises the free-free
 // block once with CHOLMOD and solves for every conductor's unit excitation. Throws Rechazo when
 // the factorisation fails.
 Unitarias resolver_unitarias(const MallaVolumen& malla);
@@ -32,7 +33,8 @@ std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& 
 
 // The largest field magnitude (kV/cm) on each conductor's surface and on each named part for
 // the nodes' potentials `potencial_kv`: the potential's gradient at the centroid of every face
-// of a tetrahedron that lies on the conductor, with that centroid.
+// of an element (an edge's midpoint in a section) that lies on the conductor, with that centroid
+// (a section's (r, z) as the point (r, 0, z)).
 struct CamposSuperficie {
   std::vector<Maximo> por_conductor;
   std::vector<Maximo> por_parte;

@@ -1,5 +1,5 @@
 // The gmsh adapter: a scene built with the OpenCASCADE kernel, fragmented, grouped by conductor
-// and dielectric, and meshed outside its conductors.
+// and dielectric, and meshed outside its conductors, in 3-D or on an axisymmetric section.
 #include "campo/mallado.h"
 
 #include <gmsh.h>
@@ -12,6 +12,8 @@
 #include <numbers>
 #include <set>
 #include <unordered_map>
+
+#include "campo/construccion.h"
 
 namespace campo {
 namespace {
@@ -44,31 +46,23 @@ double elementos_por_vuelta(Malla malla) {
   return 40;
 }
 
-std::string cuerpo(std::size_t i) { return "el cuerpo " + std::to_string(i + 1); }
-
 int anadir(const Forma& forma) {
   namespace occ = gmsh::model::occ;
+  detalle::comprobar_forma(forma);
   struct Visitante {
     int operator()(const Esfera& e) const {
-      if (!(e.radio > 0)) throw Rechazo("una esfera necesita radio > 0");
       return occ::addSphere(e.centro[0], e.centro[1], e.centro[2], e.radio);
     }
     int operator()(const Cilindro& c) const {
-      if (!(c.radio > 0) || std::hypot(c.eje[0], c.eje[1], c.eje[2]) == 0)
-        throw Rechazo("un cilindro necesita radio > 0 y un eje no nulo");
       return occ::addCylinder(c.base[0], c.base[1], c.base[2], c.eje[0], c.eje[1], c.eje[2],
                               c.radio);
     }
     int operator()(const Caja& c) const {
-      if (!(c.lados[0] > 0 && c.lados[1] > 0 && c.lados[2] > 0))
-        throw Rechazo("una caja necesita lados > 0");
       return occ::addBox(c.esquina[0], c.esquina[1], c.esquina[2], c.lados[0], c.lados[1],
                          c.lados[2]);
     }
     int operator()(const Toro& t) const {
       double largo = std::hypot(t.eje[0], t.eje[1], t.eje[2]);
-      if (!(t.radio_menor > 0 && t.radio_mayor > t.radio_menor) || largo == 0)
-        throw Rechazo("un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo");
       int tag = occ::addTorus(t.centro[0], t.centro[1], t.centro[2], t.radio_mayor,
                               t.radio_menor);
       // The kernel's torus turns round z: turned by the angle between z and the axis, round
@@ -98,10 +92,10 @@ void comprobar_nombres(const Escena& escena) {
   for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
     const Cuerpo& c = escena.cuerpos[i];
     if (c.conductor.empty()) {
-      if (!(c.er >= 1)) throw Rechazo(cuerpo(i) + " tiene er < 1");
+      if (!(c.er >= 1)) throw Rechazo(detalle::cuerpo(i) + " tiene er < 1");
     } else if (c.conductor != tierra) {
       if (!listados.count(c.conductor))
-        throw Rechazo(cuerpo(i) + " es del conductor " + c.conductor + ", que no figura");
+        throw Rechazo(detalle::cuerpo(i) + " es del conductor " + c.conductor + ", que no figura");
       con_cuerpos.insert(c.conductor);
     }
   }
@@ -116,9 +110,62 @@ struct Region {
   double er = 1.0;
 };
 
+// The bodies as solids and the boundary sphere round the centre of their bounding box.
+detalle::Construccion construir_volumen(const Escena& escena) {
+  namespace occ = gmsh::model::occ;
+  detalle::Construccion construccion;
+  double caja[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const Cuerpo& c : escena.cuerpos) {
+    construccion.cuerpos.push_back(anadir(c.forma));
+    double b[6];
+    occ::getBoundingBox(3, construccion.cuerpos.back(), b[0], b[1], b[2], b[3], b[4], b[5]);
+    construccion.extension.push_back(std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]}));
+    for (int k = 0; k < 3; ++k) {
+      caja[k] = std::min(caja[k], b[k]);
+      caja[k + 3] = std::max(caja[k + 3], b[k + 3]);
+    }
+  }
+  double centro[3], mayor = 0;
+  for (int k = 0; k < 3; ++k) {
+    centro[k] = (caja[k] + caja[k + 3]) / 2;
+    mayor = std::max(mayor, caja[k + 3] - caja[k]);
+  }
+  construccion.radio = escena.frontera_mm.value_or(10 * mayor);
+  if (!(construccion.radio > 0)) throw Rechazo("frontera_mm debe ser > 0");
+  construccion.frontera = occ::addSphere(centro[0], centro[1], centro[2], construccion.radio);
+  return construccion;
+}
+
 }  // namespace
 
-MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
+namespace detalle {
+
+std::string cuerpo(std::size_t i) { return "el cuerpo " + std::to_string(i + 1); }
+
+void comprobar_forma(const Forma& forma) {
+  struct Visitante {
+    void operator()(const Esfera& e) const {
+      if (!(e.radio > 0)) throw Rechazo("una esfera necesita radio > 0");
+    }
+    void operator()(const Cilindro& c) const {
+      if (!(c.radio > 0) || std::hypot(c.eje[0], c.eje[1], c.eje[2]) == 0)
+        throw Rechazo("un cilindro necesita radio > 0 y un eje no nulo");
+    }
+    void operator()(const Caja& c) const {
+      if (!(c.lados[0] > 0 && c.lados[1] > 0 && c.lados[2] > 0))
+        throw Rechazo("una caja necesita lados > 0");
+    }
+    void operator()(const Toro& t) const {
+      if (!(t.radio_menor > 0 && t.radio_mayor > t.radio_menor) ||
+          std::hypot(t.eje[0], t.eje[1], t.eje[2]) == 0)
+        throw Rechazo("un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo");
+    }
+  };
+  std::visit(Visitante{}, forma);
+}
+
+MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension,
+                           const std::function<Construccion()>& construir) {
   if (opciones.orden != 1 && opciones.orden != 2)
     throw Rechazo("el orden de los elementos es 1 o 2");
   comprobar_nombres(escena);
@@ -127,6 +174,8 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
   std::map<std::string, int> indice;
   for (int k = 0; k < n; ++k) indice[escena.conductores[k].nombre] = k;
   indice[tierra] = n;
+  // The pieces' dimension and their faces'.
+  const int d = dimension, dc = dimension - 1;
 
   std::lock_guard<std::mutex> guarda(cerrojo_gmsh);
   Sesion sesion;
@@ -134,38 +183,19 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
   try {
     if (opciones.avisar) opciones.avisar(Etapa::construyendo);
     gmsh::model::add("escena");
-    std::vector<int> tags;
-    std::vector<double> extension;
-    double caja[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const Cuerpo& c : escena.cuerpos) {
-      tags.push_back(anadir(c.forma));
-      double b[6];
-      occ::getBoundingBox(3, tags.back(), b[0], b[1], b[2], b[3], b[4], b[5]);
-      extension.push_back(std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]}));
-      for (int k = 0; k < 3; ++k) {
-        caja[k] = std::min(caja[k], b[k]);
-        caja[k + 3] = std::max(caja[k + 3], b[k + 3]);
-      }
-    }
-    double centro[3], mayor = 0;
-    for (int k = 0; k < 3; ++k) {
-      centro[k] = (caja[k] + caja[k + 3]) / 2;
-      mayor = std::max(mayor, caja[k + 3] - caja[k]);
-    }
-    const double radio = escena.frontera_mm.value_or(10 * mayor);
-    if (!(radio > 0)) throw Rechazo("frontera_mm debe ser > 0");
-    const int frontera = occ::addSphere(centro[0], centro[1], centro[2], radio);
-    extension.push_back(2 * radio);
+    const Construccion construccion = construir();
+    const std::vector<int>& tags = construccion.cuerpos;
+    const double radio = construccion.radio;
 
     gmsh::vectorpair herramientas, piezas;
-    for (int tag : tags) herramientas.push_back({3, tag});
+    for (int tag : tags) herramientas.push_back({d, tag});
     std::vector<gmsh::vectorpair> de_cada;
-    occ::fragment({{3, frontera}}, herramientas, piezas, de_cada);
+    occ::fragment({{d, construccion.frontera}}, herramientas, piezas, de_cada);
     // de_cada[0]: the boundary's pieces; de_cada[1 + i]: body i's.
     std::map<int, std::vector<int>> padres;  // piece -> the bodies (and -1, the boundary) in it
     for (std::size_t i = 0; i < de_cada.size(); ++i)
       for (const auto& [dim, tag] : de_cada[i])
-        if (dim == 3) padres[tag].push_back(static_cast<int>(i) - 1);
+        if (dim == d) padres[tag].push_back(static_cast<int>(i) - 1);
 
     std::map<int, Region> regiones;
     for (const auto& [pieza, de] : padres) {
@@ -202,7 +232,8 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     const double vuelta = elementos_por_vuelta(opciones.malla);
     std::map<int, double> tamano_punto;
     for (std::size_t i = 0; i < de_cada.size(); ++i) {
-      double tamano = std::numbers::pi * extension[i == 0 ? tags.size() : i - 1] / vuelta;
+      const double extension = i == 0 ? 2 * radio : construccion.extension[i - 1];
+      const double tamano = std::numbers::pi * extension / vuelta;
       gmsh::vectorpair puntos;
       gmsh::model::getBoundary(de_cada[i], puntos, false, false, true);
       for (const auto& [dim, tag] : puntos) {
@@ -212,46 +243,61 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
       }
     }
 
+    // Subtle: a section's curves on the axis bound its pieces but are no conductor's surface.
+    const auto en_eje = [&](int tag) {
+      if (d != 2) return false;
+      double b[6];
+      gmsh::model::getBoundingBox(1, tag, b[0], b[1], b[2], b[3], b[4], b[5]);
+      return std::max(std::abs(b[0]), std::abs(b[3])) <= 1e-6 * radio;
+    };
     // The surfaces of each conductor (tierra: the outer one of the whole model, and its bodies').
     std::vector<std::set<int>> superficies(n + 1);
     std::vector<gmsh::vectorpair> volumenes(n + 1);
     gmsh::vectorpair todos;
     for (const auto& [pieza, region] : regiones) {
-      todos.push_back({3, pieza});
-      if (region.conductor >= 0) volumenes[region.conductor].push_back({3, pieza});
+      todos.push_back({d, pieza});
+      if (region.conductor >= 0) volumenes[region.conductor].push_back({d, pieza});
     }
     gmsh::vectorpair borde;
     gmsh::model::getBoundary(todos, borde, true, false);
-    for (const auto& [dim, tag] : borde) superficies[n].insert(tag);
+    for (const auto& [dim, tag] : borde)
+      if (!en_eje(tag)) superficies[n].insert(tag);
     for (int k = 0; k <= n; ++k) {
       if (volumenes[k].empty()) continue;
       gmsh::model::getBoundary(volumenes[k], borde, true, false);
-      for (const auto& [dim, tag] : borde) superficies[k].insert(tag);
+      for (const auto& [dim, tag] : borde)
+        if (!en_eje(tag)) superficies[k].insert(tag);
     }
-    // The named parts: each conductor piece's surfaces carry the part of its first body that
-    // names one.
+    // The named parts, in the order the bodies first name them; each conductor piece's
+    // surfaces carry the part of its first body that names one.
     std::vector<std::string> partes;
     std::vector<int> conductor_de_parte;
+    std::vector<int> parte_de_cuerpo(escena.cuerpos.size(), -1);
+    for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
+      const Cuerpo& c = escena.cuerpos[i];
+      if (c.conductor.empty() || c.parte.empty()) continue;
+      auto it = std::find(partes.begin(), partes.end(), c.parte);
+      parte_de_cuerpo[i] = static_cast<int>(it - partes.begin());
+      if (it == partes.end()) {
+        partes.push_back(c.parte);
+        conductor_de_parte.push_back(indice.at(c.conductor));
+      } else if (conductor_de_parte[parte_de_cuerpo[i]] != indice.at(c.conductor)) {
+        throw Rechazo("la parte " + c.parte + " figura en dos conductores");
+      }
+    }
     std::map<int, int> parte_superficie;
     for (const auto& [pieza, region] : regiones) {
       if (region.conductor < 0) continue;
       int parte = -1;
-      for (int i : padres.at(pieza)) {
-        if (i < 0 || escena.cuerpos[i].parte.empty()) continue;
-        const std::string& nombre = escena.cuerpos[i].parte;
-        auto it = std::find(partes.begin(), partes.end(), nombre);
-        parte = static_cast<int>(it - partes.begin());
-        if (it == partes.end()) {
-          partes.push_back(nombre);
-          conductor_de_parte.push_back(region.conductor);
-        } else if (conductor_de_parte[parte] != region.conductor) {
-          throw Rechazo("la parte " + nombre + " figura en dos conductores");
+      for (int i : padres.at(pieza))
+        if (i >= 0 && parte_de_cuerpo[i] >= 0) {
+          parte = parte_de_cuerpo[i];
+          break;
         }
-        break;
-      }
       if (parte < 0) continue;
-      gmsh::model::getBoundary({{3, pieza}}, borde, true, false);
-      for (const auto& [dim, tag] : borde) parte_superficie.try_emplace(tag, parte);
+      gmsh::model::getBoundary({{d, pieza}}, borde, true, false);
+      for (const auto& [dim, tag] : borde)
+        if (!en_eje(tag)) parte_superficie.try_emplace(tag, parte);
     }
     for (int k = 0; k < n; ++k)
       for (int j = k + 1; j <= n; ++j)
@@ -266,8 +312,8 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     std::vector<int> grupo_conductor(n + 1);
     for (int k = 0; k <= n; ++k) {
       grupo_conductor[k] = gmsh::model::addPhysicalGroup(
-          2, std::vector<int>(superficies[k].begin(), superficies[k].end()), 1 + k);
-      gmsh::model::setPhysicalName(2, grupo_conductor[k],
+          dc, std::vector<int>(superficies[k].begin(), superficies[k].end()), 1 + k);
+      gmsh::model::setPhysicalName(dc, grupo_conductor[k],
                                    k == n ? tierra : escena.conductores[k].nombre);
     }
     std::map<double, std::vector<int>> por_er;
@@ -275,7 +321,7 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
       if (region.conductor < 0) por_er[region.er].push_back(pieza);
     int grupo_volumen = primer_grupo_volumen;
     for (const auto& [er, piezas_er] : por_er)
-      gmsh::model::setPhysicalName(3, gmsh::model::addPhysicalGroup(3, piezas_er, grupo_volumen++),
+      gmsh::model::setPhysicalName(d, gmsh::model::addPhysicalGroup(d, piezas_er, grupo_volumen++),
                                    "er " + std::to_string(er));
 
     for (const auto& [tag, tamano] : tamano_punto) {
@@ -286,7 +332,10 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
     gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
     if (opciones.avisar) opciones.avisar(Etapa::mallando);
-    gmsh::model::mesh::generate(3);
+    // The curves' nodes follow their size to 1e-3 (gmsh's default, 1e-9, spends a third of a
+    // section's meshing there for nothing a solve can see).
+    gmsh::option::setNumber("Mesh.LcIntegrationPrecision", 1e-3);
+    gmsh::model::mesh::generate(d);
     if (!opciones.archivo_malla.empty()) {
       // Version 2.2 of the format, which every reader of it opens.
       gmsh::option::setNumber("Mesh.MshFileVersion", 2.2);
@@ -294,16 +343,23 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     }
 
     MallaVolumen malla;
+    malla.dimension = d;
     malla.conductores = n;
+    ElementoReferencia& ref = malla.referencia;
+    ref.orden = opciones.orden;
+    ref.nodos = d == 3 ? (opciones.orden == 1 ? 4 : 10) : (opciones.orden == 1 ? 3 : 6);
+    // gmsh's element types: tetrahedra of 4 and 10 nodes, triangles of 3 and 6.
+    const int tipo = d == 3 ? (opciones.orden == 1 ? 4 : 11) : (opciones.orden == 1 ? 2 : 9);
     std::unordered_map<std::size_t, int> indice_nodo;
-    const int tipo = opciones.orden == 1 ? 4 : 11;
     for (const auto& [er, piezas_er] : por_er)
       for (int pieza : piezas_er) {
         std::vector<int> tipos;
         std::vector<std::vector<std::size_t>> etiquetas, nodos;
-        gmsh::model::mesh::getElements(tipos, etiquetas, nodos, 3, pieza);
+        gmsh::model::mesh::getElements(tipos, etiquetas, nodos, d, pieza);
         for (std::size_t t = 0; t < tipos.size(); ++t) {
-          if (tipos[t] != tipo) throw Rechazo("la malla tiene elementos que no son tetraedros");
+          if (tipos[t] != tipo)
+            throw Rechazo(d == 3 ? "la malla tiene elementos que no son tetraedros"
+                                 : "la malla tiene elementos que no son triangulos");
           for (std::size_t nodo : nodos[t]) {
             auto [it, nuevo] = indice_nodo.try_emplace(nodo, static_cast<int>(indice_nodo.size()));
             malla.elementos.push_back(it->second);
@@ -311,7 +367,9 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
           malla.er.insert(malla.er.end(), etiquetas[t].size(), er);
         }
       }
-    if (malla.er.empty()) throw Rechazo("la malla no tiene tetraedros fuera de los conductores");
+    if (malla.er.empty())
+      throw Rechazo(d == 3 ? "la malla no tiene tetraedros fuera de los conductores"
+                           : "la malla no tiene triangulos fuera de los conductores");
 
     std::vector<std::size_t> etiquetas;
     std::vector<double> coordenadas, parametricas;
@@ -325,7 +383,7 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     }
     for (int k = 0; k <= n; ++k) {
       std::vector<std::size_t> nodos;
-      gmsh::model::mesh::getNodesForPhysicalGroup(2, grupo_conductor[k], nodos, coordenadas);
+      gmsh::model::mesh::getNodesForPhysicalGroup(dc, grupo_conductor[k], nodos, coordenadas);
       for (std::size_t nodo : nodos) {
         auto it = indice_nodo.find(nodo);
         if (it == indice_nodo.end()) continue;
@@ -337,22 +395,25 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
       }
     }
 
-    // Each tetrahedron face on a named part, found by its corners among the part's triangles.
+    // Each element's face on a named part, found by its corners among the part's faces (the
+    // corners of a face are `d`; a key's unused corner is -1 and sorts first).
+    const int por_elemento = malla.caras_por_elemento();
+    const auto esquina_cara = [d](int f, int k) { return d == 3 ? caras[f][k] : aristas[f][k]; };
     malla.partes = partes;
     malla.conductor_de_parte = conductor_de_parte;
-    malla.parte_cara.assign(4 * malla.tetraedros(), -1);
+    malla.parte_cara.assign(por_elemento * malla.numero_elementos(), -1);
     if (!parte_superficie.empty()) {
       std::map<std::array<int, 3>, int> parte_triangulo;
       for (const auto& [superficie, parte] : parte_superficie) {
         std::vector<int> tipos;
         std::vector<std::vector<std::size_t>> etiquetas, nodos;
-        gmsh::model::mesh::getElements(tipos, etiquetas, nodos, 2, superficie);
+        gmsh::model::mesh::getElements(tipos, etiquetas, nodos, dc, superficie);
         for (std::size_t t = 0; t < tipos.size(); ++t) {
           const std::size_t por = nodos[t].size() / std::max<std::size_t>(1, etiquetas[t].size());
           for (std::size_t e = 0; e < etiquetas[t].size(); ++e) {
-            std::array<int, 3> esquinas{};
+            std::array<int, 3> esquinas{-1, -1, -1};
             bool dentro = true;
-            for (int k = 0; k < 3; ++k) {
+            for (int k = 0; k < d; ++k) {
               auto it = indice_nodo.find(nodos[t][e * por + k]);
               if (it == indice_nodo.end()) { dentro = false; break; }
               esquinas[k] = it->second;
@@ -363,37 +424,43 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
           }
         }
       }
-      const int por = opciones.orden == 1 ? 4 : 10;
-      for (std::size_t e = 0; e < malla.tetraedros(); ++e)
-        for (int f = 0; f < 4; ++f) {
-          std::array<int, 3> esquinas{};
-          for (int k = 0; k < 3; ++k) esquinas[k] = malla.elementos[e * por + caras[f][k]];
+      for (std::size_t e = 0; e < malla.numero_elementos(); ++e)
+        for (int f = 0; f < por_elemento; ++f) {
+          std::array<int, 3> esquinas{-1, -1, -1};
+          for (int k = 0; k < d; ++k)
+            esquinas[k] = malla.elementos[e * ref.nodos + esquina_cara(f, k)];
           std::sort(esquinas.begin(), esquinas.end());
           auto it = parte_triangulo.find(esquinas);
-          if (it != parte_triangulo.end()) malla.parte_cara[4 * e + f] = it->second;
+          if (it != parte_triangulo.end()) malla.parte_cara[por_elemento * e + f] = it->second;
         }
     }
 
-    ElementoReferencia& ref = malla.referencia;
-    ref.orden = opciones.orden;
-    ref.nodos = opciones.orden == 1 ? 4 : 10;
     std::vector<double> locales;
-    // Subtle: curved second-order tetrahedra need more than the degree-2 rule of straight ones.
+    // Subtle: curved second-order elements need more than the degree-2 rule of straight ones
+    // (and a section's weight r adds one degree).
     gmsh::model::mesh::getIntegrationPoints(tipo, opciones.orden == 1 ? "Gauss1" : "Gauss4",
                                             locales, ref.pesos);
     int componentes, orientaciones;
+    gmsh::model::mesh::getBasisFunctions(tipo, locales, "Lagrange", componentes, ref.valores,
+                                         orientaciones);
     gmsh::model::mesh::getBasisFunctions(tipo, locales, "GradLagrange", componentes,
                                          ref.gradientes, orientaciones);
     const double vertices[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     std::vector<double> centros;
-    for (const auto& cara : caras)
-      for (int k = 0; k < 3; ++k)
-        centros.push_back(
-            (vertices[cara[0]][k] + vertices[cara[1]][k] + vertices[cara[2]][k]) / 3);
+    for (int f = 0; f < por_elemento; ++f)
+      for (int k = 0; k < 3; ++k) {
+        double suma = 0;
+        for (int j = 0; j < d; ++j) suma += vertices[esquina_cara(f, j)][k];
+        centros.push_back(suma / d);
+      }
+    gmsh::model::mesh::getBasisFunctions(tipo, centros, "Lagrange", componentes,
+                                         ref.valores_caras, orientaciones);
     gmsh::model::mesh::getBasisFunctions(tipo, centros, "GradLagrange", componentes,
                                          ref.en_caras, orientaciones);
-    gmsh::model::mesh::getBasisFunctions(tipo, {0.25, 0.25, 0.25}, "GradLagrange", componentes,
-                                         ref.en_centro, orientaciones);
+    const double centro = 1.0 / (d + 1);
+    gmsh::model::mesh::getBasisFunctions(tipo, {centro, centro, d == 3 ? centro : 0.0},
+                                         "GradLagrange", componentes, ref.en_centro,
+                                         orientaciones);
     return malla;
   } catch (const Rechazo&) {
     throw;
@@ -402,6 +469,12 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
     gmsh::logger::getLastError(error);
     throw Rechazo("la geometria no se construye o no se malla: " + error);
   }
+}
+
+}  // namespace detalle
+
+MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
+  return detalle::mallar_piezas(escena, opciones, 3, [&] { return construir_volumen(escena); });
 }
 
 }  // namespace campo

@@ -3,9 +3,9 @@
 
 #include <Eigen/Dense>
 #include <cmath>
-#include <numbers>
 
 #include "campo/campo.h"
+#include "campo/referencias.h"
 
 namespace {
 
@@ -17,12 +17,10 @@ using campo::Escena;
 using campo::Esfera;
 using campo::Toro;
 
-// 4 pi e0 in pF per mm.
-const double cuatro_pi_e0 = 4 * std::numbers::pi * 8.8541878128e-3;
-
-double relativo(double calculado, double esperado) {
-  return std::abs(calculado - esperado) / std::abs(esperado);
-}
+using referencias::cuatro_pi_e0;
+using referencias::dos_esferas_en_frontera;
+using referencias::dos_esferas_imagenes;
+using referencias::relativo;
 
 Escena esfera_sola(double a, std::optional<double> frontera) {
   return Escena{{Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}}, {Conductor{"bola", 1.0}}, frontera};
@@ -44,39 +42,8 @@ TEST(Escena, UnaCapaDielectricaAlrededorDeUnaEsferaSumaSusElastancias) {
                 {Conductor{"bola", 1.0}},
                 frontera};
   const campo::Resultado r = campo::resolver(escena);
-  const double esperada = cuatro_pi_e0 / ((1 / a - 1 / b) / er + (1 / b - 1 / frontera));
+  const double esperada = referencias::esfera_con_capa(a, b, er, frontera);
   EXPECT_LT(relativo(r.maxwell_pF[0][0], esperada), 0.005) << r.maxwell_pF[0][0];
-}
-
-// The Maxwell matrix of two equal spheres of radius a, centres d apart, in free space, from
-// their images: each charge in one sphere has its image in the other (q' = -q a / s at a^2 / s
-// from that centre, s the charge's distance to it), and so on until the images vanish.
-Eigen::Matrix2d dos_esferas_imagenes(double a, double d) {
-  Eigen::Matrix2d c;
-  for (int columna = 0; columna < 2; ++columna) {
-    double q = cuatro_pi_e0 * a, x = 0;  // the charge and its distance to its sphere's centre
-    double suma[2] = {0, 0};
-    int en = columna;
-    while (std::abs(q) > 1e-15) {
-      suma[en] += q;
-      const double s = d - x;
-      q = -q * a / s;
-      x = a * a / s;
-      en = 1 - en;
-    }
-    c(columna, columna) = suma[columna];
-    c(1 - columna, columna) = suma[1 - columna];
-  }
-  return c;
-}
-
-// The same spheres inside an earthed sphere of radius R far from them: the boundary's induced
-// charge lowers every potential by the total charge over 4 pi e0 R, so the elastance matrix
-// loses 1 / (4 pi e0 R) in every entry.
-Eigen::Matrix2d dos_esferas_en_frontera(double a, double d, double frontera) {
-  Eigen::Matrix2d elastancia = dos_esferas_imagenes(a, d).inverse();
-  elastancia.array() -= 1 / (cuatro_pi_e0 * frontera);
-  return elastancia.inverse();
 }
 
 Escena dos_esferas(double a, double d, std::optional<double> segunda) {

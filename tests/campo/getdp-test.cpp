@@ -1,8 +1,10 @@
-// The Maxwell matrix of a mesh against another finite-element solver, getdp, run on the same
-// mesh in its own process, one solve per excitation.
+// The Maxwell matrix of a mesh, in 3-D and on an axisymmetric section, against another
+// finite-element solver, getdp, run on the same mesh in its own process, one solve per
+// excitation.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "campo/campo.h"
 #include "campo/mallado.h"
@@ -15,24 +17,27 @@ using campo::Conductor;
 using campo::Cuerpo;
 using campo::Esfera;
 
-class ConGetdp : public testing::TestWithParam<int> {};
+// The order of the elements and whether the scene is solved on its section.
+class ConGetdp : public testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(ConGetdp, LaMismaMallaDaLaMismaMatrizDeMaxwell) {
   const std::string getdp = PLOVEK_GETDP;
   if (getdp.empty()) GTEST_SKIP() << "getdp no esta instalado (bash tools/setup campo_test)";
   const testing_support::TempDir dir;
-  const campo::Escena escena{{Cuerpo{Esfera{{-150, 0, 0}, 100}, "uno"},
-                              Cuerpo{Esfera{{150, 0, 0}, 100}, "dos"},
-                              Cuerpo{Esfera{{0, 300, 0}, 80}, "", 4.0}},
+  const auto [orden, axisimetrica] = GetParam();
+  const campo::Escena escena{{Cuerpo{Esfera{{0, 0, -150}, 100}, "uno"},
+                              Cuerpo{Esfera{{0, 0, 150}, 100}, "dos"},
+                              Cuerpo{Esfera{{0, 0, 400}, 80}, "", 4.0}},
                              {Conductor{"uno", 1.0}, Conductor{"dos", std::nullopt}},
-                             std::nullopt};
+                             std::nullopt,
+                             axisimetrica};
   const campo::Resultado r =
-      campo::resolver(escena, {campo::Malla::gruesa, GetParam(), dir.file("malla.msh")});
+      campo::resolver(escena, {campo::Malla::gruesa, orden, dir.file("malla.msh")});
   ASSERT_EQ(campo::primer_grupo_volumen, 101);
   for (int k = 0; k < 2; ++k) {
     // The volumes of er 1 and 4; the conductors uno, dos and tierra.
-    const testing_support::CargasGetdp g =
-        testing_support::resolver_getdp(getdp, dir.path(), "malla.msh", {1, 4}, 3, k);
+    const testing_support::CargasGetdp g = testing_support::resolver_getdp(
+        getdp, dir.path(), "malla.msh", {1, 4}, 3, k, axisimetrica);
     ASSERT_TRUE(g.cargas) << g.salida;
     const std::vector<double>& q = *g.cargas;
     for (int i = 0; i < 2; ++i)
@@ -42,6 +47,7 @@ TEST_P(ConGetdp, LaMismaMallaDaLaMismaMatrizDeMaxwell) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orden, ConGetdp, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(OrdenYSeccion, ConGetdp,
+                         testing::Combine(testing::Values(1, 2), testing::Bool()));
 
 }  // namespace

@@ -17,8 +17,10 @@ namespace testing_support {
 // group 101 + v, the surfaces of the conductors 1 .. conductores (the last one tierra), each
 // one potential (a group of nodes) whose charge (pC, with lengths in mm) is its global
 // quantity; conductor `excitado` (from 0) at 1, the others at 0. On a second-order mesh its
-// nodal basis is the ten-node one, as campo's.
-inline std::string problema_getdp(const std::vector<double>& er, int conductores, int excitado) {
+// nodal basis is the ten-node one (six-node on a section), as campo's. On an axisymmetric
+// section its Jacobian carries the weight r and the integral the turn's 2 pi.
+inline std::string problema_getdp(const std::vector<double>& er, int conductores, int excitado,
+                                  bool axisimetrica = false) {
     std::ostringstream pro;
     pro.precision(17);
     pro << "Group { Vol = Region[{";
@@ -30,10 +32,13 @@ inline std::string problema_getdp(const std::vector<double>& er, int conductores
     for (int k = 1; k <= conductores; ++k)
         pro << "  { Region Region[" << k << "]; Value " << (k == excitado + 1 ? 1 : 0) << "; }\n";
     pro << "} } }\n"
-           "Jacobian { { Name J; Case { { Region All; Jacobian Vol; } } } }\n"
+        << "Jacobian { { Name J; Case { { Region All; Jacobian " << (axisimetrica ? "VolAxi" : "Vol")
+        << "; } } } }\n"
            "Integration { { Name I; Case { { Type Gauss; Case {\n"
            "  { GeoElement Tetrahedron; NumberOfPoints 4; }\n"
-           "  { GeoElement Tetrahedron2; NumberOfPoints 15; } } } } } }\n"
+           "  { GeoElement Tetrahedron2; NumberOfPoints 15; }\n"
+           "  { GeoElement Triangle; NumberOfPoints 1; }\n"
+           "  { GeoElement Triangle2; NumberOfPoints 6; } } } } } }\n"
            "FunctionSpace { { Name H; Type Form0;\n"
            "  BasisFunction {\n"
            "    { Name sn; NameOfCoef vn; Function BF_Node; Support Vol;\n"
@@ -49,7 +54,8 @@ inline std::string problema_getdp(const std::vector<double>& er, int conductores
            "             { Name Q; Type Global; NameOfSpace H [Q]; }\n"
            "             { Name V; Type Global; NameOfSpace H [V]; } }\n"
            "  Equation {\n"
-           "    Integral { [ epsr[] * 8.8541878128e-3 * Dof{d v}, {d v} ]; In Vol; Jacobian J;\n"
+        << "    Integral { [ " << (axisimetrica ? "2 * Pi * " : "")
+        << "epsr[] * 8.8541878128e-3 * Dof{d v}, {d v} ]; In Vol; Jacobian J;\n"
            "               Integration I; }\n"
            "    GlobalTerm { [ - Dof{Q}, {V} ]; In Cond; } } } }\n"
            "Resolution { { Name R; System { { Name A; NameOfFormulation L; } }\n"
@@ -72,8 +78,8 @@ struct CargasGetdp {
 // at 1: writes campo.pro there, and reads back cargas.txt.
 inline CargasGetdp resolver_getdp(const std::string& getdp, const std::filesystem::path& carpeta,
                                   const std::string& malla, const std::vector<double>& er,
-                                  int conductores, int excitado) {
-    std::ofstream(carpeta / "campo.pro") << problema_getdp(er, conductores, excitado);
+                                  int conductores, int excitado, bool axisimetrica = false) {
+    std::ofstream(carpeta / "campo.pro") << problema_getdp(er, conductores, excitado, axisimetrica);
     const std::string orden = "cd '" + carpeta.string() + "' && '" + getdp + "' campo.pro -msh '" +
                               malla + "' -solve R -pos O -v 0 > salida.txt 2>&1";
     CargasGetdp r;
