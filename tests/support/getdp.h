@@ -18,7 +18,7 @@ namespace testing_support {
 // one potential (a group of nodes) whose charge (pC, with lengths in mm) is its global
 // quantity; conductor `excitado` (from 0) at 1, the others at 0. On a second-order mesh its
 // nodal basis is the ten-node one (six-node on a section), as campo's. On an axisymmetric
-// section (`axisimetrica`) its Jacobian carries the weight r and the integral the turn's 2 pi.
+// section its Jacobian carries the weight r and the integral the turn's 2 pi.
 inline std::string problema_getdp(const std::vector<double>& er, int conductores, int excitado,
                                   bool axisimetrica = false) {
     std::ostringstream pro;
