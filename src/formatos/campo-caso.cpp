@@ -54,14 +54,23 @@ estudios::Resultado reparto_directo(const Geometria& geometria, const campo::Res
     return r;
 }
 
-std::string caso_de_red(const Geometria& geometria, const campo::ResultadoCadena& cadena) {
+std::string_view nombre_de_malla(campo::Malla malla) {
+    switch (malla) {
+        case campo::Malla::gruesa: return "gruesa";
+        case campo::Malla::media: return "media";
+        case campo::Malla::fina: return "fina";
+    }
+    return "media";
+}
+
+std::string caso_de_red(const Geometria& geometria, const campo::ResultadoCadena& cadena, campo::Malla malla) {
     const campo::DatosMalla& m = cadena.campo.malla;
     std::string nombre = geometria.archivo;
     for (char& ch : nombre) {
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
     }
     std::string s = "# La red de capacitancias parciales de la cadena de " + nombre + ", calculada por plovek-campo\n";
-    s += "# en una malla de " + std::to_string(m.nodos) + " nodos y " + std::to_string(m.elementos) +
+    s += "# en la malla " + std::string(nombre_de_malla(malla)) + " de " + std::to_string(m.nodos) + " nodos y " + std::to_string(m.elementos) +
          " elementos de orden " + std::to_string(m.orden) + ".\n";
     s += "titulo = " + entre_comillas(geometria.titulo) + "\n";
     s += "unidad = \"pF\"\n";

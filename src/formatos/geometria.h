@@ -50,9 +50,14 @@ estudios::Resultado reparto_directo(const Geometria& geometria, const campo::Res
 std::string json_de_campo(const Geometria& geometria, const campo::Resultado& resultado,
                           const campo::ResultadoCadena* cadena);
 
+// The name of a mesh's fineness, as the command line and the outputs write it: "gruesa",
+// "media" or "fina".
+std::string_view nombre_de_malla(campo::Malla malla);
+
 // The string's network as a case file (acoplamientos in pF, the title, the tension, and a
-// comment naming the geometry and its mesh) that plovek-estudio and the module read.
-std::string caso_de_red(const Geometria& geometria, const campo::ResultadoCadena& cadena);
+// comment naming the geometry and its mesh of fineness `malla`) that plovek-estudio and the
+// module read.
+std::string caso_de_red(const Geometria& geometria, const campo::ResultadoCadena& cadena, campo::Malla malla);
 
 // The solved field as a mesh with the nodes' potential (kV) and the elements' field magnitude
 // (kV/cm): gmsh's format (version 2.2) or ParaView's unstructured grid (.vtu).

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     try {
         for (auto& [nombre, escritura] : salidas) {
             std::string contenido;
-            if (orden.caso && nombre == *orden.caso) contenido = formatos::caso_de_red(g, *rc);
+            if (orden.caso && nombre == *orden.caso) contenido = formatos::caso_de_red(g, *rc, orden.malla);
             else if (orden.svg && nombre == *orden.svg) contenido = formatos::svg_de_seccion(g, r, rc);
             else if (nombre.ends_with(".vtu")) contenido = formatos::vtu_de_campo(*r.campo);
             else contenido = formatos::msh_de_campo(*r.campo);

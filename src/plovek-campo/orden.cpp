@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cadena/caso.h"
+#include "formatos/geometria.h"
 #include "formatos/numeros.h"
 
 namespace plovek_campo {
@@ -46,11 +47,13 @@ constexpr Opcion tabla[] = {
     {.nombre = "--malla", .valor = "FINURA",
      .ayuda = "gruesa, media (por defecto) o fina: 20, 40 o 60 elementos por vuelta de una superficie curva",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         if (valor == "gruesa") o.malla = campo::Malla::gruesa;
-         else if (valor == "media") o.malla = campo::Malla::media;
-         else if (valor == "fina") o.malla = campo::Malla::fina;
-         else return ErrorDeUso{std::string(opcion), "espera gruesa, media o fina, no \"" + valor + "\""};
-         return std::nullopt;
+         for (const campo::Malla m : {campo::Malla::gruesa, campo::Malla::media, campo::Malla::fina}) {
+             if (valor == formatos::nombre_de_malla(m)) {
+                 o.malla = m;
+                 return std::nullopt;
+             }
+         }
+         return ErrorDeUso{std::string(opcion), "espera gruesa, media o fina, no \"" + valor + "\""};
      }},
     {.nombre = "--orden", .valor = "1|2", .ayuda = "orden de los elementos finitos (2)",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {

@@ -11,8 +11,6 @@
 namespace plovek_campo {
 namespace {
 
-constexpr std::string_view nombres_de_malla[] = {"gruesa", "media", "fina"};
-
 // A fixed-decimal number that never shows as "-0.000".
 std::string fijo(double x, int decimales) {
     std::string s = fmt::format("{:.{}f}", x, decimales);
@@ -27,7 +25,7 @@ void fila(std::string& s, std::string_view rotulo, const std::string& valor) {
 }
 
 std::string de_la_malla(const campo::DatosMalla& m, campo::Malla malla) {
-    return fmt::format("{}, orden {}: {} nodos, {} elementos", nombres_de_malla[static_cast<int>(malla)],
+    return fmt::format("{}, orden {}: {} nodos, {} elementos", formatos::nombre_de_malla(malla),
                        m.orden, m.nodos, m.elementos);
 }
 

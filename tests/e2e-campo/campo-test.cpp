@@ -283,7 +283,10 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     EXPECT_EQ(o["acoplamientos"].size(), 6u);
 
     const std::string caso = leer(dir.file("red.toml"));
-    EXPECT_TRUE(caso.starts_with("# ")) << caso;
+    EXPECT_TRUE(caso.starts_with("# La red de capacitancias parciales de la cadena de tres.toml, calculada por plovek-campo\n"
+                                 "# en la malla gruesa de " + std::to_string(o["malla"]["nodos"].get<int>()) + " nodos y " +
+                                 std::to_string(o["malla"]["elementos"].get<int>()) + " elementos de orden 1.\n"))
+        << caso;
     EXPECT_NE(caso.find("\ntitulo = \"tres\"\nunidad = \"pF\"\naisladores = 3\ntension_kv = 50\nacoplamientos = [\n"),
               std::string::npos)
         << caso;
