@@ -2,6 +2,7 @@
 // the field solve's values, every key checked.
 #include "formatos/geometria.h"
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -41,6 +42,13 @@ public:
     Tabla(const toml::table& t, std::string ruta, const std::string& archivo)
         : t_(t), ruta_(std::move(ruta)), archivo_(archivo) {}
 
+    // Keeps in `lineas` the line of each key taken (and of its sub-tables), named without the
+    // table `raiz` and the dot after it.
+    void registrar(std::map<std::string, int>& lineas, std::string_view raiz) {
+        lineas_ = &lineas;
+        raiz_ = raiz;
+    }
+
     // The key's full name as a refusal shows it: "cadena.conductor.diametro".
     std::string nombre(std::string_view clave) const { return ruta_.empty() ? std::string(clave) : ruta_ + "." + std::string(clave); }
 
@@ -55,7 +63,13 @@ public:
 
     const toml::node* nodo(std::string_view clave) {
         leidas_.insert(std::string(clave));
-        return t_.get(clave);
+        const toml::node* n = t_.get(clave);
+        if (n && lineas_) {
+            std::string nombre = this->nombre(clave);
+            if (nombre.starts_with(raiz_) && nombre.size() > raiz_.size()) nombre.erase(0, raiz_.size() + 1);
+            lineas_->emplace(nombre, linea_de(*n));
+        }
+        return n;
     }
 
     std::optional<double> numero(std::string_view clave) {
@@ -150,7 +164,7 @@ public:
         if (!n) return v;
         const auto* a = n->as_array();
         if (!a || !a->is_array_of_tables()) fallar(clave, "debe ser una lista de tablas [[" + nombre(clave) + "]]");
-        for (const toml::node& e : *a) v.emplace_back(*e.as_table(), nombre(clave), archivo_);
+        for (const toml::node& e : *a) v.push_back(hija(*e.as_table(), clave));
         return v;
     }
 
@@ -162,13 +176,20 @@ public:
     }
 
     const toml::table& crudo() const { return t_; }
-    Tabla hija(const toml::table& t, std::string_view clave) const { return Tabla(t, nombre(clave), archivo_); }
+    Tabla hija(const toml::table& t, std::string_view clave) const {
+        Tabla h(t, nombre(clave), archivo_);
+        h.lineas_ = lineas_;
+        h.raiz_ = raiz_;
+        return h;
+    }
 
 private:
     const toml::table& t_;
     std::string ruta_;
     const std::string& archivo_;
     std::set<std::string> leidas_;
+    std::map<std::string, int>* lineas_ = nullptr;
+    std::string raiz_;
 };
 
 // The shapes of a body and the keys each takes.
@@ -258,7 +279,8 @@ campo::Escena escena_de(Tabla& e, std::vector<int>& lineas) {
     return escena;
 }
 
-campo::Cadena cadena_de(Tabla& c) {
+campo::Cadena cadena_de(Tabla& c, std::map<std::string, int>& lineas) {
+    c.registrar(lineas, "cadena");
     campo::Cadena cadena;
     const auto n = c.entero("aisladores");
     if (!n) c.falta("aisladores");
@@ -301,6 +323,7 @@ campo::Cadena cadena_de(Tabla& c) {
         t->sin_desconocidas();
     }
     for (Tabla& t : c.tablas("anillo")) {
+        lineas.emplace("anillo " + std::to_string(cadena.anillos.size() + 1), t.linea());
         campo::Anillo a;
         const std::string lado = t.texto("lado").value_or("linea");
         if (lado == "linea") a.lado = campo::Anillo::Lado::linea;
@@ -319,7 +342,28 @@ campo::Cadena cadena_de(Tabla& c) {
 
 }  // namespace
 
-std::string mensaje_de_escena(const Geometria& geometria, const std::string& texto) {
+std::string mensaje_del_campo(const Geometria& geometria, const std::string& texto) {
+    if (std::holds_alternative<campo::Cadena>(geometria.modelo)) {
+        // The key named first in the text, whole: not within a longer name.
+        const auto de_nombre = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.'; };
+        std::size_t primera = std::string::npos, largo = 0;
+        int linea = 0;
+        for (const auto& [clave, l] : geometria.lineas_claves) {
+            for (std::size_t i = texto.find(clave); i != std::string::npos; i = texto.find(clave, i + 1)) {
+                const std::size_t fin = i + clave.size();
+                const bool antes = i == 0 || !de_nombre(texto[i - 1]);
+                const bool despues = fin == texto.size() || !de_nombre(texto[fin]) ||
+                                     (texto[fin] == '.' && (fin + 1 == texto.size() || !de_nombre(texto[fin + 1])));
+                // Subtle: of two names at one place the longer holds ("anillo 2" over "anillo").
+                if (antes && despues && (i < primera || (i == primera && clave.size() > largo))) {
+                    primera = i;
+                    largo = clave.size();
+                    linea = l;
+                }
+            }
+        }
+        return mensaje(Rechazo{geometria.archivo, linea, texto});
+    }
     std::string s;
     int primera = 0;
     constexpr std::string_view marca = "el cuerpo ";
@@ -371,7 +415,7 @@ Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archi
             }
             g.modelo = escena_de(*escena, g.lineas_cuerpos);
         } else if (de_cadena) {
-            campo::Cadena c = cadena_de(*de_cadena);
+            campo::Cadena c = cadena_de(*de_cadena, g.lineas_claves);
             if (g.tension_kv) c.tension_kv = *g.tension_kv;
             g.modelo = std::move(c);
         } else {

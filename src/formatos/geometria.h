@@ -2,6 +2,7 @@
 // JSON, the network as a case file, the solved field for other viewers and the section as SVG.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ struct Geometria {
     std::optional<double> tension_kv;
     // The line of each [[escena.cuerpo]] of a scene, body 1 first.
     std::vector<int> lineas_cuerpos{};
+    // The line of each key a string gives, named as a refusal of its solve names it: the disc's
+    // keys by themselves ("paso"), the others after their table ("conductor.diametro"), the
+    // tables by their name ("cruceta", "conductor") and the rings as "anillo 1", "anillo 2".
+    std::map<std::string, int> lineas_claves{};
 };
 
 // The most insulators a string of a geometry file has.
@@ -34,10 +39,11 @@ inline constexpr int aisladores_max_geometria = 100;
 // the file, the line and the key.
 Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archivo);
 
-// The message of a refusal of the field solve of the geometry (campo::Rechazo's text): each
-// body it names ("el cuerpo 2") followed by its line in the file, the message's line that of the
-// first one named: "ARCHIVO:LINEA: texto".
-std::string mensaje_de_escena(const Geometria& geometria, const std::string& texto);
+// The message of a refusal of the field solve of the geometry (campo::Rechazo's text),
+// "ARCHIVO:LINEA: texto": for a scene each body it names ("el cuerpo 2") is followed by its line
+// in the file, and the message's line is that of the first one named; for a string the line is
+// that of the first key or table the text names that the file gives (see lineas_claves).
+std::string mensaje_del_campo(const Geometria& geometria, const std::string& texto);
 
 // The share of the string's field solve as a computed case of the string engine, for its
 // writers: the network case of the couplings (pF, with the geometry's title and tension), the

@@ -171,8 +171,7 @@ int main(int argc, char** argv) {
         }
     } catch (const campo::Rechazo& e) {
         progreso.terminar();
-        if (cadena) return rechazo(Rechazo{orden.geometria, 0, e.what()});
-        return rechazo(formatos::mensaje_de_escena(g, e.what()));
+        return rechazo(formatos::mensaje_del_campo(g, e.what()));
     } catch (const std::exception& e) {
         progreso.terminar();
         return rechazo(Rechazo{orden.geometria, 0, std::string("el campo no se resuelve: ") + e.what()});

@@ -132,7 +132,38 @@ TEST(Geometria, ARefusalOfTheSolveNamesTheLinesOfTheBodiesItNames) {
         {"el cuerpo 1 sale de la frontera", "dir/g.toml:4: el cuerpo 1 (linea 4) sale de la frontera"},
         {"la malla falla", "dir/g.toml: la malla falla"},
     };
-    for (const Caso& c : casos) EXPECT_EQ(formatos::mensaje_de_escena(g, c.texto), c.mensaje);
+    for (const Caso& c : casos) EXPECT_EQ(formatos::mensaje_del_campo(g, c.texto), c.mensaje);
+}
+
+TEST(Geometria, ARefusalOfTheSolveOfAStringNamesTheLineOfTheFirstKeyItNamesThatTheFileGives) {
+    const Geometria g = leida(
+        "[cadena]\n"                          // 1
+        "aisladores = 3\n"                    // 2
+        "cabeza_diametro = 90\n"              // 3
+        "[cadena.conductor]\n"                // 4
+        "diametro = 30\n"                     // 5
+        "separacion = 20\n"                   // 6
+        "[[cadena.anillo]]\n"                 // 7
+        "radio = 150\n"                       // 8
+        "[[cadena.anillo]]\n"                 // 9
+        "radio = 250\n");                     // 10
+    struct Caso {
+        std::string texto;
+        int linea;
+    };
+    const Caso casos[] = {
+        {"casquete_diametro y cabeza_diametro deben ser menores que diametro (254 mm)", 3},
+        {"espiga_diametro debe ser menor que cabeza_diametro (90 mm)", 3},
+        {"conductor.separacion debe ser mayor que conductor.diametro (30 mm)", 6},
+        {"el conductor atraviesa el aislador 3", 4},
+        {"el anillo 2 atraviesa el aislador 1", 9},
+        {"el anillo 1 atraviesa el conductor", 7},
+        {"la cruceta debe ser mas ancha que el herraje", 0},
+    };
+    for (const Caso& c : casos) {
+        const std::string donde = c.linea ? "dir/g.toml:" + std::to_string(c.linea) + ": " : "dir/g.toml: ";
+        EXPECT_EQ(formatos::mensaje_del_campo(g, c.texto), donde + c.texto);
+    }
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ TEST(Campo, RefusalsNameTheFileTheLineAndTheKey) {
                      "[[escena.cuerpo]]\nforma = \"caja\"\nesquina = [35, -5, -5]\nlados = [20, 10, 10]\ner = 2\n" + potencial,
          {"--malla", "gruesa"}, 1,
          "g.toml:7: el cuerpo 2 (linea 7) y el cuerpo 3 (linea 12), dielectricos, se solapan\n"},
+        // A string that does not build, refused at the line of the key at fault.
+        {"[cadena]\naisladores = 3\ncasquete_diametro = 300\n", {}, 1,
+         "g.toml:3: casquete_diametro y cabeza_diametro deben ser menores que diametro (254 mm)\n"},
         {conductor + potencial, {"--kv", "10"}, 1,
          "g.toml: --kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv\n"},
         {conductor + potencial, {"--caso", "red.toml"}, 1,
