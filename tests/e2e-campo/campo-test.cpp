@@ -151,6 +151,19 @@ TEST(Campo, RefusalsNameTheFileTheLineAndTheKey) {
     EXPECT_EQ(r.err, "plovek-campo: no-hay.toml: no se puede leer: no existe\n");
 }
 
+TEST(Campo, HelpAndVersionEndTheRunWhateverElseIsGiven) {
+    TempDir dir;
+    const auto v = campo(dir, {"--version", "no-hay.toml", "--malla", "x"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "plovek-campo (PLOVEK) 1.0\n");
+    EXPECT_EQ(v.err, "");
+    const auto h = campo(dir, {"no-hay.toml", "--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_TRUE(h.out.starts_with("Uso: plovek-campo GEOMETRIA.toml [OPCIONES]\n\n")) << h.out;
+    EXPECT_NE(h.out.find("\n  --kv-linea KV     tension entre fases en kV, dividida por la raiz de 3\n"), std::string::npos) << h.out;
+    EXPECT_EQ(h.err, "");
+}
+
 TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     TempDir dir;
     dir.write("dos.toml", dos_esferas);
