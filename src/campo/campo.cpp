@@ -10,7 +10,7 @@ namespace campo {
 
 Resultado resolver(const Escena& escena, const Opciones& opciones) {
   const auto inicio = std::chrono::steady_clock::now();
-  const MallaVolumen malla =
+  MallaVolumen malla =
       escena.axisimetrica ? mallar_seccion(escena, opciones) : mallar(escena, opciones);
   if (opciones.avisar) opciones.avisar(Etapa::resolviendo);
   const Unitarias unitarias = resolver_unitarias(malla);
@@ -66,9 +66,10 @@ Resultado resolver(const Escena& escena, const Opciones& opciones) {
     campo->dimension = malla.dimension;
     campo->orden = opciones.orden;
     campo->nodos_por_elemento = malla.referencia.nodos;
-    campo->coordenadas = malla.coordenadas;
-    campo->elementos = malla.elementos;
     campo->campo_kv_cm = campo_elementos_kv_cm(malla, potencial);
+    // Subtle: nothing below reads the mesh's coordinates or elements: the field takes them.
+    campo->coordenadas = std::move(malla.coordenadas);
+    campo->elementos = std::move(malla.elementos);
     campo->potencial_kv = std::move(potencial);
     r.campo = std::move(campo);
   }

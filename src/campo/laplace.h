@@ -1,6 +1,7 @@
 // Laplace's equation with piecewise constant permittivity by finite elements on a volume mesh
-// or an axisymmetric section (the weight 2 pi r of its body of revolution): the assembly, one factorisation of the free unknowns' block, and the Maxwell capacitance
-// matrix of the conductors by the Schur complement of the free unknowns.
+// or an axisymmetric section (weighted by the 2 pi r of its body of revolution): the assembly,
+// one factorisation of the free unknowns' block, and the Maxwell capacitance matrix of the
+// conductors by the Schur complement of the free unknowns.
 #pragma once
 
 #include <Eigen/Dense>

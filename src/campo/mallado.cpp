@@ -164,7 +164,6 @@ void comprobar_forma(const Forma& forma) {
   std::visit(Visitante{}, forma);
 }
 
-
 MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension,
                            const std::function<Construccion()>& construir) {
   if (opciones.orden != 1 && opciones.orden != 2)
@@ -336,6 +335,9 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
     // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
     if (opciones.orden == 2) gmsh::option::setNumber("Mesh.HighOrderOptimize", 1);
     if (opciones.avisar) opciones.avisar(Etapa::mallando);
+    // The curves' nodes follow their size to 1e-3 (gmsh's default, 1e-9, spends a third of a
+    // section's meshing there for nothing a solve can see).
+    gmsh::option::setNumber("Mesh.LcIntegrationPrecision", 1e-3);
     gmsh::model::mesh::generate(d);
     if (!opciones.archivo_malla.empty()) {
       // Version 2.2 of the format, which every reader of it opens.

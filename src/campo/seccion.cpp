@@ -16,7 +16,9 @@ namespace occ = gmsh::model::occ;
 // How far from the axis (mm) a centre may lie and still be on it.
 constexpr double en_eje_mm = 1e-6;
 
-bool sobre_eje(const Punto& p) { return std::abs(p[0]) <= en_eje_mm && std::abs(p[1]) <= en_eje_mm; }
+bool sobre_eje(const Punto& p) {
+  return std::abs(p[0]) <= en_eje_mm && std::abs(p[1]) <= en_eje_mm;
+}
 
 // Whether `eje` points along +z or -z.
 bool a_lo_largo_de_z(const Punto& eje) {

@@ -152,43 +152,40 @@ TEST(Axisimetrica, UnCilindroUnToroYUnDielectricoDanLaMatrizDeSuSolucionEn3D) {
 
 TEST(Axisimetrica, LosCuerposQueNoGiranAlrededorDelEjeYLasEscenasQueNoSeConstruyenSeRechazan) {
   const Cuerpo bola{Esfera{{0, 0, 0}, 100}, "bola"};
-  const Cuerpo otra_bola{Esfera{{0, 0, 150}, 100}, "otra"};
   const Cuerpo vidrio{Esfera{{0, 0, 0}, 200}, "", 7.0};
   const Cuerpo porcelana{Esfera{{0, 0, 250}, 200}, "", 6.0};
+  // Each scene is the sphere `bola` and these bodies.
   struct Caso {
-    Cuerpo cuerpo;
+    std::vector<Cuerpo> cuerpos;
     std::string mensaje;
   };
   const Caso casos[] = {
-      {Cuerpo{Caja{{-50, -50, 300}, {100, 100, 100}}, "bola"}, "el cuerpo 2 no gira"},
-      {Cuerpo{Esfera{{0, 1, 400}, 50}, "bola"}, "el cuerpo 2 no gira"},
-      {Cuerpo{Cilindro{{0, 0, 300}, {0, 10, 100}, 50}, "bola"}, "el cuerpo 2 no gira"},
-      {Cuerpo{Cilindro{{5, 0, 300}, {0, 0, 100}, 50}, "bola"}, "el cuerpo 2 no gira"},
-      {Cuerpo{Toro{{0, 0, 300}, {1, 0, 0}, 200, 20}, "bola"}, "el cuerpo 2 no gira"},
-      {otra_bola, "el cuerpo 1 y el cuerpo 2, de conductores distintos, se solapan"},
-      {Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 4000, 40}, "bola"}, "el cuerpo 2 sale de la frontera"},
-      {Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 160, 60}, "otra"}, "los conductores bola y otra se tocan"},
+      {{Cuerpo{Caja{{-50, -50, 300}, {100, 100, 100}}, "bola"}}, "el cuerpo 2 no gira"},
+      {{Cuerpo{Esfera{{0, 1, 400}, 50}, "bola"}}, "el cuerpo 2 no gira"},
+      {{Cuerpo{Cilindro{{0, 0, 300}, {0, 10, 100}, 50}, "bola"}}, "el cuerpo 2 no gira"},
+      {{Cuerpo{Cilindro{{5, 0, 300}, {0, 0, 100}, 50}, "bola"}}, "el cuerpo 2 no gira"},
+      {{Cuerpo{Toro{{0, 0, 300}, {1, 0, 0}, 200, 20}, "bola"}}, "el cuerpo 2 no gira"},
+      {{Cuerpo{Esfera{{0, 0, 150}, 100}, "otra"}},
+       "el cuerpo 1 y el cuerpo 2, de conductores distintos, se solapan"},
+      {{vidrio, porcelana}, "el cuerpo 2 y el cuerpo 3, dielectricos, se solapan"},
+      {{Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 4000, 40}, "bola"}}, "el cuerpo 2 sale de la frontera"},
+      {{Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 160, 60}, "otra"}},
+       "los conductores bola y otra se tocan"},
   };
   for (const Caso& caso : casos) {
+    std::vector<Cuerpo> cuerpos{bola};
     std::vector<Conductor> conductores{{"bola", 1.0}};
-    if (caso.cuerpo.conductor == "otra") conductores.push_back({"otra", 0.0});
+    for (const Cuerpo& cuerpo : caso.cuerpos) {
+      cuerpos.push_back(cuerpo);
+      if (cuerpo.conductor == "otra") conductores.push_back({"otra", 0.0});
+    }
     try {
-      campo::resolver(axisimetrica({bola, caso.cuerpo}, conductores, 3000.0),
-                      {campo::Malla::gruesa, 1, ""});
+      campo::resolver(axisimetrica(cuerpos, conductores, 3000.0), {campo::Malla::gruesa, 1, ""});
       ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
     } catch (const campo::Rechazo& rechazo) {
       EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos)
           << rechazo.what();
     }
-  }
-  try {
-    campo::resolver(axisimetrica({bola, vidrio, porcelana}, {{"bola", 1.0}}),
-                    {campo::Malla::gruesa, 1, ""});
-    ADD_FAILURE() << "sin rechazo de dielectricos solapados";
-  } catch (const campo::Rechazo& rechazo) {
-    EXPECT_NE(std::string(rechazo.what()).find("el cuerpo 2 y el cuerpo 3, dielectricos, se solapan"),
-              std::string::npos)
-        << rechazo.what();
   }
 }
 
