@@ -4,10 +4,11 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace campo {
 namespace {
@@ -54,12 +55,12 @@ struct Trazado {
     const double z1 = tope(k) - d.casquete_alto - d.cabeza_alto;
     return {d.diametro / 2, z1 - d.faldon_espesor, z1};
   }
-  // Subtle: the shank reaches into the next cap (or the line-end fitting) by half a cap's
-  // height and halfway up its pin's top, so that the bodies of one joint are one piece.
   Seccion espiga(int k) const {
     const double z1 = tope(k) - d.casquete_alto - d.holgura;
     return {d.espiga_diametro / 2, tope(k) - d.casquete_alto - d.cabeza_alto, z1};
   }
+  // Subtle: the shank reaches into the next cap (or the line-end fitting) by half a cap's
+  // height and halfway up its pin's top, so that the bodies of one joint are one piece.
   Seccion vastago(int k) const {
     const Seccion arriba = espiga(k);
     return {d.vastago_diametro / 2, tope(k + 1) - d.casquete_alto / 2,

@@ -299,6 +299,39 @@ TEST(Cadena, SinCrucetaNiConductorLaEscenaGiraAlrededorDelEjeYConEllosNo) {
   }
 }
 
+TEST(Cadena, LosSubconductoresDeUnHazEstanASuSeparacionAlrededorDeSuCentro) {
+  for (int sub = 1; sub <= 4; ++sub) {
+    Cadena cadena = de(3);
+    cadena.conductor = campo::ConductorLinea{};
+    cadena.conductor->subconductores = sub;
+    cadena.conductor->separacion = 300;
+    cadena.conductor->distancia = 400;
+    // The axes of the conductor's lengths along x: (y, z) once each.
+    std::vector<campo::Punto> ejes;
+    for (const campo::Cuerpo& c : campo::escena_de(cadena).cuerpos) {
+      const auto* cilindro = std::get_if<campo::Cilindro>(&c.forma);
+      if (!cilindro || cilindro->eje[0] == 0 || c.parte != "conductor") continue;
+      EXPECT_EQ(c.conductor, "linea");
+      EXPECT_DOUBLE_EQ(cilindro->radio, 15);
+      ejes.push_back({0, cilindro->base[1], cilindro->base[2]});
+    }
+    ASSERT_EQ(ejes.size(), static_cast<std::size_t>(sub));
+    // The line end is 438 mm below cap 1's top: the bundle's centre 400 mm below that.
+    double y = 0, z = 0, menor = HUGE_VAL;
+    for (std::size_t a = 0; a < ejes.size(); ++a) {
+      y += ejes[a][1] / sub;
+      z += ejes[a][2] / sub;
+      for (std::size_t b = a + 1; b < ejes.size(); ++b)
+        menor = std::min(menor, std::hypot(ejes[a][1] - ejes[b][1], ejes[a][2] - ejes[b][2]));
+    }
+    EXPECT_NEAR(y, 0, 1e-9) << sub;
+    EXPECT_NEAR(z, -838, 1e-9) << sub;
+    if (sub > 1) {
+      EXPECT_NEAR(menor, 300, 1e-9) << sub;
+    }
+  }
+}
+
 TEST(Cadena, LasCadenasQueNoSeConstruyenSeRechazanDiciendoPorQue) {
   struct Caso {
     void (*cambiar)(Cadena&);
