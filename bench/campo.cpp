@@ -277,6 +277,8 @@ void crecimiento(campo::Malla hasta, campo::Malla de_a, const Medida& medida_a) 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--hijo") == 0)
         return hijo(argv[2], argc > 3 ? argv[3] : nullptr);
+    // Each line as it is measured: the whole run takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
         const campo::Malla de_a = argc > 1 ? malla_de(argv[1]) : campo::Malla::media;
         const campo::Malla hasta = argc > 2 ? malla_de(argv[2]) : campo::Malla::fina;

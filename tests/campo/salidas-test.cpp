@@ -246,4 +246,36 @@ TEST_P(PorDimension, LasEquipotencialesDeUnaEsferaEstanEnLosRadiosDeLaFormaCerra
 
 INSTANTIATE_TEST_SUITE_P(Dimension, PorDimension, testing::Bool());
 
+TEST(Seccion, CadaAisladorLlevaSuRepartoJuntoASuDiscoDeArribaAAbajo) {
+    campo::Cadena cadena;
+    cadena.aisladores = 3;
+    cadena.tension_kv = 20;
+    campo::Opciones opciones;
+    opciones.malla = campo::Malla::gruesa;
+    opciones.con_campo = true;
+    const campo::ResultadoCadena r = campo::resolver_cadena(cadena, opciones);
+    const formatos::Geometria geometria{"cadena.toml", "Tres discos", cadena, std::nullopt};
+    const std::string svg = formatos::svg_de_seccion(geometria, r.campo, &r);
+    const std::regex texto("<text x=\"([^\"]*)\" y=\"([^\"]*)\">([0-9]+): ([0-9.]+) %</text>");
+    std::vector<std::array<double, 4>> etiquetas;  // x, y, insulator, per cent
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), texto); it != std::sregex_iterator();
+         ++it)
+        etiquetas.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                             std::stod((*it)[4])});
+    ASSERT_EQ(etiquetas.size(), 3u) << svg.substr(0, 3000);
+    double suma = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(etiquetas[k][2], static_cast<double>(k + 1));
+        EXPECT_NEAR(etiquetas[k][3], 100 * r.tension_pu[k], 0.05 + 1e-9);
+        suma += etiquetas[k][3];
+        // Beside its shed, and one disc's pitch below the one before it (the drawing's y grows
+        // downwards).
+        EXPECT_GT(etiquetas[k][0], cadena.disco.diametro / 2);
+        if (k > 0) {
+            EXPECT_NEAR(etiquetas[k][1] - etiquetas[k - 1][1], cadena.disco.paso, 1e-6);
+        }
+    }
+    EXPECT_NEAR(suma, 100, 0.15);
+}
+
 }  // namespace
