@@ -98,10 +98,12 @@ bench-python: python
 
 # The field solve of a 13-disc string in 3-D against getdp on the same mesh, the axisymmetric
 # string, and how time and memory grow with the mesh, built for speed in build-bench.
+# BENCH_CAMPO: the mesh of the comparison and the finest of the growth ("media fina").
+BENCH_CAMPO ?= media fina
 bench-campo: setup-test
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build build-bench -j $(JOBS) --target campo-bench
-	./build-bench/campo-bench
+	./build-bench/campo-bench $(BENCH_CAMPO)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

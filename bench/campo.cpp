@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,28 +61,45 @@ campo::Opciones opciones_de(campo::Malla m) {
     return o;
 }
 
-// One 3-D solve of the string as a child process measured it: seconds (meshing included),
-// nodes, elements, and its peak resident memory (MiB).
+campo::Malla malla_de(const std::string& nombre) {
+    for (campo::Malla k : {campo::Malla::gruesa, campo::Malla::media, campo::Malla::fina})
+        if (nombre == nombre_de(k)) return k;
+    throw std::runtime_error("malla desconocida: " + nombre + " (gruesa, media o fina)");
+}
+
+// One 3-D solve of the string as a child process measured it: seconds (meshing included) and
+// of them those of building and meshing, nodes, elements, its peak resident memory (MiB) and
+// the Maxwell matrix (pF).
 struct Medida {
-    double segundos = 0;
+    double segundos = 0, mallado = 0;
     std::size_t nodos = 0, elementos = 0;
     double mib = 0;
+    std::vector<std::vector<double>> maxwell_pF;
 };
 
-// The child's side: solves and prints its seconds, nodes and elements.
-int hijo(const std::string& malla) {
-    campo::Malla m = campo::Malla::media;
-    for (campo::Malla k : {campo::Malla::gruesa, campo::Malla::media, campo::Malla::fina})
-        if (malla == nombre_de(k)) m = k;
+// The child's side: solves (writing the mesh to `archivo` when it is given) and prints its
+// seconds, those until the solve began, its nodes, elements, conductors and Maxwell matrix.
+int hijo(const std::string& malla, const char* archivo) {
+    campo::Opciones opciones = opciones_de(malla_de(malla));
+    if (archivo) opciones.archivo_malla = archivo;
     const auto inicio = reloj::now();
-    const campo::ResultadoCadena r = campo::resolver_cadena(cadena_13(true), opciones_de(m));
-    std::printf("%.17g %zu %zu\n", segundos_desde(inicio), r.campo.malla.nodos,
-                r.campo.malla.elementos);
+    double mallado = 0;
+    opciones.avisar = [&](campo::Etapa etapa) {
+        if (etapa == campo::Etapa::resolviendo) mallado = segundos_desde(inicio);
+    };
+    const campo::ResultadoCadena r = campo::resolver_cadena(cadena_13(true), opciones);
+    const auto& c = r.campo.maxwell_pF;
+    std::printf("%.17g %.17g %zu %zu %zu", segundos_desde(inicio), mallado, r.campo.malla.nodos,
+                r.campo.malla.elementos, c.size());
+    for (const auto& fila : c)
+        for (double x : fila) std::printf(" %.17g", x);
+    std::printf("\n");
     return 0;
 }
 
-// Runs this program as a child solving at fineness m, and reads what it measured.
-Medida en_hijo(campo::Malla m) {
+// Runs this program as a child solving at fineness m (writing its mesh to `archivo`, if not
+// empty), and reads what it measured.
+Medida en_hijo(campo::Malla m, const std::string& archivo = {}) {
     int tubo[2];
     if (pipe(tubo) != 0) throw std::runtime_error("pipe");
     const pid_t pid = fork();
@@ -90,22 +108,29 @@ Medida en_hijo(campo::Malla m) {
         dup2(tubo[1], STDOUT_FILENO);
         close(tubo[0]);
         close(tubo[1]);
-        execl("/proc/self/exe", "campo-bench", "--hijo", nombre_de(m), static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "campo-bench", "--hijo", nombre_de(m),
+              archivo.empty() ? static_cast<char*>(nullptr) : archivo.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(tubo[1]);
     std::string salida;
-    char bloque[256];
+    char bloque[4096];
     for (ssize_t n; (n = read(tubo[0], bloque, sizeof bloque)) > 0;) salida.append(bloque, n);
     close(tubo[0]);
     int estado = 0;
     rusage uso{};
     wait4(pid, &estado, 0, &uso);
     Medida medida;
-    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 ||
-        std::sscanf(salida.c_str(), "%lf %zu %zu", &medida.segundos, &medida.nodos,
-                    &medida.elementos) != 3)
-        throw std::runtime_error(std::string("la solucion ") + nombre_de(m) + " fallo: " + salida);
+    std::istringstream en(salida);
+    std::size_t n = 0;
+    if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0 &&
+        en >> medida.segundos >> medida.mallado >> medida.nodos >> medida.elementos >> n) {
+        medida.maxwell_pF.assign(n, std::vector<double>(n));
+        for (auto& fila : medida.maxwell_pF)
+            for (double& x : fila) en >> x;
+    }
+    if (!en) throw std::runtime_error(std::string("la solucion ") + nombre_de(m) + " fallo: " + salida);
     medida.mib = static_cast<double>(uso.ru_maxrss) / 1024;  // KiB
     return medida;
 }
@@ -124,26 +149,25 @@ std::vector<double> permitividades(const std::string& malla) {
     return er;
 }
 
-// (a) against getdp on the same mesh, written by a solve of its own here.
-void contra_getdp(const Medida& nuestra) {
+// (a) at fineness m, measured in a child that also writes its mesh, against getdp on that mesh.
+Medida contra_getdp(campo::Malla m) {
     const std::string getdp = PLOVEK_GETDP;
-    std::printf("\n(a) 13 discos en 3-D con cruceta, conductor y anillo de linea, malla media\n");
-    std::printf("    plovek-campo: %.2f s (mallado incluido), %zu nodos, %zu elementos, %.0f MiB\n",
-                nuestra.segundos, nuestra.nodos, nuestra.elementos, nuestra.mib);
+    const testing_support::TempDir dir;
+    const Medida nuestra = en_hijo(m, getdp.empty() ? "" : dir.file("malla.msh"));
+    std::printf("\n(a) 13 discos en 3-D con cruceta, conductor y anillo de linea, malla %s\n",
+                nombre_de(m));
+    std::printf("    plovek-campo: %.2f s (%.2f s de construccion y mallado%s), %zu nodos, %zu "
+                "elementos, %.0f MiB\n",
+                nuestra.segundos, nuestra.mallado, getdp.empty() ? "" : ", escritura de la malla",
+                nuestra.nodos, nuestra.elementos, nuestra.mib);
     std::printf("    meta: menos de 30 s en 15 nucleos (aqui %u)\n",
                 std::thread::hardware_concurrency());
     if (getdp.empty()) {
         std::printf("    getdp no esta instalado (bash tools/setup campo_test): sin comparacion\n");
-        return;
+        return nuestra;
     }
-    const testing_support::TempDir dir;
-    campo::Opciones opciones = opciones_de(campo::Malla::media);
-    opciones.archivo_malla = dir.file("malla.msh");
-    const campo::ResultadoCadena r = campo::resolver_cadena(cadena_13(true), opciones);
-    if (r.campo.malla.nodos != nuestra.nodos)
-        std::printf("    aviso: la malla escrita (%zu nodos) no es la medida\n", r.campo.malla.nodos);
-    const std::vector<double> er = permitividades(opciones.archivo_malla);
-    const auto& c = r.campo.maxwell_pF;
+    const std::vector<double> er = permitividades(dir.file("malla.msh"));
+    const auto& c = nuestra.maxwell_pF;
     const int n = static_cast<int>(c.size());
     double diferencia = 0, getdp_s = 0;
     for (int k = 0; k < n; ++k) {
@@ -153,7 +177,7 @@ void contra_getdp(const Medida& nuestra) {
         getdp_s += segundos_desde(inicio);
         if (!g.cargas) {
             std::printf("    getdp fallo en la excitacion %d:\n%s\n", k + 1, g.salida.c_str());
-            return;
+            return nuestra;
         }
         for (int i = 0; i < n; ++i)
             diferencia = std::max(diferencia, std::abs((*g.cargas)[i] - c[i][k]) / c[k][k]);
@@ -163,6 +187,7 @@ void contra_getdp(const Medida& nuestra) {
     std::printf("    getdp / plovek-campo = %.1f (meta: al menos 10); la matriz de Maxwell difiere "
                 "en %.1e de c_kk\n",
                 getdp_s / nuestra.segundos, diferencia);
+    return nuestra;
 }
 
 // The voltage of the line-end insulator (pu) in a solve of the string's scene.
@@ -196,36 +221,72 @@ void axisimetrica() {
                 100 * ultimo_pu(r3));
 }
 
-// (c) the growth from gruesa to fina, each relative to gruesa.
-void crecimiento(const Medida (&m)[3]) {
-    std::printf("\n(c) el mismo caso 3-D de gruesa a fina (razones respecto de gruesa)\n");
-    std::printf("    %-7s %9s %9s %9s %9s   %7s %7s %7s\n", "malla", "nodos", "segundos", "MiB",
-                "us/nodo", "nodos", "tiempo", "memoria");
-    const campo::Malla mallas[3] = {campo::Malla::gruesa, campo::Malla::media, campo::Malla::fina};
-    for (int i = 0; i < 3; ++i)
-        std::printf("    %-7s %9zu %9.2f %9.0f %9.2f   %7.2f %7.2f %7.2f\n", nombre_de(mallas[i]),
-                    m[i].nodos, m[i].segundos, m[i].mib, 1e6 * m[i].segundos / m[i].nodos,
-                    static_cast<double>(m[i].nodos) / m[0].nodos, m[i].segundos / m[0].segundos,
-                    m[i].mib / m[0].mib);
-    const double exponente = std::log(m[2].segundos / m[0].segundos) /
-                             std::log(static_cast<double>(m[2].nodos) / m[0].nodos);
-    std::printf("    el tiempo crece como nodos^%.2f\n", exponente);
+// The memory available to a new process now (MiB), from /proc/meminfo; 0 when unknown.
+double memoria_disponible_mib() {
+    std::ifstream en("/proc/meminfo");
+    for (std::string clave; en >> clave;) {
+        double kib = 0;
+        en >> kib;
+        if (clave == "MemAvailable:") return kib / 1024;
+        en.ignore(100, '\n');
+    }
+    return 0;
+}
+
+// (c) the growth from gruesa to `hasta`, each relative to gruesa; the measurement of (a) is
+// taken for its fineness. A fineness whose memory, extrapolated from the two before it, would
+// not fit in what the machine has available is not run.
+void crecimiento(campo::Malla hasta, campo::Malla de_a, const Medida& medida_a) {
+    std::printf("\n(c) el mismo caso 3-D de gruesa a %s (razones respecto de gruesa)\n",
+                nombre_de(hasta));
+    std::printf("    %-7s %9s %9s %9s %9s %9s   %7s %7s %7s\n", "malla", "nodos", "segundos",
+                "mallado", "MiB", "us/nodo", "nodos", "tiempo", "memoria");
+    // Elements per turn of a curved surface at each fineness (mallado.cpp).
+    const double por_vuelta[3] = {20, 40, 60};
+    std::vector<Medida> m;
+    for (int i = 0; i <= static_cast<int>(hasta); ++i) {
+        const auto malla = static_cast<campo::Malla>(i);
+        if (i >= 2) {
+            const double exponente = std::log(m[1].mib / m[0].mib) / std::log(2.0);
+            const double estimada = m[1].mib * std::pow(por_vuelta[i] / por_vuelta[1], exponente);
+            const double disponible = memoria_disponible_mib();
+            if (disponible > 0 && estimada > 0.8 * disponible) {
+                std::printf("    %-7s no se mide: necesitaria unos %.0f MiB y hay %.0f disponibles\n",
+                            nombre_de(malla), estimada, disponible);
+                break;
+            }
+        }
+        m.push_back(malla == de_a ? medida_a : en_hijo(malla));
+        const Medida& x = m.back();
+        std::printf("    %-7s %9zu %9.2f %9.2f %9.0f %9.2f   %7.2f %7.2f %7.2f%s\n", nombre_de(malla),
+                    x.nodos, x.segundos, x.mallado, x.mib, 1e6 * x.segundos / x.nodos,
+                    static_cast<double>(x.nodos) / m[0].nodos, x.segundos / m[0].segundos,
+                    x.mib / m[0].mib, malla == de_a ? "  (la de (a))" : "");
+    }
+    if (m.size() >= 2)
+        std::printf("    el tiempo crece como nodos^%.2f, la memoria como nodos^%.2f\n",
+                    std::log(m.back().segundos / m[0].segundos) /
+                        std::log(static_cast<double>(m.back().nodos) / m[0].nodos),
+                    std::log(m.back().mib / m[0].mib) /
+                        std::log(static_cast<double>(m.back().nodos) / m[0].nodos));
 }
 
 }  // namespace
 
+// campo-bench [MALLA [HASTA]]: (a) at MALLA (media), (c) from gruesa to HASTA (fina).
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--hijo") == 0) return hijo(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--hijo") == 0)
+        return hijo(argv[2], argc > 3 ? argv[3] : nullptr);
+    // Each line as it is measured: the whole run takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
+        const campo::Malla de_a = argc > 1 ? malla_de(argv[1]) : campo::Malla::media;
+        const campo::Malla hasta = argc > 2 ? malla_de(argv[2]) : campo::Malla::fina;
         std::printf("Banco de plovek-campo: elementos de orden 2, %u nucleos\n",
                     std::thread::hardware_concurrency());
-        Medida m[3];
-        m[1] = en_hijo(campo::Malla::media);
-        contra_getdp(m[1]);
+        const Medida a = contra_getdp(de_a);
         axisimetrica();
-        m[0] = en_hijo(campo::Malla::gruesa);
-        m[2] = en_hijo(campo::Malla::fina);
-        crecimiento(m);
+        crecimiento(hasta, de_a, a);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "campo-bench: %s\n", e.what());
         return 1;

@@ -230,9 +230,11 @@ std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& r
     const double letra = 0.018 * extension, margen = 0.15 * extension;
     const std::size_t aisladores = cadena ? cadena->tension_pu.size() : 0;
 
-    // Each insulator's share beside its cap (the part "casquete K"), right of the bodies there.
+    // Each insulator's share beside its disc (from its cap, "casquete K", one pitch down): at
+    // the height of the widest dielectric there (the shed), right of it.
     std::vector<std::pair<Plano, std::string>> etiquetas;
     for (std::size_t k = 1; k <= aisladores; ++k) {
+        const double paso = std::get<campo::Cadena>(geometria.modelo).disco.paso;
         Marco casquete;
         for (const campo::Cuerpo& cuerpo : escena.cuerpos)
             if (cuerpo.parte == "casquete " + std::to_string(k)) {
@@ -243,14 +245,14 @@ std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& r
                 }
             }
         if (casquete.vacio()) continue;
-        double derecha = casquete.x1;
+        Plano donde{casquete.x1, (casquete.z0 + casquete.z1) / 2};
         for (const campo::Cuerpo& cuerpo : escena.cuerpos) {
             const Marco m = contorno(cuerpo.forma).marco;
-            if (!m.vacio() && cuerpo.conductor.empty() && m.z1 >= casquete.z0 &&
-                m.z0 <= casquete.z1 + 0.5 * (casquete.z1 - casquete.z0))
-                derecha = std::max(derecha, m.x1);
+            if (!m.vacio() && cuerpo.conductor.empty() && m.z1 <= casquete.z1 &&
+                m.z0 >= casquete.z1 - paso && m.x1 > donde.x)
+                donde = {m.x1, (m.z0 + m.z1) / 2};
         }
-        etiquetas.push_back({{derecha + letra, casquete.z0},
+        etiquetas.push_back({{donde.x + letra, donde.z - 0.35 * letra},
                              fmt::format("{}: {:.1f} %", k, 100 * cadena->tension_pu[k - 1])});
     }
 

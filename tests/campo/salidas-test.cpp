@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "campo/campo.h"
@@ -44,10 +45,13 @@ campo::Resultado resuelto(const campo::Escena& escena, campo::Malla malla, int o
     return campo::resolver(escena, opciones);
 }
 
-class PorOrden : public testing::TestWithParam<int> {};
+// The order of the elements, and whether the sphere is solved on its section (triangles whose
+// nodes are at x = r, y = z).
+class PorMalla : public testing::TestWithParam<std::tuple<int, bool>> {};
 
-TEST_P(PorOrden, GmshLeeLaMallaConSusDosVistasYElPotencialDeLaFormaCerrada) {
-    const campo::Resultado r = resuelto(esfera(), campo::Malla::gruesa, GetParam());
+TEST_P(PorMalla, GmshLeeLaMallaConSusDosVistasYElPotencialDeLaFormaCerrada) {
+    const auto [orden, axisimetrica] = GetParam();
+    const campo::Resultado r = resuelto(esfera(axisimetrica), campo::Malla::gruesa, orden);
     ASSERT_TRUE(r.campo);
     const campo::CampoResuelto& c = *r.campo;
     const testing_support::TempDir dir;
@@ -65,8 +69,9 @@ TEST_P(PorOrden, GmshLeeLaMallaConSusDosVistasYElPotencialDeLaFormaCerrada) {
             ASSERT_EQ(xyz[3 * i + k], c.coordenadas[3 * (nodos[i] - 1) + k]) << nodos[i];
     std::vector<int> tipos;
     std::vector<std::vector<std::size_t>> etiquetas, de_elementos;
-    gmsh::model::mesh::getElements(tipos, etiquetas, de_elementos, 3);
-    ASSERT_EQ(tipos, std::vector<int>{GetParam() == 1 ? 4 : 11});
+    gmsh::model::mesh::getElements(tipos, etiquetas, de_elementos);
+    // gmsh's types: the triangle of 3 and 6 nodes, the tetrahedron of 4 and 10.
+    ASSERT_EQ(tipos, std::vector<int>{axisimetrica ? (orden == 1 ? 2 : 9) : (orden == 1 ? 4 : 11)});
     ASSERT_EQ(etiquetas[0].size(), r.malla.elementos);
     ASSERT_EQ(de_elementos[0].size(), c.elementos.size());
 
@@ -92,10 +97,13 @@ TEST_P(PorOrden, GmshLeeLaMallaConSusDosVistasYElPotencialDeLaFormaCerrada) {
     // gmsh interpolates the potential in its own elements: the closed form between the sphere
     // and the boundary (within 2 % of the sphere's potential; 8 % for linear elements, whose
     // coarse mesh is a polyhedron).
-    const double tolerancia = (GetParam() == 1 ? 0.08 : 0.02) * kv;
+    const double tolerancia = (orden == 1 ? 0.08 : 0.02) * kv;
+    using Direcciones = std::vector<std::array<double, 3>>;
+    const Direcciones direcciones =
+        axisimetrica ? Direcciones{{1, 0, 0}, {0.6, -0.8, 0}, {0.28, 0.96, 0}}
+                     : Direcciones{{1, 0, 0}, {0, -1, 0}, {0.6, 0, -0.8}, {-0.48, 0.6, -0.64}};
     for (double r_mm : {130.0, 180.0, 300.0})
-        for (const auto& [x, y, z] : std::vector<std::array<double, 3>>{
-                 {1, 0, 0}, {0, -1, 0}, {0.6, 0, -0.8}, {-0.48, 0.6, -0.64}}) {
+        for (const auto& [x, y, z] : direcciones) {
             std::vector<double> valor;
             gmsh::view::probe(vistas[0], r_mm * x, r_mm * y, r_mm * z, valor);
             ASSERT_EQ(valor.size(), 1u) << r_mm;
@@ -116,21 +124,25 @@ std::vector<double> arreglo(const std::string& vtu, const std::string& nombre) {
     return v;
 }
 
-TEST_P(PorOrden, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
-    const campo::Resultado r = resuelto(esfera(), campo::Malla::gruesa, GetParam());
+TEST_P(PorMalla, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
+    const auto [orden, axisimetrica] = GetParam();
+    const campo::Resultado r = resuelto(esfera(axisimetrica), campo::Malla::gruesa, orden);
     const campo::CampoResuelto& c = *r.campo;
     const std::string vtu = formatos::vtu_de_campo(c);
     const std::size_t nodos = c.potencial_kv.size(), celdas = r.malla.elementos;
     EXPECT_NE(vtu.find("NumberOfPoints=\"" + std::to_string(nodos) + "\" NumberOfCells=\"" +
                        std::to_string(celdas) + "\""),
               std::string::npos);
-    const std::size_t por = GetParam() == 1 ? 4 : 10;
+    const std::size_t esquinas = axisimetrica ? 3 : 4;
+    const std::size_t por = orden == 1 ? esquinas : axisimetrica ? 6 : 10;
     const std::vector<double> potencial = arreglo(vtu, "potencial (kV)");
     ASSERT_EQ(potencial, c.potencial_kv);
     ASSERT_EQ(arreglo(vtu, "campo (kV/cm)"), c.campo_kv_cm);
     const std::vector<double> tipos = arreglo(vtu, "types"), finales = arreglo(vtu, "offsets");
     const std::vector<double> conectividad = arreglo(vtu, "connectivity");
-    ASSERT_EQ(tipos, std::vector<double>(celdas, GetParam() == 1 ? 10 : 24));
+    // VTK's types: the triangle and the quadratic triangle, the tetrahedron and the quadratic one.
+    ASSERT_EQ(tipos, std::vector<double>(celdas, axisimetrica ? (orden == 1 ? 5 : 22)
+                                                              : (orden == 1 ? 10 : 24)));
     ASSERT_EQ(finales.size(), celdas);
     ASSERT_EQ(finales.back(), static_cast<double>(conectividad.size()));
     ASSERT_EQ(conectividad.size(), celdas * por);
@@ -138,22 +150,23 @@ TEST_P(PorOrden, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
     std::istringstream en(vtu.substr(vtu.find('>', vtu.find("<DataArray", puntos_desde)) + 1));
     std::vector<double> xyz(3 * nodos);
     for (double& x : xyz) ASSERT_TRUE(en >> x);
-    // Each cell's corners make a positive volume, as VTK wants them, and its edge nodes are at
-    // the middles of VTK's edges (0 1) (1 2) (2 0) (0 3) (1 3) (2 3), nearer to their own edge's
-    // middle than to any other's (the curved ones on the sphere are slightly off it).
+    // Each quadratic cell's edge nodes are at the middles of VTK's edges (0 1) (1 2) (2 0), then
+    // for a tetrahedron (0 3) (1 3) (2 3), each nearer to its own edge's middle than to any
+    // other's (the curved ones on the sphere are slightly off it).
     constexpr int aristas[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+    const int de_celda = axisimetrica ? 3 : 6;
     auto punto = [&](std::size_t celda, int k) {
         const auto n = static_cast<std::size_t>(conectividad[celda * por + k]);
         return std::array<double, 3>{xyz[3 * n], xyz[3 * n + 1], xyz[3 * n + 2]};
     };
     for (std::size_t e = 0; e < celdas; ++e) {
         ASSERT_EQ(finales[e], static_cast<double>((e + 1) * por));
-        if (por == 4) continue;
-        for (int m = 0; m < 6; ++m) {
-            const auto nodo = punto(e, 4 + m);
+        if (por == esquinas) continue;
+        for (int m = 0; m < de_celda; ++m) {
+            const auto nodo = punto(e, static_cast<int>(esquinas) + m);
             double mejor = HUGE_VAL;
             int cual = -1;
-            for (int a = 0; a < 6; ++a) {
+            for (int a = 0; a < de_celda; ++a) {
                 const auto p = punto(e, aristas[a][0]), q = punto(e, aristas[a][1]);
                 const double d = std::hypot(nodo[0] - (p[0] + q[0]) / 2, nodo[1] - (p[1] + q[1]) / 2,
                                             nodo[2] - (p[2] + q[2]) / 2);
@@ -164,7 +177,8 @@ TEST_P(PorOrden, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Orden, PorOrden, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(OrdenYSeccion, PorMalla,
+                         testing::Combine(testing::Values(1, 2), testing::Bool()));
 
 // The equipotentials of an SVG section by level (per cent), each a list of points (the
 // drawing's x and y, which is -z), and the viewBox.
@@ -230,6 +244,38 @@ TEST_P(PorDimension, LasEquipotencialesDeUnaEsferaEstanEnLosRadiosDeLaFormaCerra
     EXPECT_FALSE(s.niveles.count(0) || s.niveles.count(100) || s.niveles.count(-5));
 }
 
-INSTANTIATE_TEST_SUITE_P(Dimension, PorDimension, testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Dimension, PorDimension, testing::Bool());
+
+TEST(Seccion, CadaAisladorLlevaSuRepartoJuntoASuDiscoDeArribaAAbajo) {
+    campo::Cadena cadena;
+    cadena.aisladores = 3;
+    cadena.tension_kv = 20;
+    campo::Opciones opciones;
+    opciones.malla = campo::Malla::gruesa;
+    opciones.con_campo = true;
+    const campo::ResultadoCadena r = campo::resolver_cadena(cadena, opciones);
+    const formatos::Geometria geometria{"cadena.toml", "Tres discos", cadena, std::nullopt};
+    const std::string svg = formatos::svg_de_seccion(geometria, r.campo, &r);
+    const std::regex texto("<text x=\"([^\"]*)\" y=\"([^\"]*)\">([0-9]+): ([0-9.]+) %</text>");
+    std::vector<std::array<double, 4>> etiquetas;  // x, y, insulator, per cent
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), texto); it != std::sregex_iterator();
+         ++it)
+        etiquetas.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                             std::stod((*it)[4])});
+    ASSERT_EQ(etiquetas.size(), 3u) << svg.substr(0, 3000);
+    double suma = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(etiquetas[k][2], static_cast<double>(k + 1));
+        EXPECT_NEAR(etiquetas[k][3], 100 * r.tension_pu[k], 0.05 + 1e-9);
+        suma += etiquetas[k][3];
+        // Beside its shed, and one disc's pitch below the one before it (the drawing's y grows
+        // downwards).
+        EXPECT_GT(etiquetas[k][0], cadena.disco.diametro / 2);
+        if (k > 0) {
+            EXPECT_NEAR(etiquetas[k][1] - etiquetas[k - 1][1], cadena.disco.paso, 1e-6);
+        }
+    }
+    EXPECT_NEAR(suma, 100, 0.15);
+}
 
 }  // namespace
