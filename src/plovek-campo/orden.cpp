@@ -3,11 +3,11 @@
 #include "plovek-campo/orden.h"
 
 #include <cmath>
-#include <sstream>
 
 #include <CLI/CLI.hpp>
 
 #include "cadena/caso.h"
+#include "estudio/orden.h"
 #include "formatos/geometria.h"
 #include "formatos/numeros.h"
 
@@ -177,7 +177,6 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
 }
 
 std::string ayuda() {
-    constexpr std::size_t ancho = 79, sangria = 20;
     std::string s =
         "Uso: plovek-campo GEOMETRIA.toml [OPCIONES]\n"
         "\n"
@@ -188,22 +187,7 @@ std::string ayuda() {
         "superficie; de una cadena, el reparto de la tension, la red de capacitancias\n"
         "entre sus nudos y la escalera equivalente.\n"
         "\n";
-    for (const Opcion& op : tabla) {
-        std::string linea = "  " + std::string(op.nombre) + (op.valor.empty() ? "" : " " + std::string(op.valor));
-        linea += linea.size() < sangria ? std::string(sangria - linea.size(), ' ') : "  ";
-        bool vacia = true;
-        std::istringstream palabras{std::string(op.ayuda)};
-        for (std::string palabra; palabras >> palabra;) {
-            if (!vacia && linea.size() + 1 + palabra.size() > ancho) {
-                s += linea + "\n";
-                linea = std::string(sangria, ' ');
-                vacia = true;
-            }
-            linea += (vacia ? "" : " ") + palabra;
-            vacia = false;
-        }
-        s += linea + "\n";
-    }
+    for (const Opcion& op : tabla) s += estudio::ayuda_de_opcion(op.nombre, op.valor, op.ayuda);
     s += "\n"
          "Estado de salida: 0 si todo va bien, 1 si un archivo no se puede usar, la\n"
          "geometria no es valida o el campo no se resuelve, 2 si la orden esta mal\n"
