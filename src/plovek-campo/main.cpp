@@ -77,9 +77,15 @@ public:
 
     void etapa(campo::Etapa e) {
         cerrar_etapa();
+        std::string hechas;
+        for (int k = 0; k < static_cast<int>(e); ++k) {
+            char t[48];
+            std::snprintf(t, sizeof t, "%s%s %.2f s", hechas.empty() ? " (" : ", ", de_[k], segundos_[k]);
+            hechas += t;
+        }
         actual_ = static_cast<int>(e);
         desde_ = std::chrono::steady_clock::now();
-        mostrar(std::string(nombres_[actual_]) + "...");
+        mostrar(std::string(nombres_[actual_]) + "..." + hechas + (hechas.empty() ? "" : ")"));
     }
 
     void terminar() {
@@ -88,17 +94,18 @@ public:
         actual_ = -1;
         double total = 0;
         for (double t : segundos_) total += t;
-        mostrar(fmt("hecho en", total));
+        mostrar(final_de("hecho en", total));
         std::fputc('\n', stderr);
     }
 
 private:
     static constexpr const char* nombres_[] = {"construyendo la geometria", "mallando", "resolviendo"};
+    static constexpr const char* de_[] = {"geometria", "malla", "solucion"};
 
-    std::string fmt(const char* que, double total) const {
+    std::string final_de(const char* que, double total) const {
         char linea[160];
-        std::snprintf(linea, sizeof linea, "%s %.2f s (geometria %.2f s, malla %.2f s, solucion %.2f s)", que, total,
-                      segundos_[0], segundos_[1], segundos_[2]);
+        std::snprintf(linea, sizeof linea, "%s %.2f s (%s %.2f s, %s %.2f s, %s %.2f s)", que, total, de_[0], segundos_[0],
+                      de_[1], segundos_[1], de_[2], segundos_[2]);
         return linea;
     }
 
