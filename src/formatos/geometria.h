@@ -50,9 +50,11 @@ std::string mensaje_del_campo(const Geometria& geometria, const std::string& tex
 // voltages and potentials from the field directly, and their analysis.
 estudios::Resultado reparto_directo(const Geometria& geometria, const campo::ResultadoCadena& cadena);
 
-// One JSON object (ended by LF): conductores, maxwell_pF, potencial_kv, carga_nC,
-// campo_max_kv_cm, malla; for a string also the keys of a computed case for the direct share,
-// acoplamientos and escalera.
+// One JSON object (ended by LF): titulo, conductores, maxwell_pF, potencial_kv, carga_nC,
+// campo_max_kv_cm and campo_max_donde_mm (by conductor), partes (by name: conductor, kv_cm,
+// donde_mm), malla; for a string the keys of a computed case for the direct share come first
+// (its titulo among them), and acoplamientos ([i, j, pF]) and escalera (C, CT, CC, tension_pu,
+// desviacion_puntos) last.
 std::string json_de_campo(const Geometria& geometria, const campo::Resultado& resultado,
                           const campo::ResultadoCadena* cadena);
 
