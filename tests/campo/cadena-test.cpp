@@ -142,8 +142,8 @@ TEST(Cadena, LaRedDelCampoResueltaPorSusEcuacionesNodalesDaElRepartoDirecto) {
   EXPECT_EQ(r.campo.partes.size(), static_cast<std::size_t>(n + 1));
 }
 
-// A network of four insulators given by its partial capacitances (pF), with the couplings
-// c(1, 3) beyond neighbours that the ladder drops, as a solve of its conductors would give it.
+// A network given by its partial capacitances (pF) as a solve of its conductors would give it:
+// their Maxwell matrix and their potentials with the line at 10 kV.
 campo::Resultado resuelto(const std::vector<Acoplamiento>& red, int n) {
   campo::Resultado campo;
   for (int k = 1; k < n; ++k) campo.conductores.push_back("nudo " + std::to_string(k));
@@ -162,6 +162,7 @@ campo::Resultado resuelto(const std::vector<Acoplamiento>& red, int n) {
   return campo;
 }
 
+// Four insulators, with a coupling c(1, 3) beyond neighbours that the ladder drops.
 const std::vector<Acoplamiento> red_de_cuatro = {
     {0, 1, 40}, {0, 2, 6}, {0, 3, 5}, {0, 4, 2}, {1, 2, 30},
     {1, 3, 9},  {1, 4, 3}, {2, 3, 30}, {2, 4, 4}, {3, 4, 35}};
