@@ -216,10 +216,12 @@ std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& r
                                      : campo::escena_de(std::get<campo::Cadena>(geometria.modelo));
 
     // The bodies, dielectrics first: the conductors cut out of them are drawn over them.
+    std::vector<Contorno> contornos;
     Marco cuerpos;
     std::string dielectricos, conductores;
     for (const campo::Cuerpo& cuerpo : escena.cuerpos) {
-        const Contorno k = contorno(cuerpo.forma);
+        contornos.push_back(contorno(cuerpo.forma));
+        const Contorno& k = contornos.back();
         if (k.marco.vacio()) continue;
         cuerpos.incluir(k.marco.x0, k.marco.z0);
         cuerpos.incluir(k.marco.x1, k.marco.z1);
@@ -228,28 +230,27 @@ std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& r
     if (cuerpos.vacio()) cuerpos.incluir(0, 0, 1);
     const double extension = std::max(cuerpos.x1 - cuerpos.x0, cuerpos.z1 - cuerpos.z0);
     const double letra = 0.018 * extension, margen = 0.15 * extension;
-    const std::size_t aisladores = cadena ? cadena->tension_pu.size() : 0;
 
     // Each insulator's share beside its disc (from its cap, "casquete K", one pitch down): at
     // the height of the widest dielectric there (the shed), right of it.
     std::vector<std::pair<Plano, std::string>> etiquetas;
+    const auto* de_cadena = std::get_if<campo::Cadena>(&geometria.modelo);
+    const std::size_t aisladores = cadena && de_cadena ? cadena->tension_pu.size() : 0;
     for (std::size_t k = 1; k <= aisladores; ++k) {
-        const double paso = std::get<campo::Cadena>(geometria.modelo).disco.paso;
         Marco casquete;
-        for (const campo::Cuerpo& cuerpo : escena.cuerpos)
-            if (cuerpo.parte == "casquete " + std::to_string(k)) {
-                const Marco m = contorno(cuerpo.forma).marco;
-                if (!m.vacio()) {
-                    casquete.incluir(m.x0, m.z0);
-                    casquete.incluir(m.x1, m.z1);
-                }
+        for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
+            const Marco& m = contornos[i].marco;
+            if (escena.cuerpos[i].parte == "casquete " + std::to_string(k) && !m.vacio()) {
+                casquete.incluir(m.x0, m.z0);
+                casquete.incluir(m.x1, m.z1);
             }
+        }
         if (casquete.vacio()) continue;
         Plano donde{casquete.x1, (casquete.z0 + casquete.z1) / 2};
-        for (const campo::Cuerpo& cuerpo : escena.cuerpos) {
-            const Marco m = contorno(cuerpo.forma).marco;
-            if (!m.vacio() && cuerpo.conductor.empty() && m.z1 <= casquete.z1 &&
-                m.z0 >= casquete.z1 - paso && m.x1 > donde.x)
+        for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
+            const Marco& m = contornos[i].marco;
+            if (!m.vacio() && escena.cuerpos[i].conductor.empty() && m.z1 <= casquete.z1 &&
+                m.z0 >= casquete.z1 - de_cadena->disco.paso && m.x1 > donde.x)
                 donde = {m.x1, (m.z0 + m.z1) / 2};
         }
         etiquetas.push_back({{donde.x + letra, donde.z - 0.35 * letra},
