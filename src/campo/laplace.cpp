@@ -93,9 +93,14 @@ Unitarias resolver_en(const MallaVolumen& malla) {
   ff.shrink_to_fit();
 
   Eigen::CholmodDecomposition<Eigen::SparseMatrix<double>, Eigen::Lower> cholmod;
+  // One ordering, the approximate minimum degree: trying a nested dissection as well costs more
+  // on these meshes than the fill it saves.
+  cholmod.cholmod().nmethods = 1;
+  cholmod.cholmod().method[0].ordering = CHOLMOD_AMD;
   cholmod.compute(kff);
   if (cholmod.info() != Eigen::Success)
-    throw Rechazo("la matriz de rigidez no se factoriza (una region libre sin conductor?)");
+    throw Rechazo("la matriz de rigidez no se factoriza: una region libre sin conductor, o "
+                  "elementos degenerados en la malla");
   const Eigen::MatrixXd excitacion = -Eigen::MatrixXd(kfc.leftCols(n));
   u.libres = cholmod.solve(excitacion);
   if (cholmod.info() != Eigen::Success) throw Rechazo("la solucion del campo falla");
