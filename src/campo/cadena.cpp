@@ -4,9 +4,11 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace campo {
 namespace {
@@ -53,12 +55,12 @@ struct Trazado {
     const double z1 = tope(k) - d.casquete_alto - d.cabeza_alto;
     return {d.diametro / 2, z1 - d.faldon_espesor, z1};
   }
-  // Subtle: the shank reaches into the next cap (or the line-end fitting) by half a cap's
-  // height and halfway up its pin's top, so that the bodies of one joint are one piece.
   Seccion espiga(int k) const {
     const double z1 = tope(k) - d.casquete_alto - d.holgura;
     return {d.espiga_diametro / 2, tope(k) - d.casquete_alto - d.cabeza_alto, z1};
   }
+  // Subtle: the shank reaches into the next cap (or the line-end fitting) by half a cap's
+  // height and halfway up its pin's top, so that the bodies of one joint are one piece.
   Seccion vastago(int k) const {
     const Seccion arriba = espiga(k);
     return {d.vastago_diametro / 2, tope(k + 1) - d.casquete_alto / 2,
@@ -137,17 +139,24 @@ void comprobar(const Cadena& cadena) {
     if (c->subconductores > 1 && !(c->separacion > c->diametro))
       throw Rechazo("conductor.separacion debe ser mayor que conductor.diametro (" +
                     numero(c->diametro) + " mm), no " + numero(c->separacion));
-    double arriba = 0, ancho = 0;
-    for (const auto& [y, z] : haz(c->subconductores, c->separacion)) {
-      arriba = std::max(arriba, z);
-      ancho = std::max(ancho, std::abs(y));
+    // A subconductor crosses the axis's plane x = 0: it meets a body that turns round the axis
+    // where its circle in that plane meets the body's section there.
+    const double r = c->diametro / 2;
+    for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
+      const double z = t.tope(n + 1) - c->distancia + dz;
+      for (int k = 1; k <= n; ++k) {
+        std::vector<Seccion> secciones{t.casquete(k), t.cabeza(k), t.faldon(k)};
+        // The last pin is the line's own.
+        if (k < n) secciones.insert(secciones.end(), {t.espiga(k), t.vastago(k)});
+        for (const Seccion& s : secciones) {
+          const double lejos = std::hypot(std::max(0.0, std::abs(y) - s.radio),
+                                          std::max({0.0, s.z0 - z, z - s.z1}));
+          if (lejos <= r)
+            throw Rechazo("el conductor atraviesa el aislador " + std::to_string(k) +
+                          ": conductor.distancia es corta");
+        }
+      }
     }
-    if (c->largo <= 2 * ancho + c->diametro)
-      throw Rechazo("conductor.largo debe ser mayor que el ancho del haz");
-    const double techo = t.tope(n + 1) - c->distancia + arriba + c->diametro / 2;
-    if (techo >= t.faldon(n).z0)
-      throw Rechazo("el conductor atraviesa el aislador " + std::to_string(n) +
-                    ": conductor.distancia es corta");
   }
   for (std::size_t a = 0; a < cadena.anillos.size(); ++a) {
     const Anillo& anillo = cadena.anillos[a];
@@ -181,7 +190,9 @@ Escena escena_de(const Cadena& cadena) {
   const Disco& d = cadena.disco;
   const Trazado t{d};
   const int n = cadena.aisladores;
-  const auto de_nudo = [n](int k) { return k == 0 ? tierra : k == n ? std::string("linea") : nudo(k); };
+  const auto de_nudo = [n](int k) {
+    return k == 0 ? tierra : k == n ? std::string("linea") : nudo(k);
+  };
 
   Escena escena;
   for (int k = 1; k <= n; ++k) {
@@ -199,18 +210,24 @@ Escena escena_de(const Cadena& cadena) {
   const double radio_herraje = d.casquete_diametro / 4;
   const double abajo = cadena.conductor ? fin - cadena.conductor->distancia : fin - d.paso / 2;
   const std::string herraje_linea = "herraje de linea";
+  escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje},
+                                  "linea", 1, herraje_linea});
   escena.cuerpos.push_back(
-      Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje}, "linea", 1, herraje_linea});
-  escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
+      Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
 
   if (const auto& c = cadena.conductor) {
-    const double r = c->diametro / 2;
+    // Each subconductor in three lengths with balls at its ends: the middle half is the named
+    // part, away from the ends where the model cuts the line, whose fields are the cut's.
+    const double r = c->diametro / 2, cuarto = c->largo / 4;
     for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
       const double z = abajo + dz;
       escena.cuerpos.push_back(
-          Cuerpo{Cilindro{{-c->largo / 2, y, z}, {c->largo, 0, 0}, r}, "linea", 1, "conductor"});
-      for (double x : {-c->largo / 2, c->largo / 2})
-        escena.cuerpos.push_back(Cuerpo{Esfera{{x, y, z}, r}, "linea", 1, "conductor"});
+          Cuerpo{Cilindro{{-cuarto, y, z}, {2 * cuarto, 0, 0}, r}, "linea", 1, "conductor"});
+      for (double lado : {-1.0, 1.0}) {
+        escena.cuerpos.push_back(
+            Cuerpo{Cilindro{{lado * cuarto, y, z}, {lado * cuarto, 0, 0}, r}, "linea"});
+        escena.cuerpos.push_back(Cuerpo{Esfera{{2 * lado * cuarto, y, z}, r}, "linea"});
+      }
     }
   }
 
@@ -243,9 +260,13 @@ Escena escena_de(const Cadena& cadena) {
 }
 
 ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) {
+  return analizar_cadena(resolver(escena_de(cadena), opciones));
+}
+
+ResultadoCadena analizar_cadena(Resultado campo) {
   ResultadoCadena r;
-  r.campo = resolver(escena_de(cadena), opciones);
-  const int n = cadena.aisladores;
+  r.campo = std::move(campo);
+  const int n = static_cast<int>(r.campo.conductores.size());
   const auto& m = r.campo.maxwell_pF;
   const double linea = r.campo.potencial_kv[n - 1];
 
@@ -255,11 +276,8 @@ ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) 
   for (int k = 1; k <= n; ++k) r.tension_pu.push_back(v[k] - v[k - 1]);
 
   // The network: c(i, j) = -M(i, j) between joints, c(0, k) the row sum (the capacitance to
-  // tierra). A coupling of the wrong sign within the discretisation's noise is 0.
+  // tierra).
   std::vector<std::vector<double>> c(n + 1, std::vector<double>(n + 1, 0.0));
-  double diagonal = 0;
-  for (int k = 0; k < n; ++k) diagonal = std::max(diagonal, m[k][k]);
-  const double ruido = 1e-6 * diagonal;
   for (int i = 0; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j) {
       double valor = 0;
@@ -267,7 +285,9 @@ ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) 
         for (int k = 0; k < n; ++k) valor += m[j - 1][k];
       else
         valor = -m[i - 1][j - 1];
-      if (valor < 0 && valor >= -ruido) valor = 0;
+      const double diagonal =
+          i == 0 ? m[j - 1][j - 1] : std::min(m[i - 1][i - 1], m[j - 1][j - 1]);
+      if (valor < 0 && valor >= -ruido_acoplamiento * diagonal) valor = 0;
       if (valor < 0)
         throw Rechazo("la malla da un acoplamiento negativo (" + numero(valor) +
                       " pF) entre los nudos " + std::to_string(i) + " y " + std::to_string(j) +
@@ -295,7 +315,10 @@ ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) 
       else b[f] += r.C[k];
       b[f] += r.CC[f];
     }
-    const Eigen::VectorXd x = a.llt().solve(b);
+    const Eigen::LLT<Eigen::MatrixXd> llt(a);
+    if (llt.info() != Eigen::Success)
+      throw Rechazo("la escalera de vecinos no se resuelve: un nudo sin acoplamientos");
+    const Eigen::VectorXd x = llt.solve(b);
     for (int k = 1; k < n; ++k) ve[k] = x[k - 1];
   }
   for (int k = 1; k <= n; ++k) {

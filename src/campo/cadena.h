@@ -12,8 +12,10 @@
 
 namespace campo {
 
-// One disc; the defaults are a standard 254 x 146 disc (the manual names every key). Disc k
-// hangs with its cap on joint k-1 and its pin on joint k, the cap above.
+// One disc; the defaults are a standard 254 x 146 glass disc (the manual names every key),
+// whose own capacitance comes out near 32 pF. Disc k hangs with its cap on joint k-1 and its pin
+// on joint k, the cap above: a metal cap (a cylinder), under it a dielectric head and under that
+// the shed (cylinders), and the pin, its top in the head and its shank down into the next cap.
 struct Disco {
   double diametro = 254;  // of the shed
   double paso = 146;      // from one cap's top to the next's
@@ -30,8 +32,8 @@ struct Disco {
   double holgura = 8;
 };
 
-// The earthed cross-arm: a beam across the string's top, and the fitting from it to the first
-// cap.
+// The earthed cross-arm: a beam (a box) across the string's top, and the fitting (a rod) from
+// it to the first cap.
 struct Cruceta {
   double ancho = 300;   // along the line (x)
   double alto = 300;    // (z)
@@ -39,8 +41,9 @@ struct Cruceta {
   double herraje = 150;  // from the beam's underside to cap 1's top, vastago_diametro across
 };
 
-// The line conductor, horizontal, `distancia` below the last pin; a bundle of `subconductores`
-// (1 to 4) `separacion` apart.
+// The line conductor, horizontal, its axis (a bundle's centre) `distancia` below the end of the
+// last pin; a bundle of `subconductores` (1 to 4) `separacion` apart: two side by side across
+// the line, three in a triangle with its apex up, four in a square.
 struct ConductorLinea {
   double diametro = 30;
   double distancia = 250;
@@ -49,7 +52,9 @@ struct ConductorLinea {
   double separacion = 400;
 };
 
-// A grading ring round the string's axis, at `altura` along it from its end's fitting.
+// A grading ring round the string's axis (a torus), at `altura` along the axis from its end of
+// the string toward the string's middle: from where the last pin meets the line-end fitting, or
+// from cap 1's top.
 struct Anillo {
   enum class Lado { linea, tierra };
   Lado lado = Lado::linea;
@@ -71,10 +76,18 @@ struct Cadena {
   std::optional<double> frontera_mm;
 };
 
-// The scene of a string: conductors `nudo 1` .. `nudo n-1` (floating) and `linea` (at the
-// crest of the tension); the cross-arm, the earth-end fitting and earth-side rings are `tierra`.
-// The caps, rings, the line-end fitting and the conductor are named parts. Throws Rechazo for a
-// string that does not build (naming the bodies or the keys at fault).
+// The scene of a string hung along the z axis, cap 1's top at z = 0, the cross-arm above it,
+// the conductor below the last pin along x (the plane y = 0 holds the axis and the conductor).
+// Its conductors: `nudo 1` .. `nudo n-1` (floating: the pin of disc k with the cap of disc
+// k+1) and `linea` (at the crest of the tension: the last pin, the line-end fitting, which is a
+// rod ended by a ball at the conductor's axis or half a pitch below the last pin, the conductor
+// and the line-side rings); cap 1, the cross-arm, the earth-end fitting and earth-side rings are
+// `tierra`. Named parts: "casquete K" (cap K), "anillo K" (the rings in their order),
+// "herraje de linea" and "conductor" (the middle half of its length). Axisymmetric without
+// cross-arm and conductor. Throws Rechazo, saying why, for a string that does not build:
+// aisladores < 1, a length <= 0 (naming its key), a paso too short for the disc, parts of the
+// disc that do not nest, subconductores outside 1 to 4, a ring through a disc or the conductor,
+// a conductor through a disc.
 Escena escena_de(const Cadena& cadena);
 
 // What the field solve of a string says (n insulators, joints 0 .. n as in a network case).
@@ -98,6 +111,17 @@ struct ResultadoCadena {
   double desviacion_puntos = 0;
 };
 
+// The share, the network and the ladder of a string's field solve. A partial capacitance of the
+// wrong sign (the finite elements do not guarantee the signs of a Maxwell matrix) is the
+// discretisation's noise when it is within ruido_acoplamiento of the smaller diagonal of its
+// two joints (of its joint for joint 0): it is then 0, and the direct share, from the field,
+// stays as it is (a network solve of the couplings moves by about that fraction of the line's
+// tension); beyond that the solve is refused (Rechazo, naming the joints: a finer mesh mends it).
+inline constexpr double ruido_acoplamiento = 1e-4;
 ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones = {});
+
+// The same from a scene's solve whose conductors are those of escena_de, in its order (`nudo 1`
+// .. `nudo n-1`, then `linea` at a potential other than 0): what resolver_cadena reads of it.
+ResultadoCadena analizar_cadena(Resultado campo);
 
 }  // namespace campo

@@ -331,6 +331,9 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
     gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", vuelta);
     gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
     gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
+    // Subtle: second-order elements curved onto the surfaces of a thin layer (the dielectric
+    // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
+    if (opciones.orden == 2) gmsh::option::setNumber("Mesh.HighOrderOptimize", 1);
     if (opciones.avisar) opciones.avisar(Etapa::mallando);
     // The curves' nodes follow their size to 1e-3 (gmsh's default, 1e-9, spends a third of a
     // section's meshing there for nothing a solve can see).
