@@ -51,3 +51,29 @@ add_executable(campo-bench EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/campo.cpp)
 target_include_directories(campo-bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(campo-bench PRIVATE campo)
 target_compile_definitions(campo-bench PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
+
+# The command plovek-campo: its reading of the command line and its text report, over the
+# formats of field solves.
+if(formatos_campo)
+  add_library(plovek-campo-orden STATIC ${plovek_src}/plovek-campo/orden.cpp
+                                        ${plovek_src}/plovek-campo/texto.cpp)
+  target_include_directories(plovek-campo-orden PUBLIC ${plovek_src})
+  # The help of its options is laid out as plovek-estudio's (estudio::ayuda_de_opcion).
+  target_link_libraries(plovek-campo-orden PUBLIC formatos-campo archivos PRIVATE estudio CLI11::CLI11 plovek-cabeceras)
+  add_executable(plovek-campo ${plovek_src}/plovek-campo/main.cpp)
+  target_link_libraries(plovek-campo PRIVATE plovek-campo-orden)
+  # What gmsh keeps past its session is not the command's leak (tests/campo/fugas-gmsh.cpp).
+  if(PLOVEK_SANITIZE)
+    target_sources(plovek-campo PRIVATE ${CMAKE_SOURCE_DIR}/tests/campo/fugas-gmsh.cpp)
+  endif()
+  install(TARGETS plovek-campo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES docs/plovek-campo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(TARGET campo-tests)
+    target_link_libraries(campo-tests PRIVATE plovek-campo-orden)
+  endif()
+  # The whole runs of plovek-campo, beside those of plovek-estudio that it checks against.
+  plovek_tests(e2e-campo RUNS plovek plovek-campo plovek-estudio)
+  if(TARGET e2e-campo-tests)
+    target_link_libraries(e2e-campo-tests PRIVATE nlohmann_json::nlohmann_json)
+  endif()
+endif()

@@ -367,8 +367,26 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
     return o;
 }
 
-std::string ayuda() {
+std::string ayuda_de_opcion(std::string_view nombre, std::string_view valor, std::string_view texto) {
     constexpr std::size_t ancho = 79, sangria = 20;
+    std::string s;
+    std::string linea = "  " + std::string(nombre) + (valor.empty() ? "" : " " + std::string(valor));
+    linea += linea.size() < sangria ? std::string(sangria - linea.size(), ' ') : "  ";
+    bool vacia = true;
+    std::istringstream palabras{std::string(texto)};
+    for (std::string palabra; palabras >> palabra;) {
+        if (!vacia && linea.size() + 1 + palabra.size() > ancho) {
+            s += linea + "\n";
+            linea = std::string(sangria, ' ');
+            vacia = true;
+        }
+        linea += (vacia ? "" : " ") + palabra;
+        vacia = false;
+    }
+    return s + linea + "\n";
+}
+
+std::string ayuda() {
     std::string s =
         "Uso: plovek-estudio [CASO ...] [OPCIONES]\n"
         "\n"
@@ -385,21 +403,7 @@ std::string ayuda() {
         s += "\n";
         s += titulo;
         for (const Opcion& op : tabla) {
-            if (op.seccion != seccion) continue;
-            std::string linea = "  " + std::string(op.nombre) + (op.valor.empty() ? "" : " " + std::string(op.valor));
-            linea += linea.size() < sangria ? std::string(sangria - linea.size(), ' ') : "  ";
-            bool vacia = true;
-            std::istringstream palabras{std::string(op.ayuda)};
-            for (std::string palabra; palabras >> palabra;) {
-                if (!vacia && linea.size() + 1 + palabra.size() > ancho) {
-                    s += linea + "\n";
-                    linea = std::string(sangria, ' ');
-                    vacia = true;
-                }
-                linea += (vacia ? "" : " ") + palabra;
-                vacia = false;
-            }
-            s += linea + "\n";
+            if (op.seccion == seccion) s += ayuda_de_opcion(op.nombre, op.valor, op.ayuda);
         }
     }
     s += "\n"

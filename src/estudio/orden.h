@@ -70,4 +70,8 @@ inline constexpr std::string_view uso_linea = "Uso: plovek-estudio [CASO ...] [O
 // columns beside it.
 std::string ayuda();
 
+// The lines of one option in a command's --help: "  --name VALUE", then its help filled to 79
+// columns from column 21 (on the same line when the name leaves room).
+std::string ayuda_de_opcion(std::string_view nombre, std::string_view valor, std::string_view texto);
+
 }  // namespace estudio

@@ -67,10 +67,9 @@ Valor valor_de(const toml::node& n) {
     return v;
 }
 
-// The reason of a TOML syntax error in the system's words, from the parser's own English text
-// ("Error while parsing array: encountered end-of-file"); a reason without a Spanish wording
-// keeps the parser's text in parentheses.
-std::string en_espanol(std::string_view descripcion) {
+}  // namespace
+
+std::string razon_toml(std::string_view descripcion) {
     struct Frase {
         std::string_view ingles, espanol;
     };
@@ -159,8 +158,6 @@ std::string en_espanol(std::string_view descripcion) {
     return es;
 }
 
-}  // namespace
-
 std::string titulo_de(const std::string& archivo, std::string_view final) {
     std::string nombre = std::filesystem::path(archivo).filename().string();
     if (nombre.size() > final.size() && nombre.ends_with(final)) nombre.resize(nombre.size() - final.size());
@@ -173,7 +170,7 @@ Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& ar
         tabla = toml::parse(texto, archivo);
     } catch (const toml::parse_error& e) {
         return Rechazo{archivo, static_cast<int>(e.source().begin.line),
-                       "no es un caso TOML valido: " + en_espanol(e.description())};
+                       "no es un caso TOML valido: " + razon_toml(e.description())};
     }
     Descripcion d;
     d.procedencia = Procedencia::archivo;

@@ -16,6 +16,11 @@ namespace formatos {
 // is then one of 2 insulators whose values must be single numbers, to be resized.
 Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool sin_aisladores = false);
 
+// The reason of a TOML syntax error in the system's words, from the parser's own English text
+// ("Error while parsing array: encountered end-of-file"); a reason without a Spanish wording
+// keeps the parser's text in parentheses.
+std::string razon_toml(std::string_view descripcion);
+
 // The file's name without its folder and without `final` at its end.
 std::string titulo_de(const std::string& archivo, std::string_view final);
 

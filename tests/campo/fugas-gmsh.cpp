@@ -6,3 +6,6 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libgmsh.so\n"
          "leak:libTKernel.so\n";
 }
+
+// Nor is the tally of what was suppressed printed: a whole run's standard error stays its own.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

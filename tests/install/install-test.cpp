@@ -73,8 +73,9 @@ TEST_F(Install, TreeHoldsTheProgramTheExamplesAndTheManual) {
 
     const fs::path examples = fs::path(PLOVEK_SOURCE_DIR) / "examples";
     int count = 0;
-    for (const auto& entry : fs::directory_iterator(examples)) {
-        const fs::path installed = docs() / "examples" / entry.path().filename();
+    for (const auto& entry : fs::recursive_directory_iterator(examples)) {
+        if (entry.is_directory()) continue;
+        const fs::path installed = docs() / "examples" / fs::relative(entry.path(), examples);
         EXPECT_TRUE(fs::is_regular_file(installed)) << "[" << installed << "]";
         EXPECT_EQ(read_file(installed), read_file(entry.path())) << "[" << installed << "]";
         ++count;

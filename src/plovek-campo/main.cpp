@@ -1,0 +1,213 @@
+// plovek-campo: turns the geometry of a scene of conductors and dielectrics, or of a string of
+// insulators with its cross-arm, conductor and rings, into its Maxwell capacitance matrix,
+// potentials, charges and surface fields by a finite-element field solve; for a string, also
+// the voltage share, the network of partial capacitances between its joints and the ladder.
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archivos/archivos.h"
+#include "campo/cadena.h"
+#include "formatos/geometria.h"
+#include "plovek-campo/orden.h"
+#include "plovek-campo/texto.h"
+
+namespace {
+
+using formatos::ErrorDeUso;
+using namespace archivos;
+
+constexpr const char* programa = "plovek-campo";
+
+int uso(const ErrorDeUso& e) {
+    std::fprintf(stderr, "%s: %s%s%s\n%.*sPara mas informacion: %s --help\n", programa, e.opcion.c_str(),
+                 e.opcion.empty() ? "" : ": ", e.texto.c_str(), int(plovek_campo::uso_linea.size()),
+                 plovek_campo::uso_linea.data(), programa);
+    return 2;
+}
+
+int rechazo(const std::string& texto) {
+    std::fprintf(stderr, "%s: %s\n", programa, texto.c_str());
+    return 1;
+}
+
+int rechazo(const Rechazo& r) { return rechazo(mensaje(r)); }
+
+// Standard output with every byte of `bytes`: 0, or 1 after its failure is reported.
+int a_la_salida(const std::string& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "%s: (salida estandar): no se puede escribir: %s\n", programa, texto_de_error(errno).c_str());
+    return 1;
+}
+
+// The files to make, with the option that names each: none may be the geometry read, nor two
+// the same file, nor the file where standard output already goes, as the host tells by the file
+// each name reaches.
+std::optional<ErrorDeUso> comprobar_salidas(const plovek_campo::Orden& o) {
+    const Lugar geometria = lugar_de(o.geometria);
+    const std::optional<Lugar> estandar = lugar_de(STDOUT_FILENO);
+    std::vector<std::pair<std::string, Lugar>> vistos;
+    for (const auto& [opcion, archivo] : {std::pair{"--caso", &o.caso}, {"--campo", &o.campo}, {"--svg", &o.svg}}) {
+        if (!*archivo) continue;
+        const Lugar lugar = lugar_de(**archivo);
+        if (lugar == geometria) return ErrorDeUso{opcion, **archivo + " es la geometria que se lee"};
+        if (lugar == estandar) return ErrorDeUso{opcion, **archivo + " es adonde va la salida estandar"};
+        for (const auto& [otra, visto] : vistos) {
+            if (visto == lugar) return ErrorDeUso{opcion, otra + " y " + opcion + " nombran el mismo archivo " + **archivo};
+        }
+        vistos.emplace_back(opcion, lugar);
+    }
+    if (estandar && *estandar == geometria) return ErrorDeUso{"", "la salida estandar va a la geometria " + o.geometria + ", que se lee"};
+    return std::nullopt;
+}
+
+// The progress line of a solve on a terminal's standard error: the stage under way and the
+// time of those done, and at the end the whole time.
+class Progreso {
+public:
+    Progreso() : activo_(::isatty(STDERR_FILENO) == 1) {}
+
+    bool activo() const { return activo_; }
+
+    void etapa(campo::Etapa e) {
+        cerrar_etapa();
+        std::string hechas;
+        for (int k = 0; k < static_cast<int>(e); ++k) {
+            char t[48];
+            std::snprintf(t, sizeof t, "%s%s %.2f s", hechas.empty() ? " (" : ", ", de_[k], segundos_[k]);
+            hechas += t;
+        }
+        actual_ = static_cast<int>(e);
+        desde_ = std::chrono::steady_clock::now();
+        mostrar(std::string(nombres_[actual_]) + "..." + hechas + (hechas.empty() ? "" : ")"));
+    }
+
+    void terminar() {
+        if (actual_ < 0) return;
+        cerrar_etapa();
+        actual_ = -1;
+        double total = 0;
+        for (double t : segundos_) total += t;
+        mostrar(final_de("hecho en", total));
+        std::fputc('\n', stderr);
+    }
+
+private:
+    static constexpr const char* nombres_[] = {"construyendo la geometria", "mallando", "resolviendo"};
+    static constexpr const char* de_[] = {"geometria", "malla", "solucion"};
+
+    std::string final_de(const char* que, double total) const {
+        char linea[160];
+        std::snprintf(linea, sizeof linea, "%s %.2f s (%s %.2f s, %s %.2f s, %s %.2f s)", que, total, de_[0], segundos_[0],
+                      de_[1], segundos_[1], de_[2], segundos_[2]);
+        return linea;
+    }
+
+    void cerrar_etapa() {
+        if (actual_ < 0) return;
+        segundos_[actual_] += std::chrono::duration<double>(std::chrono::steady_clock::now() - desde_).count();
+    }
+
+    void mostrar(const std::string& texto) const {
+        std::fprintf(stderr, "\r%s: %-66s", programa, texto.c_str());
+        std::fflush(stderr);
+    }
+
+    bool activo_;
+    int actual_ = -1;
+    double segundos_[3] = {};
+    std::chrono::steady_clock::time_point desde_{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    limpiar_al_terminar();
+    auto leida = plovek_campo::leer_orden(std::vector<std::string>(argv + 1, argv + argc));
+    if (auto* e = std::get_if<ErrorDeUso>(&leida)) return uso(*e);
+    const plovek_campo::Orden& orden = std::get<plovek_campo::Orden>(leida);
+    if (orden.ayuda) return a_la_salida(plovek_campo::ayuda());
+    if (orden.version) return a_la_salida(std::string(plovek_campo::version_texto));
+    if (auto e = comprobar_salidas(orden)) return uso(*e);
+
+    auto bytes = leer_archivo(orden.geometria);
+    if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
+    auto leido = formatos::leer_geometria(std::get<std::string>(bytes), orden.geometria);
+    if (auto* r = std::get_if<Rechazo>(&leido)) return rechazo(*r);
+    formatos::Geometria& g = std::get<formatos::Geometria>(leido);
+    auto* cadena = std::get_if<campo::Cadena>(&g.modelo);
+    if (!cadena) {
+        if (orden.kv) {
+            return rechazo(Rechazo{orden.geometria, 0, "--kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv"});
+        }
+        if (orden.caso) {
+            return rechazo(Rechazo{orden.geometria, 0, "--caso: la red de capacitancias es de una cadena, y la geometria es una escena"});
+        }
+    }
+    if (orden.kv) g.tension_kv = orden.kv;
+    if (cadena && g.tension_kv) cadena->tension_kv = *g.tension_kv;
+
+    // Subtle: every file is opened before the solve, so that one that cannot be made is told
+    // before minutes of work, and none is put in place until all are written.
+    std::vector<std::pair<std::string, std::unique_ptr<Escritura>>> salidas;
+    for (const auto* archivo : {&orden.caso, &orden.campo, &orden.svg}) {
+        if (!*archivo) continue;
+        salidas.emplace_back(**archivo, std::make_unique<Escritura>(**archivo));
+        if (auto r = salidas.back().second->abrir()) return rechazo(*r);
+    }
+
+    Progreso progreso;
+    campo::Opciones opciones;
+    opciones.malla = orden.malla;
+    opciones.orden = orden.orden;
+    opciones.con_campo = orden.campo || orden.svg;
+    if (progreso.activo()) opciones.avisar = [&progreso](campo::Etapa e) { progreso.etapa(e); };
+    campo::Resultado escena;
+    std::optional<campo::ResultadoCadena> de_cadena;
+    try {
+        if (cadena) {
+            de_cadena = campo::resolver_cadena(*cadena, opciones);
+        } else {
+            escena = campo::resolver(std::get<campo::Escena>(g.modelo), opciones);
+        }
+    } catch (const campo::Rechazo& e) {
+        progreso.terminar();
+        return rechazo(formatos::mensaje_del_campo(g, e.what()));
+    } catch (const std::exception& e) {
+        progreso.terminar();
+        return rechazo(Rechazo{orden.geometria, 0, std::string("el campo no se resuelve: ") + e.what()});
+    }
+    progreso.terminar();
+    const campo::Resultado& r = de_cadena ? de_cadena->campo : escena;
+    const campo::ResultadoCadena* rc = de_cadena ? &*de_cadena : nullptr;
+
+    std::string salida;
+    try {
+        for (auto& [nombre, escritura] : salidas) {
+            std::string contenido;
+            if (orden.caso && nombre == *orden.caso) contenido = formatos::caso_de_red(g, *rc, orden.malla);
+            else if (orden.svg && nombre == *orden.svg) contenido = formatos::svg_de_seccion(g, r, rc);
+            else if (nombre.ends_with(".vtu")) contenido = formatos::vtu_de_campo(*r.campo);
+            else contenido = formatos::msh_de_campo(*r.campo);
+            escritura->escribir(contenido);
+        }
+        salida = orden.json ? formatos::json_de_campo(g, r, rc) : plovek_campo::texto_de_campo(g, r, rc, orden.malla);
+    } catch (const campo::Rechazo& e) {
+        return rechazo(Rechazo{orden.geometria, 0, e.what()});
+    }
+    // Subtle: every file is closed, which tells every failure of its writing, before any is put
+    // in place; standard output comes last, once the files are whole.
+    for (auto& s : salidas) {
+        if (auto r = s.second->cerrar()) return rechazo(*r);
+    }
+    for (auto& s : salidas) {
+        if (auto r = s.second->terminar()) return rechazo(*r);
+    }
+    return a_la_salida(salida);
+}

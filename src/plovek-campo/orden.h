@@ -1,0 +1,53 @@
+// The command line of plovek-campo: the geometry, the mesh, the tension and the results to
+// make, read through one table of the options from which --help and the manual page follow.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "campo/escena.h"
+#include "formatos/caso-opciones.h"
+
+namespace plovek_campo {
+
+struct Orden {
+    std::string geometria;
+    campo::Malla malla = campo::Malla::media;
+    int orden = 2;
+    // The line-to-earth tension of --kv, or of --kv-linea divided by the square root of 3.
+    std::optional<double> kv;
+    std::optional<std::string> caso, campo, svg;
+    bool json = false, ayuda = false, version = false;
+};
+
+// One option of the command, written once: the reader of the command line, --help and the
+// manual page follow it.
+struct Opcion {
+    std::string_view nombre;       // as typed: "--kv"
+    std::string_view valor = {};   // the value's name in --help; empty for a flag
+    std::string_view ayuda;        // what --help says of it, one paragraph
+    bool termina = false;          // --help and --version: nothing else is read
+    std::string_view excluye = {};  // an option it cannot be given with
+    // Puts one value as given ("" for a flag) where it goes in the order, or says what is
+    // wrong with it in itself; `opcion` is the option's name.
+    std::optional<formatos::ErrorDeUso> (*leer)(Orden& orden, std::string_view opcion, const std::string& valor);
+};
+
+// The options in the order --help lists them.
+std::span<const Opcion> opciones();
+
+// Reads the arguments after the program's name; a mistake names its option.
+std::variant<Orden, formatos::ErrorDeUso> leer_orden(const std::vector<std::string>& argumentos);
+
+inline constexpr std::string_view version_texto = "plovek-campo (PLOVEK) 1.0\n";
+inline constexpr std::string_view uso_linea = "Uso: plovek-campo GEOMETRIA.toml [OPCIONES]\n";
+
+// The text of --help, made from opciones(): the lines of an option's help are filled to 79
+// columns beside it.
+std::string ayuda();
+
+}  // namespace plovek_campo

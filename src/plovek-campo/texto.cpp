@@ -1,0 +1,130 @@
+// The text report of a field solve: tables of fixed columns, numbers with fixed decimals.
+#include "plovek-campo/texto.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "formatos/escritores.h"
+
+namespace plovek_campo {
+namespace {
+
+// A fixed-decimal number that never shows as "-0.000".
+std::string fijo(double x, int decimales) {
+    std::string s = fmt::format("{:.{}f}", x, decimales);
+    if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+std::string donde(const campo::Punto& p) { return fijo(p[0], 1) + ", " + fijo(p[1], 1) + ", " + fijo(p[2], 1); }
+
+void fila(std::string& s, std::string_view rotulo, const std::string& valor) {
+    s += fmt::format("{:<28}{}\n", rotulo, valor);
+}
+
+std::string de_la_malla(const campo::DatosMalla& m, campo::Malla malla) {
+    return fmt::format("{}, orden {}: {} nodos, {} elementos", formatos::nombre_de_malla(malla),
+                       m.orden, m.nodos, m.elementos);
+}
+
+// The largest fields of the named parts.
+void partes(std::string& s, const campo::Resultado& r) {
+    std::size_t ancho = 5, ancho_c = 9;
+    for (const campo::Parte& p : r.partes) {
+        ancho = std::max(ancho, p.nombre.size());
+        ancho_c = std::max(ancho_c, p.conductor.size());
+    }
+    s += fmt::format(" {:<{}}  {:<{}}  {:>15}  {}\n", "parte", ancho, "conductor", ancho_c, "campo max kV/cm",
+                     "donde x, y, z (mm)");
+    for (const campo::Parte& p : r.partes) {
+        s += fmt::format(" {:<{}}  {:<{}}  {:>15}  {}\n", p.nombre, ancho, p.conductor, ancho_c, fijo(p.maximo.kv_cm, 4),
+                         donde(p.maximo.donde));
+    }
+}
+
+std::string de_escena(const formatos::Geometria& g, const campo::Escena& escena, const campo::Resultado& r,
+                      campo::Malla malla) {
+    std::string s;
+    fila(s, "Escena:", g.titulo);
+    fila(s, "Conductores:", fmt::format("{}, y tierra: la frontera, a 0 kV", r.conductores.size()));
+    fila(s, "Malla:", de_la_malla(r.malla, malla));
+    s += "\nCapacitancias de Maxwell (pF):\n";
+    std::size_t ancho = 9;
+    for (const std::string& c : r.conductores) ancho = std::max(ancho, c.size());
+    s += fmt::format(" {:<{}}", "", ancho);
+    for (const std::string& c : r.conductores) s += fmt::format("  {:>14}", c);
+    s += "\n";
+    for (std::size_t i = 0; i < r.conductores.size(); ++i) {
+        s += fmt::format(" {:<{}}", r.conductores[i], ancho);
+        for (double c : r.maxwell_pF[i]) s += fmt::format("  {:>14}", fijo(c, 4));
+        s += "\n";
+    }
+    s += "\n";
+    s += fmt::format(" {:<{}}  {:>14}  {:>14}  {:>15}  {}\n", "conductor", ancho + 2, "potencial kV", "carga nC",
+                     "campo max kV/cm", "donde x, y, z (mm)");
+    bool flotantes = false;
+    for (std::size_t i = 0; i < r.conductores.size(); ++i) {
+        const bool flotante = !escena.conductores[i].potencial_kv;
+        flotantes = flotantes || flotante;
+        s += fmt::format(" {:<{}}{}  {:>14}  {:>14}  {:>15}  {}\n", r.conductores[i], ancho, flotante ? " *" : "  ",
+                         fijo(r.potencial_kv[i], 6), fijo(r.carga_nC[i], 6), fijo(r.campo_max[i].kv_cm, 4),
+                         donde(r.campo_max[i].donde));
+    }
+    if (flotantes) s += "* flotante: su carga neta es 0, y su potencial el que la anula\n";
+    if (!r.partes.empty()) {
+        s += "\n";
+        partes(s, r);
+    }
+    return s;
+}
+
+std::string de_cadena(const formatos::Geometria& g, const campo::Cadena& cadena, const campo::ResultadoCadena& rc,
+                      campo::Malla malla) {
+    std::string s;
+    const estudios::Resultado directo = formatos::reparto_directo(g, rc);
+    formatos::texto(s, directo, nullptr);
+    const int n = static_cast<int>(rc.tension_pu.size());
+    s += "\n";
+    fila(s, "Malla:", de_la_malla(rc.campo.malla, malla));
+
+    s += "\nRed de capacitancias parciales (pF; el nudo 0 es tierra, el nudo " + std::to_string(n) + " la linea):\n";
+    s += "   nudos              pF\n";
+    for (const auto& a : rc.acoplamientos) {
+        s += fmt::format(" {:>7}  {:>14}\n", fmt::format("{}-{}", a.i, a.j), fijo(a.pF, 6));
+    }
+
+    s += "\nEscalera de vecinos (pF) y su reparto frente al del campo:\n";
+    s += " aislador  nodos            C        CT(k)        CC(k)  escalera pu   campo pu\n";
+    int peor = 1;
+    double mayor = -1;
+    for (int k = 1; k <= n; ++k) {
+        const auto i = static_cast<std::size_t>(k - 1);
+        const std::string ct = k < n ? fijo(rc.CT[i], 6) : "", cc = k < n ? fijo(rc.CC[i], 6) : "";
+        s += fmt::format(" {:>8}  {:>5}  {:>11}  {:>11}  {:>11}  {:>11}  {:>9}\n", k, fmt::format("{}-{}", k - 1, k),
+                         fijo(rc.C[i], 6), ct, cc, fijo(rc.tension_escalera_pu[i], 6), fijo(rc.tension_pu[i], 6));
+        const double d = std::abs(rc.tension_escalera_pu[i] - rc.tension_pu[i]);
+        if (d > mayor) {
+            mayor = d;
+            peor = k;
+        }
+    }
+    s += "(CT(k) y CC(k) son los del nudo k, bajo el aislador k + 1)\n";
+    fila(s, "Desviacion de la escalera:", fmt::format("{} puntos, la mayor, en el aislador {}", fijo(rc.desviacion_puntos, 2), peor));
+
+    s += fmt::format("\nCampo maximo en la superficie, a la cresta ({} kV x raiz de 2 = {} kV):\n",
+                     fijo(cadena.tension_kv, 3), fijo(cadena.tension_kv * std::sqrt(2.0), 3));
+    partes(s, rc.campo);
+    return s;
+}
+
+}  // namespace
+
+std::string texto_de_campo(const formatos::Geometria& geometria, const campo::Resultado& resultado,
+                           const campo::ResultadoCadena* cadena, campo::Malla malla) {
+    if (cadena) return de_cadena(geometria, std::get<campo::Cadena>(geometria.modelo), *cadena, malla);
+    return de_escena(geometria, std::get<campo::Escena>(geometria.modelo), resultado, malla);
+}
+
+}  // namespace plovek_campo

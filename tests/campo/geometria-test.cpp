@@ -1,0 +1,169 @@
+// The reader of geometry files: every key of a scene and of a string lands in its value, the
+// defaults of a disc hold for the keys left out, and a refusal of the solve that names bodies
+// names their lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formatos/geometria.h"
+
+namespace {
+
+using formatos::Geometria;
+
+Geometria leida(const std::string& texto) {
+    auto g = formatos::leer_geometria(texto, "dir/g.toml");
+    if (auto* r = std::get_if<formatos::Rechazo>(&g)) {
+        ADD_FAILURE() << formatos::mensaje(*r);
+        return {};
+    }
+    return std::get<Geometria>(std::move(g));
+}
+
+const std::string escena =
+    "[escena]\n"                                                                        // 1
+    "frontera_mm = 9000\n"                                                              // 2
+    "axisimetrica = true\n"                                                             // 3
+    "[[escena.cuerpo]]\n"                                                               // 4
+    "forma = \"esfera\"\ncentro = [1, 2, 3]\nradio = 4\nconductor = \"a\"\nparte = \"punta\"\n"
+    "[[escena.cuerpo]]\n"                                                               // 10
+    "forma = \"cilindro\"\nbase = [0, 0, -5]\neje = [0, 0, 10]\nradio = 2.5\ner = 4\n"
+    "[[escena.cuerpo]]\n"                                                               // 16
+    "forma = \"caja\"\nesquina = [-1, -1, -1]\nlados = [2, 3, 4]\nconductor = \"tierra\"\n"
+    "[[escena.cuerpo]]\n"                                                               // 21
+    "forma = \"toro\"\ncentro = [0, 0, 7]\neje = [0, 0, 1]\nradio_mayor = 30\nradio_menor = 3\nconductor = \"b\"\n"
+    "[escena.conductores]\n"
+    "b = \"flotante\"\n"
+    "a = { potencial_kv = -2.5 }\n";
+
+TEST(Geometria, EveryKeyOfASceneLandsInItsValue) {
+    const Geometria g = leida(escena);
+    EXPECT_EQ(g.titulo, "g");
+    EXPECT_FALSE(g.tension_kv);
+    EXPECT_EQ(g.lineas_cuerpos, (std::vector<int>{4, 10, 16, 21}));
+    const auto& e = std::get<campo::Escena>(g.modelo);
+    EXPECT_EQ(e.frontera_mm, 9000);
+    EXPECT_TRUE(e.axisimetrica);
+    ASSERT_EQ(e.cuerpos.size(), 4u);
+    const auto& esfera = std::get<campo::Esfera>(e.cuerpos[0].forma);
+    EXPECT_EQ(esfera.centro, (campo::Punto{1, 2, 3}));
+    EXPECT_EQ(esfera.radio, 4);
+    EXPECT_EQ(e.cuerpos[0].conductor, "a");
+    EXPECT_EQ(e.cuerpos[0].parte, "punta");
+    const auto& cilindro = std::get<campo::Cilindro>(e.cuerpos[1].forma);
+    EXPECT_EQ(cilindro.base, (campo::Punto{0, 0, -5}));
+    EXPECT_EQ(cilindro.eje, (campo::Punto{0, 0, 10}));
+    EXPECT_EQ(cilindro.radio, 2.5);
+    EXPECT_EQ(e.cuerpos[1].conductor, "");
+    EXPECT_EQ(e.cuerpos[1].er, 4);
+    const auto& caja = std::get<campo::Caja>(e.cuerpos[2].forma);
+    EXPECT_EQ(caja.esquina, (campo::Punto{-1, -1, -1}));
+    EXPECT_EQ(caja.lados, (campo::Punto{2, 3, 4}));
+    EXPECT_EQ(e.cuerpos[2].conductor, "tierra");
+    const auto& toro = std::get<campo::Toro>(e.cuerpos[3].forma);
+    EXPECT_EQ(toro.centro, (campo::Punto{0, 0, 7}));
+    EXPECT_EQ(toro.radio_mayor, 30);
+    EXPECT_EQ(toro.radio_menor, 3);
+    // The conductors in the order the bodies first name them, tierra not among them.
+    ASSERT_EQ(e.conductores.size(), 2u);
+    EXPECT_EQ(e.conductores[0].nombre, "a");
+    EXPECT_EQ(e.conductores[0].potencial_kv, -2.5);
+    EXPECT_EQ(e.conductores[1].nombre, "b");
+    EXPECT_FALSE(e.conductores[1].potencial_kv);
+}
+
+TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
+    const Geometria g = leida(
+        "titulo = \"Trece\"\ntension_linea_kv = 300\n"
+        "[cadena]\naisladores = 13\npaso = 170\ner = 6\nholgura = 0\nfrontera_mm = 20000\n"
+        "casquete_diametro = 120\ncasquete_alto = 50\ncabeza_diametro = 80\ncabeza_alto = 40\nfaldon_espesor = 6\n"
+        "vastago_diametro = 16\nespiga_diametro = 44\n"
+        "[cadena.cruceta]\nancho = 100\nalto = 200\nlargo = 3000\nherraje = 150\n"
+        "[cadena.conductor]\ndiametro = 30\ndistancia = 250\nlargo = 4000\nsubconductores = 2\nseparacion = 400\n"
+        "[[cadena.anillo]]\nlado = \"linea\"\nradio = 200\ntubo = 40\naltura = 120\n"
+        "[[cadena.anillo]]\nlado = \"tierra\"\nradio = 150\ntubo = 25\n");
+    EXPECT_EQ(g.titulo, "Trece");
+    ASSERT_TRUE(g.tension_kv);
+    EXPECT_DOUBLE_EQ(*g.tension_kv, 300 / std::sqrt(3.0));
+    const auto& c = std::get<campo::Cadena>(g.modelo);
+    EXPECT_EQ(c.aisladores, 13);
+    EXPECT_DOUBLE_EQ(c.tension_kv, 300 / std::sqrt(3.0));
+    const campo::Disco defecto;
+    EXPECT_EQ(c.disco.diametro, defecto.diametro);
+    EXPECT_EQ(c.disco.casquete_diametro, 120);
+    EXPECT_EQ(c.disco.casquete_alto, 50);
+    EXPECT_EQ(c.disco.cabeza_diametro, 80);
+    EXPECT_EQ(c.disco.cabeza_alto, 40);
+    EXPECT_EQ(c.disco.faldon_espesor, 6);
+    EXPECT_EQ(c.disco.vastago_diametro, 16);
+    EXPECT_EQ(c.disco.espiga_diametro, 44);
+    EXPECT_EQ(c.disco.paso, 170);
+    EXPECT_EQ(c.disco.er, 6);
+    EXPECT_EQ(c.disco.holgura, 0);
+    EXPECT_EQ(c.frontera_mm, 20000);
+    ASSERT_TRUE(c.cruceta);
+    EXPECT_EQ(c.cruceta->ancho, 100);
+    EXPECT_EQ(c.cruceta->alto, 200);
+    EXPECT_EQ(c.cruceta->largo, 3000);
+    EXPECT_EQ(c.cruceta->herraje, 150);
+    ASSERT_TRUE(c.conductor);
+    EXPECT_EQ(c.conductor->diametro, 30);
+    EXPECT_EQ(c.conductor->distancia, 250);
+    EXPECT_EQ(c.conductor->largo, 4000);
+    EXPECT_EQ(c.conductor->subconductores, 2);
+    EXPECT_EQ(c.conductor->separacion, 400);
+    ASSERT_EQ(c.anillos.size(), 2u);
+    EXPECT_EQ(c.anillos[0].lado, campo::Anillo::Lado::linea);
+    EXPECT_EQ(c.anillos[0].radio, 200);
+    EXPECT_EQ(c.anillos[0].tubo, 40);
+    EXPECT_EQ(c.anillos[0].altura, 120);
+    EXPECT_EQ(c.anillos[1].lado, campo::Anillo::Lado::tierra);
+    EXPECT_EQ(c.anillos[1].altura, campo::Anillo{}.altura);
+}
+
+TEST(Geometria, ARefusalOfTheSolveNamesTheLinesOfTheBodiesItNames) {
+    const Geometria g = leida(escena);
+    struct Caso {
+        std::string texto, mensaje;
+    };
+    const Caso casos[] = {
+        {"el cuerpo 2 y el cuerpo 4, dielectricos, se solapan",
+         "dir/g.toml:10: el cuerpo 2 (linea 10) y el cuerpo 4 (linea 21), dielectricos, se solapan"},
+        {"el cuerpo 1 sale de la frontera", "dir/g.toml:4: el cuerpo 1 (linea 4) sale de la frontera"},
+        {"la malla falla", "dir/g.toml: la malla falla"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(formatos::mensaje_del_campo(g, c.texto), c.mensaje);
+}
+
+TEST(Geometria, ARefusalOfTheSolveOfAStringNamesTheLineOfTheFirstKeyItNamesThatTheFileGives) {
+    const Geometria g = leida(
+        "[cadena]\n"                          // 1
+        "aisladores = 3\n"                    // 2
+        "cabeza_diametro = 90\n"              // 3
+        "[cadena.conductor]\n"                // 4
+        "diametro = 30\n"                     // 5
+        "separacion = 20\n"                   // 6
+        "[[cadena.anillo]]\n"                 // 7
+        "radio = 150\n"                       // 8
+        "[[cadena.anillo]]\n"                 // 9
+        "radio = 250\n");                     // 10
+    struct Caso {
+        std::string texto;
+        int linea;
+    };
+    const Caso casos[] = {
+        {"casquete_diametro y cabeza_diametro deben ser menores que diametro (254 mm)", 3},
+        {"espiga_diametro debe ser menor que cabeza_diametro (90 mm)", 3},
+        {"conductor.separacion debe ser mayor que conductor.diametro (30 mm)", 6},
+        {"el conductor atraviesa el aislador 3", 4},
+        {"el anillo 2 atraviesa el aislador 1", 9},
+        {"el anillo 1 atraviesa el conductor", 7},
+        {"la cruceta debe ser mas ancha que el herraje", 0},
+    };
+    for (const Caso& c : casos) {
+        const std::string donde = c.linea ? "dir/g.toml:" + std::to_string(c.linea) + ": " : "dir/g.toml: ";
+        EXPECT_EQ(formatos::mensaje_del_campo(g, c.texto), donde + c.texto);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,337 @@
+// Whole runs of plovek-campo: its statuses and refusals (file, line and key), the exact text and
+// JSON of a small scene against each other and against the relations of its Maxwell matrix, the
+// files it makes written whole, and a string's network written as a case that plovek-estudio
+// solves to the share the field gave.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/child.h"
+
+namespace {
+
+using testing_support::ChildResult;
+using testing_support::TempDir;
+
+ChildResult ejecutar(const TempDir& dir, const char* programa, const std::vector<std::string>& argumentos) {
+    testing_support::ChildOptions opciones;
+    opciones.executable = programa;
+    opciones.arguments = argumentos;
+    opciones.time_limit = std::chrono::seconds(120);
+    return testing_support::run_child(dir, opciones);
+}
+
+ChildResult campo(const TempDir& dir, const std::vector<std::string>& argumentos) {
+    return ejecutar(dir, PLOVEK_CAMPO_EXE, argumentos);
+}
+
+std::string leer(const std::string& nombre) {
+    std::ifstream in(nombre, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The names in the directory, but the captured outputs.
+std::vector<std::string> archivos(const TempDir& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        const std::string n = e.path().filename().string();
+        if (n != ".stdout" && n != ".stderr") v.push_back(n);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::string con_formato(const char* formato, double x) {
+    char s[64];
+    std::snprintf(s, sizeof s, formato, x);
+    std::string t = s;
+    if (t.starts_with('-') && t.find_first_not_of("-0.") == std::string::npos) t.erase(0, 1);
+    return t;
+}
+
+std::string a_la_derecha(const std::string& s, std::size_t ancho) {
+    return s.size() < ancho ? std::string(ancho - s.size(), ' ') + s : s;
+}
+
+std::string a_la_izquierda(const std::string& s, std::size_t ancho) {
+    return s.size() < ancho ? s + std::string(ancho - s.size(), ' ') : s;
+}
+
+// A driven sphere and a floating one, 3 radii apart, in a boundary 30 radii away.
+const std::string dos_esferas =
+    "titulo = \"Dos esferas\"\n"
+    "[escena]\n"
+    "frontera_mm = 30000\n"
+    "[[escena.cuerpo]]\n"
+    "forma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 1000\nconductor = \"a\"\nparte = \"cara\"\n"
+    "[[escena.cuerpo]]\n"
+    "forma = \"esfera\"\ncentro = [3000, 0, 0]\nradio = 1000\nconductor = \"b\"\n"
+    "[escena.conductores]\n"
+    "a = { potencial_kv = 2 }\n"
+    "b = \"flotante\"\n";
+
+TEST(Campo, RefusalsNameTheFileTheLineAndTheKey) {
+    const std::string conductor =
+        "[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n";
+    const std::string potencial = "[escena.conductores]\na = { potencial_kv = 1 }\n";
+    const std::string disco =
+        "casquete_diametro = 120\ncasquete_alto = 50\ncabeza_diametro = 80\ncabeza_alto = 40\nfaldon_espesor = 6\n"
+        "vastago_diametro = 16\nholgura = 2\n";
+    struct Caso {
+        std::string geometria;
+        std::vector<std::string> opciones;
+        int estado;
+        std::string error;
+    };
+    const std::string uso = "Uso: plovek-campo GEOMETRIA.toml [OPCIONES]\nPara mas informacion: plovek-campo --help\n";
+    const Caso casos[] = {
+        {conductor + "colr = 3\n" + potencial, {}, 1, "g.toml:7: clave desconocida: escena.cuerpo.colr\n"},
+        {"[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = \"diez\"\nconductor = \"a\"\n" + potencial,
+         {}, 1, "g.toml:5: escena.cuerpo.radio debe ser un numero, no un texto\n"},
+        {"[escena]\n[[escena.cuerpo]]\nforma = \"cono\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial, {},
+         1, "g.toml:3: escena.cuerpo.forma debe ser \"esfera\", \"cilindro\", \"caja\" o \"toro\", no \"cono\"\n"},
+        {"[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial, {}, 1,
+         "g.toml:4: escena.cuerpo.centro debe ser una lista de tres numeros [x, y, z] en mm\n"},
+        {conductor + "[escena.conductores]\na = 1\n", {}, 1,
+         "g.toml:8: escena.conductores.a debe ser { potencial_kv = U } o \"flotante\", no un numero\n"},
+        {conductor, {}, 1, "g.toml:1: falta la clave escena.conductores\n"},
+        {conductor + potencial + "tierra = \"flotante\"\n", {}, 1,
+         "g.toml:9: escena.conductores.tierra: tierra es la frontera, a 0 kV: no se le da potencial\n"},
+        {"tension_kv = 10\n[cadena]\naisladores = 0\n", {}, 1, "g.toml:3: cadena.aisladores debe ser de 1 a 100, no 0\n"},
+        {"[cadena]\naisladores = 3\n" + disco + "[[cadena.anillo]]\nlado = \"arriba\"\nradio = 100\ntubo = 20\n", {}, 1,
+         "g.toml:11: cadena.anillo.lado debe ser \"linea\" o \"tierra\", no \"arriba\"\n"},
+        {"titulo = 3\n", {}, 1, "g.toml:1: titulo debe ser un texto, no un numero\n"},
+        {"x = [1,\n", {}, 1, "g.toml:1: no es una geometria TOML valida: el archivo termina dentro de una lista\n"},
+        {"", {}, 1, "g.toml: falta la tabla [escena] o [cadena]\n"},
+        // Overlapping bodies, found by the solve, named with their lines.
+        {conductor + "[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [40, 0, 0]\nradio = 10\ner = 3\n"
+                     "[[escena.cuerpo]]\nforma = \"caja\"\nesquina = [35, -5, -5]\nlados = [20, 10, 10]\ner = 2\n" + potencial,
+         {"--malla", "gruesa"}, 1,
+         "g.toml:7: el cuerpo 2 (linea 7) y el cuerpo 3 (linea 12), dielectricos, se solapan\n"},
+        // A string that does not build, refused at the line of the key at fault.
+        {"[cadena]\naisladores = 3\ncasquete_diametro = 300\n", {}, 1,
+         "g.toml:3: casquete_diametro y cabeza_diametro deben ser menores que diametro (254 mm)\n"},
+        {conductor + potencial, {"--kv", "10"}, 1,
+         "g.toml: --kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv\n"},
+        {conductor + potencial, {"--caso", "red.toml"}, 1,
+         "g.toml: --caso: la red de capacitancias es de una cadena, y la geometria es una escena\n"},
+        {conductor + potencial, {"--caso", "c.toml", "--svg", "./c.toml"}, 2, "--svg: --caso y --svg nombran el mismo archivo ./c.toml\n" + uso},
+        {conductor + potencial, {"--kv", "10", "--kv-linea", "20"}, 2,
+         "--kv-linea: --kv y --kv-linea no pueden darse a la vez\n" + uso},
+        {conductor + potencial, {"--malla", "fina", "--malla", "gruesa"}, 2, "--malla: se da mas de una vez\n" + uso},
+        {conductor + potencial, {"--campo", "f.txt"}, 2, "--campo: el archivo termina en .msh o .vtu, no \"f.txt\"\n" + uso},
+        {conductor + potencial, {"--svg", "g.toml"}, 2, "--svg: g.toml es la geometria que se lee\n" + uso},
+        {conductor + potencial, {"--tamano", "3"}, 2, "--tamano: opcion desconocida\n" + uso},
+        {conductor + potencial, {"otra.toml"}, 2, "GEOMETRIA: se da una sola geometria, no 2\n" + uso},
+    };
+    for (const Caso& c : casos) {
+        TempDir dir;
+        dir.write("g.toml", c.geometria);
+        std::vector<std::string> argumentos{"g.toml"};
+        argumentos.insert(argumentos.end(), c.opciones.begin(), c.opciones.end());
+        const auto r = campo(dir, argumentos);
+        EXPECT_EQ(r.status, c.estado) << c.geometria;
+        EXPECT_EQ(r.err, "plovek-campo: " + c.error) << c.geometria;
+        EXPECT_EQ(r.out, "") << c.geometria;
+        EXPECT_EQ(archivos(dir), std::vector<std::string>{"g.toml"}) << c.geometria;
+    }
+    TempDir dir;
+    const auto r = campo(dir, {"no-hay.toml"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "plovek-campo: no-hay.toml: no se puede leer: no existe\n");
+}
+
+TEST(Campo, HelpAndVersionEndTheRunWhateverElseIsGiven) {
+    TempDir dir;
+    const auto v = campo(dir, {"--version", "no-hay.toml", "--malla", "x"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "plovek-campo (PLOVEK) 1.0\n");
+    EXPECT_EQ(v.err, "");
+    const auto h = campo(dir, {"no-hay.toml", "--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_TRUE(h.out.starts_with("Uso: plovek-campo GEOMETRIA.toml [OPCIONES]\n\n")) << h.out;
+    EXPECT_NE(h.out.find("\n  --kv-linea KV     tension entre fases en kV, dividida por la raiz de 3\n"), std::string::npos) << h.out;
+    EXPECT_EQ(h.err, "");
+}
+
+TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
+    TempDir dir;
+    dir.write("dos.toml", dos_esferas);
+    const auto j = campo(dir, {"dos.toml", "--malla", "gruesa", "--json"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(j.err, "");
+    ASSERT_TRUE(j.out.ends_with("}\n"));
+    const auto o = nlohmann::ordered_json::parse(j.out);
+    std::vector<std::string> claves;
+    for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "conductores", "maxwell_pF", "potencial_kv", "carga_nC",
+                                                "campo_max_kv_cm", "campo_max_donde_mm", "partes", "malla"}));
+    EXPECT_EQ(o["conductores"], (nlohmann::json{"a", "b"}));
+    EXPECT_EQ(o["malla"]["orden"], 2);
+    // The floating sphere takes the potential of zero charge, -c12 / c22 of the driven one's,
+    // and the charges are the matrix times the potentials.
+    const auto& c = o["maxwell_pF"];
+    const double c11 = c[0][0], c12 = c[0][1], c21 = c[1][0], c22 = c[1][1];
+    const double va = o["potencial_kv"]["a"], vb = o["potencial_kv"]["b"];
+    EXPECT_EQ(va, 2.0);
+    EXPECT_NEAR(vb, -2 * c21 / c22, 1e-9);
+    EXPECT_NEAR(o["carga_nC"]["a"].get<double>(), c11 * va + c12 * vb, 1e-6);
+    EXPECT_NEAR(o["carga_nC"]["b"].get<double>(), 0, 1e-6);
+    // The image series (a = 1 m, d = 3 m): c11 = 127.54 pF, c12 = -43.29 pF; a coarse mesh of
+    // elements of order 2 comes within some percent.
+    EXPECT_NEAR(c11, 127.54, 0.06 * 127.54);
+    EXPECT_NEAR(c12, -43.29, 0.06 * 43.29);
+    EXPECT_NEAR(c12, c21, 1e-9 * std::abs(c12));
+
+    const auto t = campo(dir, {"dos.toml", "--malla", "gruesa"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(t.err, "");
+    const auto f4 = [](double x) { return con_formato("%.4f", x); };
+    const auto f6 = [](double x) { return con_formato("%.6f", x); };
+    const auto donde = [](const nlohmann::json& p) {
+        return con_formato("%.1f", p[0]) + ", " + con_formato("%.1f", p[1]) + ", " + con_formato("%.1f", p[2]);
+    };
+    std::string esperado =
+        "Escena:                     Dos esferas\n"
+        "Conductores:                2, y tierra: la frontera, a 0 kV\n"
+        "Malla:                      gruesa, orden 2: " +
+        std::to_string(o["malla"]["nodos"].get<int>()) + " nodos, " + std::to_string(o["malla"]["elementos"].get<int>()) +
+        " elementos\n"
+        "\n"
+        "Capacitancias de Maxwell (pF):\n"
+        "                         a               b\n"
+        " a          " + a_la_derecha(f4(c11), 14) + "  " + a_la_derecha(f4(c12), 14) + "\n" +
+        " b          " + a_la_derecha(f4(c21), 14) + "  " + a_la_derecha(f4(c22), 14) + "\n" +
+        "\n"
+        " conductor      potencial kV        carga nC  campo max kV/cm  donde x, y, z (mm)\n";
+    for (const std::string n : {"a", "b"}) {
+        esperado += " " + a_la_izquierda(n, 9) + (n == "b" ? " *" : "  ") + "  " + a_la_derecha(f6(o["potencial_kv"][n]), 14) +
+                    "  " + a_la_derecha(f6(o["carga_nC"][n]), 14) + "  " + a_la_derecha(f4(o["campo_max_kv_cm"][n]), 15) +
+                    "  " + donde(o["campo_max_donde_mm"][n]) + "\n";
+    }
+    const auto& cara = o["partes"]["cara"];
+    esperado +=
+        "* flotante: su carga neta es 0, y su potencial el que la anula\n"
+        "\n"
+        " parte  conductor  campo max kV/cm  donde x, y, z (mm)\n"
+        " cara   a          " + a_la_derecha(f4(cara["kv_cm"]), 15) + "  " + donde(cara["donde_mm"]) + "\n";
+    EXPECT_EQ(t.out, esperado);
+    // The part is the whole surface of sphere a: its field is that conductor's.
+    EXPECT_EQ(cara["kv_cm"], o["campo_max_kv_cm"]["a"]);
+}
+
+TEST(Campo, TheFilesOfTheFieldAreWrittenWholeOrNotAtAll) {
+    TempDir dir;
+    dir.write("dos.toml", dos_esferas);
+    for (const std::string nombre : {"c.msh", "c.vtu", "s.svg"}) dir.write(nombre, "antes\n");
+    const auto r =
+        campo(dir, {"dos.toml", "--malla", "gruesa", "--orden", "1", "--campo", "c.msh", "--svg", "s.svg", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto malla = nlohmann::json::parse(r.out)["malla"];
+    const std::string nodos = std::to_string(malla["nodos"].get<int>()), elementos = std::to_string(malla["elementos"].get<int>());
+    const std::string msh = leer(dir.file("c.msh")), svg = leer(dir.file("s.svg"));
+    EXPECT_TRUE(msh.starts_with("$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\n" + nodos + "\n")) << msh.substr(0, 80);
+    EXPECT_NE(msh.find("\n$Elements\n" + elementos + "\n"), std::string::npos);
+    EXPECT_TRUE(msh.ends_with("\n")) << msh.substr(msh.size() > 80 ? msh.size() - 80 : 0);
+    EXPECT_TRUE(svg.starts_with("<svg") || svg.starts_with("<?xml")) << svg.substr(0, 80);
+    EXPECT_TRUE(svg.ends_with("</svg>\n")) << svg.substr(svg.size() > 80 ? svg.size() - 80 : 0);
+    const auto v = campo(dir, {"dos.toml", "--malla", "gruesa", "--orden", "1", "--campo", "c.vtu"});
+    ASSERT_EQ(v.status, 0) << v.err;
+    const std::string vtu = leer(dir.file("c.vtu"));
+    EXPECT_TRUE(vtu.starts_with("<?xml") || vtu.starts_with("<VTKFile")) << vtu.substr(0, 80);
+    EXPECT_NE(vtu.find("<Piece NumberOfPoints=\"" + nodos + "\" NumberOfCells=\"" + elementos + "\">"), std::string::npos);
+    EXPECT_TRUE(vtu.ends_with("</VTKFile>\n")) << vtu.substr(vtu.size() > 80 ? vtu.size() - 80 : 0);
+
+    // A solve that fails leaves the files as they were, without a temporary file beside them.
+    dir.write("mal.toml",
+              "[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n"
+              "[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [5, 0, 0]\nradio = 10\nconductor = \"b\"\n"
+              "[escena.conductores]\na = { potencial_kv = 1 }\nb = { potencial_kv = 2 }\n");
+    const auto m = campo(dir, {"mal.toml", "--malla", "gruesa", "--campo", "c.msh", "--svg", "s.svg"});
+    EXPECT_EQ(m.status, 1);
+    EXPECT_EQ(m.err, "plovek-campo: mal.toml:2: el cuerpo 1 (linea 2) y el cuerpo 2 (linea 7), de conductores distintos, se solapan\n");
+    EXPECT_EQ(leer(dir.file("c.msh")), msh);
+    EXPECT_EQ(leer(dir.file("s.svg")), svg);
+    EXPECT_EQ(archivos(dir), (std::vector<std::string>{"c.msh", "c.vtu", "dos.toml", "mal.toml", "s.svg"}));
+}
+
+// Three discs of the defaults, without cross-arm or conductor: a string that turns round its
+// axis.
+const std::string tres_discos =
+    "tension_kv = 100\n"
+    "[cadena]\n"
+    "aisladores = 3\n";
+
+std::vector<double> numeros(const nlohmann::json& a) { return a.get<std::vector<double>>(); }
+
+void cerca(const std::vector<double>& a, const std::vector<double>& b, double tolerancia, const std::string& que) {
+    ASSERT_EQ(a.size(), b.size()) << que;
+    for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], tolerancia) << que << " " << k;
+}
+
+TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
+    TempDir dir;
+    dir.write("tres.toml", tres_discos);
+    // --kv overrides the geometry's tension.
+    const auto r = campo(dir, {"tres.toml", "--malla", "gruesa", "--orden", "1", "--json", "--caso", "red.toml", "--kv", "50"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto o = nlohmann::ordered_json::parse(r.out);
+    std::vector<std::string> claves;
+    for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "aisladores", "unidad", "tension_pu", "potencial_pu", "eficiencia",
+                                                "mas_solicitado", "menos_solicitado", "tension_fase_tierra_kv", "tension_kv",
+                                                "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
+                                                "campo_max_donde_mm", "partes", "malla", "acoplamientos", "escalera"}));
+    EXPECT_EQ(o["conductores"], (nlohmann::json{"nudo 1", "nudo 2", "linea"}));
+    EXPECT_EQ(o["tension_fase_tierra_kv"], 50);
+    // Every pair of the four joints.
+    EXPECT_EQ(o["acoplamientos"].size(), 6u);
+
+    const std::string caso = leer(dir.file("red.toml"));
+    EXPECT_TRUE(caso.starts_with("# La red de capacitancias parciales de la cadena de tres.toml, calculada por plovek-campo\n"
+                                 "# en la malla gruesa de " + std::to_string(o["malla"]["nodos"].get<int>()) + " nodos y " +
+                                 std::to_string(o["malla"]["elementos"].get<int>()) + " elementos de orden 1.\n"))
+        << caso;
+    EXPECT_NE(caso.find("\ntitulo = \"tres\"\nunidad = \"pF\"\naisladores = 3\ntension_kv = 50\nacoplamientos = [\n"),
+              std::string::npos)
+        << caso;
+    const auto e = ejecutar(dir, PLOVEK_ESTUDIO_EXE, {"red.toml", "--json"});
+    ASSERT_EQ(e.status, 0) << e.err;
+    const auto red = nlohmann::json::parse(e.out);
+    cerca(numeros(red["tension_pu"]), numeros(o["tension_pu"]), 1e-9, "tension_pu");
+    cerca(numeros(red["potencial_pu"]), numeros(o["potencial_pu"]), 1e-9, "potencial_pu");
+    cerca(numeros(red["tension_kv"]), numeros(o["tension_kv"]), 1e-7, "tension_kv");
+    EXPECT_NEAR(red["eficiencia"].get<double>(), o["eficiencia"].get<double>(), 1e-9);
+    EXPECT_EQ(red["mas_solicitado"]["aislador"], o["mas_solicitado"]["aislador"]);
+
+    // The ladder of neighbours, given to plovek-estudio as a ladder, gives the ladder's share;
+    // its distance from the field's is the largest difference in percentage points.
+    const auto& escalera = o["escalera"];
+    const auto lista = [](const nlohmann::json& a) {
+        std::string s = "[";
+        for (const auto& x : a) s += (s.size() > 1 ? ", " : "") + x.dump();
+        return s + "]";
+    };
+    dir.write("escalera.toml", "aisladores = 3\nC = " + lista(escalera["C"]) + "\nCT = " + lista(escalera["CT"]) +
+                                   "\nCC = " + lista(escalera["CC"]) + "\n");
+    const auto l = ejecutar(dir, PLOVEK_ESTUDIO_EXE, {"escalera.toml", "--json"});
+    ASSERT_EQ(l.status, 0) << l.err;
+    const auto de_escalera = numeros(nlohmann::json::parse(l.out)["tension_pu"]);
+    cerca(de_escalera, numeros(escalera["tension_pu"]), 1e-9, "escalera");
+    double mayor = 0;
+    for (std::size_t k = 0; k < 3; ++k) mayor = std::max(mayor, 100 * std::abs(de_escalera[k] - o["tension_pu"][k].get<double>()));
+    EXPECT_NEAR(escalera["desviacion_puntos"].get<double>(), mayor, 1e-7);
+}
+
+}  // namespace
