@@ -196,8 +196,9 @@ double ultimo_pu(const campo::Resultado& r) {
     return (v.back() - v[v.size() - 2]) / v.back();
 }
 
-// (b) the axisymmetric string in this process, against the same scene solved in 3-D.
-void axisimetrica() {
+// (b) the axisymmetric string in this process at media, against the same scene solved in 3-D
+// at the fineness m of (a).
+void axisimetrica(campo::Malla m) {
     std::printf("\n(b) 13 discos axisimetricos con anillo de linea, malla media\n");
     campo::Escena escena = campo::escena_de(cadena_13(false));
     campo::Opciones opciones = opciones_de(campo::Malla::media);
@@ -213,10 +214,10 @@ void axisimetrica() {
                 r.malla.elementos);
     escena.axisimetrica = false;
     inicio = reloj::now();
-    const campo::Resultado r3 = campo::resolver(escena, opciones_de(campo::Malla::media));
+    const campo::Resultado r3 = campo::resolver(escena, opciones_de(m));
     const double s3 = segundos_desde(inicio);
-    std::printf("    la misma escena en 3-D: %.2f s, %zu nodos; 3-D / axisimetrica = %.0f\n", s3,
-                r3.malla.nodos, s3 / s);
+    std::printf("    la misma escena en 3-D, malla %s: %.2f s, %zu nodos; 3-D / axisimetrica = %.0f\n",
+                nombre_de(m), s3, r3.malla.nodos, s3 / s);
     std::printf("    aislador de linea: %.2f %% axisimetrica, %.2f %% en 3-D\n", 100 * ultimo_pu(r),
                 100 * ultimo_pu(r3));
 }
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
         std::printf("Banco de plovek-campo: elementos de orden 2, %u nucleos\n",
                     std::thread::hardware_concurrency());
         const Medida a = contra_getdp(de_a);
-        axisimetrica();
+        axisimetrica(de_a);
         crecimiento(hasta, de_a, a);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "campo-bench: %s\n", e.what());
