@@ -43,6 +43,10 @@ if(NOT PLOVEK_GETDP)
 endif()
 if(TARGET campo-tests)
   target_sources(campo-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/campo/fugas-gmsh.cpp)
+  # The standard library's regular expressions, as the sanitizers' instrumentation inlines them,
+  # draw a false warning of uninitialised members in std::function.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/campo/salidas-test.cpp PROPERTIES
+                              COMPILE_OPTIONS -Wno-maybe-uninitialized)
   target_compile_definitions(campo-tests PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
 endif()
 
