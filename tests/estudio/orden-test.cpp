@@ -4,22 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "estudio/orden.h"
+#include "support/manual.h"
 #include "formatos/descripcion.h"
 
 namespace {
-
-std::string fuente(const std::string& nombre) {
-    std::ifstream in(std::string(PLOVEK_SOURCE_DIR) + "/" + nombre, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // "--name VALUE" of every option, or "--name" of a flag.
 std::vector<std::string> de_la_tabla() {
@@ -30,31 +23,12 @@ std::vector<std::string> de_la_tabla() {
     return v;
 }
 
-// The tags of the OPTIONS section: the line after each .TP, ".BI \-\-name " VALUE"" or
-// ".B \-\-name".
-std::vector<std::string> del_manual() {
-    const std::string texto = fuente("docs/plovek-estudio.1");
-    const std::size_t desde = texto.find("\n.SH OPTIONS\n"), hasta = texto.find("\n.SH ", desde + 1);
-    std::istringstream in(texto.substr(desde, hasta - desde));
-    std::vector<std::string> v;
-    for (std::string l; std::getline(in, l);) {
-        if (l != ".TP" || !std::getline(in, l)) continue;
-        for (std::size_t i; (i = l.find("\\-")) != std::string::npos;) l.erase(i, 1);
-        for (std::size_t i; (i = l.find('"')) != std::string::npos;) l.erase(i, 1);
-        std::istringstream palabras(l);
-        std::string macro, nombre, valor;
-        palabras >> macro >> nombre >> valor;
-        v.push_back(nombre + (valor.empty() ? "" : " " + valor));
-    }
-    return v;
-}
-
 TEST(Opciones, TheManualPageDescribesTheOptionsOfTheTableInItsOrder) {
-    EXPECT_EQ(del_manual(), de_la_tabla());
+    EXPECT_EQ(soporte::opciones_del_manual("docs/plovek-estudio.1"), de_la_tabla());
 }
 
 TEST(Opciones, TheReadmeShowsTheHelpAsTheCommandGivesIt) {
-    const std::string readme = fuente("README.md");
+    const std::string readme = soporte::fuente("README.md");
     const std::size_t aviso = readme.find("as `plovek-estudio --help` lists them");
     ASSERT_NE(aviso, std::string::npos);
     const std::size_t desde = readme.find("```\n", aviso) + 4, hasta = readme.find("```\n", desde);
