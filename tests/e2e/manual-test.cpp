@@ -65,7 +65,8 @@ void ejecutar(const std::string& linea) {
     ASSERT_FALSE(argumentos.empty());
     ASSERT_EQ(argumentos.front(), "plovek-estudio") << linea;
     TempDir dir;
-    std::filesystem::copy(std::string(PLOVEK_SOURCE_DIR) + "/examples", dir.file("examples"));
+    std::filesystem::copy(std::string(PLOVEK_SOURCE_DIR) + "/examples", dir.file("examples"),
+                          std::filesystem::copy_options::recursive);
     testing_support::ChildOptions opciones;
     opciones.executable = PLOVEK_ESTUDIO_EXE;
     opciones.arguments.assign(argumentos.begin() + 1, argumentos.end());
