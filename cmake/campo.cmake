@@ -29,13 +29,10 @@ target_link_libraries(campo PUBLIC ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRA
 # The reader of geometries and the writers of field solves.
 file(GLOB formatos_campo CONFIGURE_DEPENDS ${plovek_src}/formatos/geometria.cpp
      ${plovek_src}/formatos/campo-*.cpp)
-if(formatos_campo)
-  add_library(formatos-campo STATIC ${formatos_campo})
-  target_link_libraries(formatos-campo PUBLIC campo formatos PRIVATE plovek-cabeceras)
-  set(campo_formatos formatos-campo)
-endif()
+add_library(formatos-campo STATIC ${formatos_campo})
+target_link_libraries(formatos-campo PUBLIC campo formatos PRIVATE plovek-cabeceras)
 
-plovek_tests(campo LINK campo ${campo_formatos})
+plovek_tests(campo LINK campo formatos-campo)
 # The other solver of the tests, run on the same meshes; without it their test is skipped.
 find_program(PLOVEK_GETDP getdp)
 if(NOT PLOVEK_GETDP)
@@ -58,26 +55,24 @@ target_compile_definitions(campo-bench PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
 
 # The command plovek-campo: its reading of the command line and its text report, over the
 # formats of field solves.
-if(formatos_campo)
-  add_library(plovek-campo-orden STATIC ${plovek_src}/plovek-campo/orden.cpp
-                                        ${plovek_src}/plovek-campo/texto.cpp)
-  target_include_directories(plovek-campo-orden PUBLIC ${plovek_src})
-  # The help of its options is laid out as plovek-estudio's (estudio::ayuda_de_opcion).
-  target_link_libraries(plovek-campo-orden PUBLIC formatos-campo archivos PRIVATE estudio CLI11::CLI11 plovek-cabeceras)
-  add_executable(plovek-campo ${plovek_src}/plovek-campo/main.cpp)
-  target_link_libraries(plovek-campo PRIVATE plovek-campo-orden)
-  # What gmsh keeps past its session is not the command's leak (tests/campo/fugas-gmsh.cpp).
-  if(PLOVEK_SANITIZE)
-    target_sources(plovek-campo PRIVATE ${CMAKE_SOURCE_DIR}/tests/campo/fugas-gmsh.cpp)
-  endif()
-  install(TARGETS plovek-campo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES docs/plovek-campo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  if(TARGET campo-tests)
-    target_link_libraries(campo-tests PRIVATE plovek-campo-orden)
-  endif()
-  # The whole runs of plovek-campo, beside those of plovek-estudio that it checks against.
-  plovek_tests(e2e-campo RUNS plovek plovek-campo plovek-estudio)
-  if(TARGET e2e-campo-tests)
-    target_link_libraries(e2e-campo-tests PRIVATE nlohmann_json::nlohmann_json)
-  endif()
+add_library(plovek-campo-orden STATIC ${plovek_src}/plovek-campo/orden.cpp
+                                      ${plovek_src}/plovek-campo/texto.cpp)
+target_include_directories(plovek-campo-orden PUBLIC ${plovek_src})
+# The help of its options is laid out as plovek-estudio's (estudio::ayuda_de_opcion).
+target_link_libraries(plovek-campo-orden PUBLIC formatos-campo archivos PRIVATE estudio CLI11::CLI11 plovek-cabeceras)
+add_executable(plovek-campo ${plovek_src}/plovek-campo/main.cpp)
+target_link_libraries(plovek-campo PRIVATE plovek-campo-orden)
+# What gmsh keeps past its session is not the command's leak (tests/campo/fugas-gmsh.cpp).
+if(PLOVEK_SANITIZE)
+  target_sources(plovek-campo PRIVATE ${CMAKE_SOURCE_DIR}/tests/campo/fugas-gmsh.cpp)
+endif()
+install(TARGETS plovek-campo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/plovek-campo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET campo-tests)
+  target_link_libraries(campo-tests PRIVATE plovek-campo-orden)
+endif()
+# The whole runs of plovek-campo, beside those of plovek-estudio that it checks against.
+plovek_tests(e2e-campo RUNS plovek plovek-campo plovek-estudio)
+if(TARGET e2e-campo-tests)
+  target_link_libraries(e2e-campo-tests PRIVATE nlohmann_json::nlohmann_json)
 endif()
