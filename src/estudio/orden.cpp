@@ -24,12 +24,10 @@ std::variant<double, ErrorDeUso> tension(std::string_view opcion, const std::str
     return *kv;
 }
 
-// The tension of the line, --kv (divisor 1) or --kv-linea (divisor the square root of 3).
 Error la_tension(Orden& o, std::string_view opcion, const std::string& valor, double divisor) {
-    auto t = tension(opcion, valor);
+    auto t = tension_de_linea(opcion, valor, divisor);
     if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
-    if (auto e = cadena::defecto_de_tension(std::get<double>(t))) return ErrorDeUso{std::string(opcion), *e};
-    o.kv = std::get<double>(t) / divisor;
+    o.kv = std::get<double>(t);
     return std::nullopt;
 }
 
@@ -365,6 +363,13 @@ std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argum
     }
     if (auto e = del_conjunto(d, o)) return *e;
     return o;
+}
+
+std::variant<double, ErrorDeUso> tension_de_linea(std::string_view opcion, const std::string& valor, double divisor) {
+    auto t = tension(opcion, valor);
+    if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
+    if (auto e = cadena::defecto_de_tension(std::get<double>(t))) return ErrorDeUso{std::string(opcion), *e};
+    return std::get<double>(t) / divisor;
 }
 
 std::string ayuda_de_opcion(std::string_view nombre, std::string_view valor, std::string_view texto) {

@@ -70,6 +70,11 @@ inline constexpr std::string_view uso_linea = "Uso: plovek-estudio [CASO ...] [O
 // columns beside it.
 std::string ayuda();
 
+// The line-to-earth tension of --kv (divisor 1) or --kv-linea (divisor the square root of 3),
+// both commands' rule: a positive number of kV that a case can take.
+std::variant<double, formatos::ErrorDeUso> tension_de_linea(std::string_view opcion, const std::string& valor,
+                                                            double divisor);
+
 // The lines of one option in a command's --help: "  --name VALUE", then its help filled to 79
 // columns from column 21 (on the same line when the name leaves room).
 std::string ayuda_de_opcion(std::string_view nombre, std::string_view valor, std::string_view texto);

@@ -6,10 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cadena/caso.h"
 #include "estudio/orden.h"
 #include "formatos/geometria.h"
-#include "formatos/numeros.h"
 
 namespace plovek_campo {
 namespace {
@@ -17,14 +15,11 @@ namespace {
 using formatos::ErrorDeUso;
 using Error = std::optional<ErrorDeUso>;
 
-// The tension of the line, --kv (divisor 1) or --kv-linea (divisor the square root of 3).
+// The tension of the line, read as plovek-estudio reads it.
 Error la_tension(Orden& o, std::string_view opcion, const std::string& valor, double divisor) {
-    const auto kv = formatos::numero_de(valor);
-    if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
-        return ErrorDeUso{std::string(opcion), "espera una tension positiva en kV, no \"" + valor + "\""};
-    }
-    if (auto e = cadena::defecto_de_tension(*kv)) return ErrorDeUso{std::string(opcion), *e};
-    o.kv = *kv / divisor;
+    auto t = estudio::tension_de_linea(opcion, valor, divisor);
+    if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
+    o.kv = std::get<double>(t);
     return std::nullopt;
 }
 
