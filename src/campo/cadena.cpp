@@ -14,58 +14,55 @@ namespace campo {
 namespace {
 
 std::string numero(double x) {
-  std::string texto = std::to_string(x);
-  texto.erase(texto.find_last_not_of('0') + 1);
-  if (texto.back() == '.') texto.pop_back();
-  return texto;
+    std::string texto = std::to_string(x);
+    texto.erase(texto.find_last_not_of('0') + 1);
+    if (texto.back() == '.') texto.pop_back();
+    return texto;
 }
 
 void positivo(const std::string& clave, double valor) {
-  if (!(valor > 0)) throw Rechazo(clave + " debe ser mayor que 0, no " + numero(valor));
+    if (!(valor > 0)) throw Rechazo(clave + " debe ser mayor que 0, no " + numero(valor));
 }
 
 std::string nudo(int k) { return "nudo " + std::to_string(k); }
 
 // A body that turns round the z axis, as its section r <= radio, z0 <= z <= z1.
 struct Seccion {
-  double radio, z0, z1;
+    double radio, z0, z1;
 };
 
 // Whether a tube of radius `r` round the circle of radius `R` at height `z` (a ring) meets the
 // section.
 bool toca(const Seccion& s, double R, double z, double r) {
-  const double dr = std::max(0.0, R - s.radio);
-  const double dz = std::max({0.0, s.z0 - z, z - s.z1});
-  return std::hypot(dr, dz) <= r;
+    const double dr = std::max(0.0, R - s.radio);
+    const double dz = std::max({0.0, s.z0 - z, z - s.z1});
+    return std::hypot(dr, dz) <= r;
 }
 
 // The vertical layout of the string: disc k's cap top at tope(k) (k = 1 .. n + 1, the last the
 // line end, where the last pin ends), cap 1's top at z = 0.
 struct Trazado {
-  const Disco& d;
-  double tope(int k) const { return -(k - 1) * d.paso; }
-  Seccion casquete(int k) const {
-    return {d.casquete_diametro / 2, tope(k) - d.casquete_alto, tope(k)};
-  }
-  Seccion cabeza(int k) const {
-    const double z1 = tope(k) - d.casquete_alto;
-    return {d.cabeza_diametro / 2, z1 - d.cabeza_alto, z1};
-  }
-  Seccion faldon(int k) const {
-    const double z1 = tope(k) - d.casquete_alto - d.cabeza_alto;
-    return {d.diametro / 2, z1 - d.faldon_espesor, z1};
-  }
-  Seccion espiga(int k) const {
-    const double z1 = tope(k) - d.casquete_alto - d.holgura;
-    return {d.espiga_diametro / 2, tope(k) - d.casquete_alto - d.cabeza_alto, z1};
-  }
-  // Subtle: the shank reaches into the next cap (or the line-end fitting) by half a cap's
-  // height and halfway up its pin's top, so that the bodies of one joint are one piece.
-  Seccion vastago(int k) const {
-    const Seccion arriba = espiga(k);
-    return {d.vastago_diametro / 2, tope(k + 1) - d.casquete_alto / 2,
-            (arriba.z0 + arriba.z1) / 2};
-  }
+    const Disco& d;
+    double tope(int k) const { return -(k - 1) * d.paso; }
+    Seccion casquete(int k) const { return {d.casquete_diametro / 2, tope(k) - d.casquete_alto, tope(k)}; }
+    Seccion cabeza(int k) const {
+        const double z1 = tope(k) - d.casquete_alto;
+        return {d.cabeza_diametro / 2, z1 - d.cabeza_alto, z1};
+    }
+    Seccion faldon(int k) const {
+        const double z1 = tope(k) - d.casquete_alto - d.cabeza_alto;
+        return {d.diametro / 2, z1 - d.faldon_espesor, z1};
+    }
+    Seccion espiga(int k) const {
+        const double z1 = tope(k) - d.casquete_alto - d.holgura;
+        return {d.espiga_diametro / 2, tope(k) - d.casquete_alto - d.cabeza_alto, z1};
+    }
+    // Subtle: the shank reaches into the next cap (or the line-end fitting) by half a cap's
+    // height and halfway up its pin's top, so that the bodies of one joint are one piece.
+    Seccion vastago(int k) const {
+        const Seccion arriba = espiga(k);
+        return {d.vastago_diametro / 2, tope(k + 1) - d.casquete_alto / 2, (arriba.z0 + arriba.z1) / 2};
+    }
 };
 
 Cilindro cilindro(const Seccion& s) { return Cilindro{{0, 0, s.z0}, {0, 0, s.z1 - s.z0}, s.radio}; }
@@ -73,260 +70,235 @@ Cilindro cilindro(const Seccion& s) { return Cilindro{{0, 0, s.z0}, {0, 0, s.z1 
 // The bundle's subconductors in the plane across the line (y, z from the bundle's centre):
 // one on the axis, two side by side, three in a triangle with its apex up, four in a square.
 std::vector<std::array<double, 2>> haz(int subconductores, double separacion) {
-  const double s = separacion;
-  switch (subconductores) {
-    case 2: return {{-s / 2, 0}, {s / 2, 0}};
-    case 3: {
-      const double h = s / std::sqrt(3.0);
-      return {{0, h}, {-s / 2, -h / 2}, {s / 2, -h / 2}};
+    const double s = separacion;
+    switch (subconductores) {
+        case 2:
+            return {{-s / 2, 0}, {s / 2, 0}};
+        case 3: {
+            const double h = s / std::sqrt(3.0);
+            return {{0, h}, {-s / 2, -h / 2}, {s / 2, -h / 2}};
+        }
+        case 4:
+            return {{-s / 2, -s / 2}, {s / 2, -s / 2}, {-s / 2, s / 2}, {s / 2, s / 2}};
+        default:
+            return {{0, 0}};
     }
-    case 4: return {{-s / 2, -s / 2}, {s / 2, -s / 2}, {-s / 2, s / 2}, {s / 2, s / 2}};
-    default: return {{0, 0}};
-  }
 }
 
 void comprobar(const Cadena& cadena) {
-  if (cadena.aisladores < 1)
-    throw Rechazo("aisladores debe ser al menos 1, no " + std::to_string(cadena.aisladores));
-  const Disco& d = cadena.disco;
-  positivo("tension_kv", cadena.tension_kv);
-  positivo("diametro", d.diametro);
-  positivo("paso", d.paso);
-  if (!(d.er >= 1)) throw Rechazo("er debe ser al menos 1, no " + numero(d.er));
-  positivo("casquete_diametro", d.casquete_diametro);
-  positivo("casquete_alto", d.casquete_alto);
-  positivo("cabeza_diametro", d.cabeza_diametro);
-  positivo("cabeza_alto", d.cabeza_alto);
-  positivo("faldon_espesor", d.faldon_espesor);
-  positivo("vastago_diametro", d.vastago_diametro);
-  positivo("holgura", d.holgura);
-  if (d.casquete_diametro >= d.diametro || d.cabeza_diametro >= d.diametro)
-    throw Rechazo("casquete_diametro y cabeza_diametro deben ser menores que diametro (" +
-                  numero(d.diametro) + " mm)");
-  positivo("espiga_diametro", d.espiga_diametro);
-  if (d.espiga_diametro >= d.cabeza_diametro)
-    throw Rechazo("espiga_diametro debe ser menor que cabeza_diametro (" +
-                  numero(d.cabeza_diametro) + " mm)");
-  if (d.vastago_diametro >= d.espiga_diametro || d.vastago_diametro >= d.casquete_diametro)
-    throw Rechazo("vastago_diametro debe ser menor que espiga_diametro y casquete_diametro");
-  if (d.holgura >= d.cabeza_alto)
-    throw Rechazo("holgura debe ser menor que cabeza_alto (" + numero(d.cabeza_alto) +
-                  " mm): la espiga va dentro de la cabeza");
-  const double alto = d.casquete_alto + d.cabeza_alto + d.faldon_espesor;
-  if (d.paso <= alto)
-    throw Rechazo("el paso (" + numero(d.paso) +
-                  " mm) no deja sitio al aislador: casquete_alto, cabeza_alto y faldon_espesor "
-                  "suman " + numero(alto) + " mm");
-  if (cadena.frontera_mm) positivo("frontera_mm", *cadena.frontera_mm);
-  if (const auto& c = cadena.cruceta) {
-    positivo("cruceta.ancho", c->ancho);
-    positivo("cruceta.alto", c->alto);
-    positivo("cruceta.largo", c->largo);
-    positivo("cruceta.herraje", c->herraje);
-    if (c->ancho <= d.vastago_diametro || c->largo <= d.vastago_diametro)
-      throw Rechazo("la cruceta debe ser mas ancha que el herraje (vastago_diametro, " +
-                    numero(d.vastago_diametro) + " mm)");
-  }
-  const Trazado t{d};
-  const int n = cadena.aisladores;
-  if (const auto& c = cadena.conductor) {
-    positivo("conductor.diametro", c->diametro);
-    positivo("conductor.distancia", c->distancia);
-    positivo("conductor.largo", c->largo);
-    if (c->subconductores < 1 || c->subconductores > 4)
-      throw Rechazo("conductor.subconductores debe estar entre 1 y 4, no " +
-                    std::to_string(c->subconductores));
-    if (c->subconductores > 1 && !(c->separacion > c->diametro))
-      throw Rechazo("conductor.separacion debe ser mayor que conductor.diametro (" +
-                    numero(c->diametro) + " mm), no " + numero(c->separacion));
-    // A subconductor crosses the axis's plane x = 0: it meets a body that turns round the axis
-    // where its circle in that plane meets the body's section there.
-    const double r = c->diametro / 2;
-    for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
-      const double z = t.tope(n + 1) - c->distancia + dz;
-      for (int k = 1; k <= n; ++k) {
-        std::vector<Seccion> secciones{t.casquete(k), t.cabeza(k), t.faldon(k)};
-        // The last pin is the line's own.
-        if (k < n) secciones.insert(secciones.end(), {t.espiga(k), t.vastago(k)});
-        for (const Seccion& s : secciones) {
-          const double lejos = std::hypot(std::max(0.0, std::abs(y) - s.radio),
-                                          std::max({0.0, s.z0 - z, z - s.z1}));
-          if (lejos <= r)
-            throw Rechazo("el conductor atraviesa el aislador " + std::to_string(k) +
-                          ": conductor.distancia es corta");
-        }
-      }
+    if (cadena.aisladores < 1) throw Rechazo("aisladores debe ser al menos 1, no " + std::to_string(cadena.aisladores));
+    const Disco& d = cadena.disco;
+    positivo("tension_kv", cadena.tension_kv);
+    positivo("diametro", d.diametro);
+    positivo("paso", d.paso);
+    if (!(d.er >= 1)) throw Rechazo("er debe ser al menos 1, no " + numero(d.er));
+    positivo("casquete_diametro", d.casquete_diametro);
+    positivo("casquete_alto", d.casquete_alto);
+    positivo("cabeza_diametro", d.cabeza_diametro);
+    positivo("cabeza_alto", d.cabeza_alto);
+    positivo("faldon_espesor", d.faldon_espesor);
+    positivo("vastago_diametro", d.vastago_diametro);
+    positivo("holgura", d.holgura);
+    if (d.casquete_diametro >= d.diametro || d.cabeza_diametro >= d.diametro)
+        throw Rechazo("casquete_diametro y cabeza_diametro deben ser menores que diametro (" + numero(d.diametro) + " mm)");
+    positivo("espiga_diametro", d.espiga_diametro);
+    if (d.espiga_diametro >= d.cabeza_diametro)
+        throw Rechazo("espiga_diametro debe ser menor que cabeza_diametro (" + numero(d.cabeza_diametro) + " mm)");
+    if (d.vastago_diametro >= d.espiga_diametro || d.vastago_diametro >= d.casquete_diametro)
+        throw Rechazo("vastago_diametro debe ser menor que espiga_diametro y casquete_diametro");
+    if (d.holgura >= d.cabeza_alto)
+        throw Rechazo("holgura debe ser menor que cabeza_alto (" + numero(d.cabeza_alto) + " mm): la espiga va dentro de la cabeza");
+    const double alto = d.casquete_alto + d.cabeza_alto + d.faldon_espesor;
+    if (d.paso <= alto)
+        throw Rechazo("el paso (" + numero(d.paso) +
+                      " mm) no deja sitio al aislador: casquete_alto, cabeza_alto y faldon_espesor "
+                      "suman " +
+                      numero(alto) + " mm");
+    if (cadena.frontera_mm) positivo("frontera_mm", *cadena.frontera_mm);
+    if (const auto& c = cadena.cruceta) {
+        positivo("cruceta.ancho", c->ancho);
+        positivo("cruceta.alto", c->alto);
+        positivo("cruceta.largo", c->largo);
+        positivo("cruceta.herraje", c->herraje);
+        if (c->ancho <= d.vastago_diametro || c->largo <= d.vastago_diametro)
+            throw Rechazo("la cruceta debe ser mas ancha que el herraje (vastago_diametro, " + numero(d.vastago_diametro) + " mm)");
     }
-  }
-  for (std::size_t a = 0; a < cadena.anillos.size(); ++a) {
-    const Anillo& anillo = cadena.anillos[a];
-    const std::string nombre = "el anillo " + std::to_string(a + 1);
-    positivo("anillo.radio", anillo.radio);
-    positivo("anillo.tubo", anillo.tubo);
-    if (anillo.radio <= anillo.tubo / 2)
-      throw Rechazo(nombre + " necesita radio mayor que la mitad de tubo");
-    const double r = anillo.tubo / 2;
-    const double z =
-        anillo.lado == Anillo::Lado::linea ? t.tope(n + 1) + anillo.altura : -anillo.altura;
-    for (int k = 1; k <= n; ++k)
-      for (const Seccion& s : {t.casquete(k), t.cabeza(k), t.faldon(k), t.espiga(k),
-                                t.vastago(k)})
-        if (toca(s, anillo.radio, z, r))
-          throw Rechazo(nombre + " atraviesa el aislador " + std::to_string(k));
+    const Trazado t{d};
+    const int n = cadena.aisladores;
     if (const auto& c = cadena.conductor) {
-      const double zc = t.tope(n + 1) - c->distancia;
-      for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
-        const double lejos = std::hypot(std::max(0.0, std::abs(y) - anillo.radio), zc + dz - z);
-        if (lejos <= r + c->diametro / 2) throw Rechazo(nombre + " atraviesa el conductor");
-      }
+        positivo("conductor.diametro", c->diametro);
+        positivo("conductor.distancia", c->distancia);
+        positivo("conductor.largo", c->largo);
+        if (c->subconductores < 1 || c->subconductores > 4)
+            throw Rechazo("conductor.subconductores debe estar entre 1 y 4, no " + std::to_string(c->subconductores));
+        if (c->subconductores > 1 && !(c->separacion > c->diametro))
+            throw Rechazo("conductor.separacion debe ser mayor que conductor.diametro (" + numero(c->diametro) + " mm), no " +
+                          numero(c->separacion));
+        // A subconductor crosses the axis's plane x = 0: it meets a body that turns round the axis
+        // where its circle in that plane meets the body's section there.
+        const double r = c->diametro / 2;
+        for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
+            const double z = t.tope(n + 1) - c->distancia + dz;
+            for (int k = 1; k <= n; ++k) {
+                std::vector<Seccion> secciones{t.casquete(k), t.cabeza(k), t.faldon(k)};
+                // The last pin is the line's own.
+                if (k < n) secciones.insert(secciones.end(), {t.espiga(k), t.vastago(k)});
+                for (const Seccion& s : secciones) {
+                    const double lejos = std::hypot(std::max(0.0, std::abs(y) - s.radio), std::max({0.0, s.z0 - z, z - s.z1}));
+                    if (lejos <= r)
+                        throw Rechazo("el conductor atraviesa el aislador " + std::to_string(k) + ": conductor.distancia es corta");
+                }
+            }
+        }
     }
-  }
+    for (std::size_t a = 0; a < cadena.anillos.size(); ++a) {
+        const Anillo& anillo = cadena.anillos[a];
+        const std::string nombre = "el anillo " + std::to_string(a + 1);
+        positivo("anillo.radio", anillo.radio);
+        positivo("anillo.tubo", anillo.tubo);
+        if (anillo.radio <= anillo.tubo / 2) throw Rechazo(nombre + " necesita radio mayor que la mitad de tubo");
+        const double r = anillo.tubo / 2;
+        const double z = anillo.lado == Anillo::Lado::linea ? t.tope(n + 1) + anillo.altura : -anillo.altura;
+        for (int k = 1; k <= n; ++k)
+            for (const Seccion& s : {t.casquete(k), t.cabeza(k), t.faldon(k), t.espiga(k), t.vastago(k)})
+                if (toca(s, anillo.radio, z, r)) throw Rechazo(nombre + " atraviesa el aislador " + std::to_string(k));
+        if (const auto& c = cadena.conductor) {
+            const double zc = t.tope(n + 1) - c->distancia;
+            for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
+                const double lejos = std::hypot(std::max(0.0, std::abs(y) - anillo.radio), zc + dz - z);
+                if (lejos <= r + c->diametro / 2) throw Rechazo(nombre + " atraviesa el conductor");
+            }
+        }
+    }
 }
 
 }  // namespace
 
 Escena escena_de(const Cadena& cadena) {
-  comprobar(cadena);
-  const Disco& d = cadena.disco;
-  const Trazado t{d};
-  const int n = cadena.aisladores;
-  const auto de_nudo = [n](int k) {
-    return k == 0 ? tierra : k == n ? std::string("linea") : nudo(k);
-  };
+    comprobar(cadena);
+    const Disco& d = cadena.disco;
+    const Trazado t{d};
+    const int n = cadena.aisladores;
+    const auto de_nudo = [n](int k) { return k == 0 ? tierra : k == n ? std::string("linea") : nudo(k); };
 
-  Escena escena;
-  for (int k = 1; k <= n; ++k) {
-    escena.cuerpos.push_back(
-        Cuerpo{cilindro(t.casquete(k)), de_nudo(k - 1), 1, "casquete " + std::to_string(k)});
-    escena.cuerpos.push_back(Cuerpo{cilindro(t.cabeza(k)), "", d.er});
-    escena.cuerpos.push_back(Cuerpo{cilindro(t.faldon(k)), "", d.er});
-    escena.cuerpos.push_back(Cuerpo{cilindro(t.espiga(k)), de_nudo(k)});
-    escena.cuerpos.push_back(Cuerpo{cilindro(t.vastago(k)), de_nudo(k)});
-  }
-
-  // The line-end fitting: a socket half a cap across from the last pin's end down to the
-  // conductor's axis (half a pitch without a conductor), ended by a ball of its radius.
-  const double fin = t.tope(n + 1);
-  const double radio_herraje = d.casquete_diametro / 4;
-  const double abajo = cadena.conductor ? fin - cadena.conductor->distancia : fin - d.paso / 2;
-  const std::string herraje_linea = "herraje de linea";
-  escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje},
-                                  "linea", 1, herraje_linea});
-  escena.cuerpos.push_back(
-      Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
-
-  if (const auto& c = cadena.conductor) {
-    // Each subconductor in three lengths with balls at its ends: the middle half is the named
-    // part, away from the ends where the model cuts the line, whose fields are the cut's.
-    const double r = c->diametro / 2, cuarto = c->largo / 4;
-    for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
-      const double z = abajo + dz;
-      escena.cuerpos.push_back(
-          Cuerpo{Cilindro{{-cuarto, y, z}, {2 * cuarto, 0, 0}, r}, "linea", 1, "conductor"});
-      for (double lado : {-1.0, 1.0}) {
-        escena.cuerpos.push_back(
-            Cuerpo{Cilindro{{lado * cuarto, y, z}, {lado * cuarto, 0, 0}, r}, "linea"});
-        escena.cuerpos.push_back(Cuerpo{Esfera{{2 * lado * cuarto, y, z}, r}, "linea"});
-      }
+    Escena escena;
+    for (int k = 1; k <= n; ++k) {
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.casquete(k)), de_nudo(k - 1), 1, "casquete " + std::to_string(k)});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.cabeza(k)), "", d.er});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.faldon(k)), "", d.er});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.espiga(k)), de_nudo(k)});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.vastago(k)), de_nudo(k)});
     }
-  }
 
-  if (const auto& c = cadena.cruceta) {
-    // The earth-end fitting from inside cap 1 to inside the beam.
-    const double dentro = std::min(c->alto / 2, d.casquete_alto / 2);
-    escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, -d.casquete_alto / 2},
-                                             {0, 0, c->herraje + d.casquete_alto / 2 + dentro},
-                                             d.vastago_diametro / 2},
-                                    tierra});
-    escena.cuerpos.push_back(
-        Cuerpo{Caja{{-c->ancho / 2, -c->largo / 2, c->herraje}, {c->ancho, c->largo, c->alto}},
-               tierra});
-  }
+    // The line-end fitting: a socket half a cap across from the last pin's end down to the
+    // conductor's axis (half a pitch without a conductor), ended by a ball of its radius.
+    const double fin = t.tope(n + 1);
+    const double radio_herraje = d.casquete_diametro / 4;
+    const double abajo = cadena.conductor ? fin - cadena.conductor->distancia : fin - d.paso / 2;
+    const std::string herraje_linea = "herraje de linea";
+    escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje}, "linea", 1, herraje_linea});
+    escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
 
-  for (std::size_t a = 0; a < cadena.anillos.size(); ++a) {
-    const Anillo& anillo = cadena.anillos[a];
-    const bool linea = anillo.lado == Anillo::Lado::linea;
-    const double z = linea ? fin + anillo.altura : -anillo.altura;
-    escena.cuerpos.push_back(Cuerpo{Toro{{0, 0, z}, {0, 0, 1}, anillo.radio, anillo.tubo / 2},
-                                    linea ? "linea" : tierra, 1,
-                                    "anillo " + std::to_string(a + 1)});
-  }
+    if (const auto& c = cadena.conductor) {
+        // Each subconductor in three lengths with balls at its ends: the middle half is the named
+        // part, away from the ends where the model cuts the line, whose fields are the cut's.
+        const double r = c->diametro / 2, cuarto = c->largo / 4;
+        for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
+            const double z = abajo + dz;
+            escena.cuerpos.push_back(Cuerpo{Cilindro{{-cuarto, y, z}, {2 * cuarto, 0, 0}, r}, "linea", 1, "conductor"});
+            for (double lado : {-1.0, 1.0}) {
+                escena.cuerpos.push_back(Cuerpo{Cilindro{{lado * cuarto, y, z}, {lado * cuarto, 0, 0}, r}, "linea"});
+                escena.cuerpos.push_back(Cuerpo{Esfera{{2 * lado * cuarto, y, z}, r}, "linea"});
+            }
+        }
+    }
 
-  for (int k = 1; k < n; ++k) escena.conductores.push_back(Conductor{nudo(k), std::nullopt});
-  escena.conductores.push_back(Conductor{"linea", std::sqrt(2.0) * cadena.tension_kv});
-  escena.frontera_mm = cadena.frontera_mm;
-  escena.axisimetrica = !cadena.cruceta && !cadena.conductor;
-  return escena;
+    if (const auto& c = cadena.cruceta) {
+        // The earth-end fitting from inside cap 1 to inside the beam.
+        const double dentro = std::min(c->alto / 2, d.casquete_alto / 2);
+        escena.cuerpos.push_back(Cuerpo{
+            Cilindro{{0, 0, -d.casquete_alto / 2}, {0, 0, c->herraje + d.casquete_alto / 2 + dentro}, d.vastago_diametro / 2}, tierra});
+        escena.cuerpos.push_back(Cuerpo{Caja{{-c->ancho / 2, -c->largo / 2, c->herraje}, {c->ancho, c->largo, c->alto}}, tierra});
+    }
+
+    for (std::size_t a = 0; a < cadena.anillos.size(); ++a) {
+        const Anillo& anillo = cadena.anillos[a];
+        const bool linea = anillo.lado == Anillo::Lado::linea;
+        const double z = linea ? fin + anillo.altura : -anillo.altura;
+        escena.cuerpos.push_back(Cuerpo{Toro{{0, 0, z}, {0, 0, 1}, anillo.radio, anillo.tubo / 2}, linea ? "linea" : tierra, 1,
+                                        "anillo " + std::to_string(a + 1)});
+    }
+
+    for (int k = 1; k < n; ++k) escena.conductores.push_back(Conductor{nudo(k), std::nullopt});
+    escena.conductores.push_back(Conductor{"linea", std::sqrt(2.0) * cadena.tension_kv});
+    escena.frontera_mm = cadena.frontera_mm;
+    escena.axisimetrica = !cadena.cruceta && !cadena.conductor;
+    return escena;
 }
 
 ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) {
-  return analizar_cadena(resolver(escena_de(cadena), opciones));
+    return analizar_cadena(resolver(escena_de(cadena), opciones));
 }
 
 ResultadoCadena analizar_cadena(Resultado campo) {
-  ResultadoCadena r;
-  r.campo = std::move(campo);
-  const int n = static_cast<int>(r.campo.conductores.size());
-  const auto& m = r.campo.maxwell_pF;
-  const double linea = r.campo.potencial_kv[n - 1];
+    ResultadoCadena r;
+    r.campo = std::move(campo);
+    const int n = static_cast<int>(r.campo.conductores.size());
+    const auto& m = r.campo.maxwell_pF;
+    const double linea = r.campo.potencial_kv[n - 1];
 
-  // The joints' potentials, pu: joint 0 is tierra, joint k the conductor k - 1.
-  std::vector<double> v(n + 1, 0.0);
-  for (int k = 1; k <= n; ++k) v[k] = r.campo.potencial_kv[k - 1] / linea;
-  for (int k = 1; k <= n; ++k) r.tension_pu.push_back(v[k] - v[k - 1]);
+    // The joints' potentials, pu: joint 0 is tierra, joint k the conductor k - 1.
+    std::vector<double> v(n + 1, 0.0);
+    for (int k = 1; k <= n; ++k) v[k] = r.campo.potencial_kv[k - 1] / linea;
+    for (int k = 1; k <= n; ++k) r.tension_pu.push_back(v[k] - v[k - 1]);
 
-  // The network: c(i, j) = -M(i, j) between joints, c(0, k) the row sum (the capacitance to
-  // tierra).
-  std::vector<std::vector<double>> c(n + 1, std::vector<double>(n + 1, 0.0));
-  for (int i = 0; i <= n; ++i)
-    for (int j = i + 1; j <= n; ++j) {
-      double valor = 0;
-      if (i == 0)
-        for (int k = 0; k < n; ++k) valor += m[j - 1][k];
-      else
-        valor = -m[i - 1][j - 1];
-      const double diagonal =
-          i == 0 ? m[j - 1][j - 1] : std::min(m[i - 1][i - 1], m[j - 1][j - 1]);
-      if (valor < 0 && valor >= -ruido_acoplamiento * diagonal) valor = 0;
-      if (valor < 0)
-        throw Rechazo("la malla da un acoplamiento negativo (" + numero(valor) +
-                      " pF) entre los nudos " + std::to_string(i) + " y " + std::to_string(j) +
-                      ": pruebe una malla mas fina");
-      c[i][j] = c[j][i] = valor;
-      r.acoplamientos.push_back({i, j, valor});
-    }
+    // The network: c(i, j) = -M(i, j) between joints, c(0, k) the row sum (the capacitance to
+    // tierra).
+    std::vector<std::vector<double>> c(n + 1, std::vector<double>(n + 1, 0.0));
+    for (int i = 0; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j) {
+            double valor = 0;
+            if (i == 0)
+                for (int k = 0; k < n; ++k) valor += m[j - 1][k];
+            else valor = -m[i - 1][j - 1];
+            const double diagonal = i == 0 ? m[j - 1][j - 1] : std::min(m[i - 1][i - 1], m[j - 1][j - 1]);
+            if (valor < 0 && valor >= -ruido_acoplamiento * diagonal) valor = 0;
+            if (valor < 0)
+                throw Rechazo("la malla da un acoplamiento negativo (" + numero(valor) + " pF) entre los nudos " + std::to_string(i) +
+                              " y " + std::to_string(j) + ": pruebe una malla mas fina");
+            c[i][j] = c[j][i] = valor;
+            r.acoplamientos.push_back({i, j, valor});
+        }
 
-  // The ladder: C(1) carries c(0, 1) whole and C(n) c(n-1, n), so that CT(1) = CC(n-1) = 0.
-  for (int k = 1; k <= n; ++k) r.C.push_back(c[k - 1][k]);
-  for (int k = 1; k < n; ++k) {
-    r.CT.push_back(k == 1 ? 0.0 : c[0][k]);
-    r.CC.push_back(k == n - 1 ? 0.0 : c[k][n]);
-  }
-  std::vector<double> ve(n + 1, 0.0);
-  ve[n] = 1;
-  if (n > 1) {
-    const int libres = n - 1;
-    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(libres, libres);
-    Eigen::VectorXd b = Eigen::VectorXd::Zero(libres);
+    // The ladder: C(1) carries c(0, 1) whole and C(n) c(n-1, n), so that CT(1) = CC(n-1) = 0.
+    for (int k = 1; k <= n; ++k) r.C.push_back(c[k - 1][k]);
     for (int k = 1; k < n; ++k) {
-      const int f = k - 1;
-      a(f, f) = r.C[k - 1] + r.C[k] + r.CT[f] + r.CC[f];
-      if (k + 1 < n) a(f, f + 1) = a(f + 1, f) = -r.C[k];
-      else b[f] += r.C[k];
-      b[f] += r.CC[f];
+        r.CT.push_back(k == 1 ? 0.0 : c[0][k]);
+        r.CC.push_back(k == n - 1 ? 0.0 : c[k][n]);
     }
-    const Eigen::LLT<Eigen::MatrixXd> llt(a);
-    if (llt.info() != Eigen::Success)
-      throw Rechazo("la escalera de vecinos no se resuelve: un nudo sin acoplamientos");
-    const Eigen::VectorXd x = llt.solve(b);
-    for (int k = 1; k < n; ++k) ve[k] = x[k - 1];
-  }
-  for (int k = 1; k <= n; ++k) {
-    r.tension_escalera_pu.push_back(ve[k] - ve[k - 1]);
-    r.desviacion_puntos = std::max(
-        r.desviacion_puntos, 100 * std::abs(r.tension_escalera_pu.back() - r.tension_pu[k - 1]));
-  }
-  return r;
+    std::vector<double> ve(n + 1, 0.0);
+    ve[n] = 1;
+    if (n > 1) {
+        const int libres = n - 1;
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(libres, libres);
+        Eigen::VectorXd b = Eigen::VectorXd::Zero(libres);
+        for (int k = 1; k < n; ++k) {
+            const int f = k - 1;
+            a(f, f) = r.C[k - 1] + r.C[k] + r.CT[f] + r.CC[f];
+            if (k + 1 < n) a(f, f + 1) = a(f + 1, f) = -r.C[k];
+            else b[f] += r.C[k];
+            b[f] += r.CC[f];
+        }
+        const Eigen::LLT<Eigen::MatrixXd> llt(a);
+        if (llt.info() != Eigen::Success) throw Rechazo("la escalera de vecinos no se resuelve: un nudo sin acoplamientos");
+        const Eigen::VectorXd x = llt.solve(b);
+        for (int k = 1; k < n; ++k) ve[k] = x[k - 1];
+    }
+    for (int k = 1; k <= n; ++k) {
+        r.tension_escalera_pu.push_back(ve[k] - ve[k - 1]);
+        r.desviacion_puntos = std::max(r.desviacion_puntos, 100 * std::abs(r.tension_escalera_pu.back() - r.tension_pu[k - 1]));
+    }
+    return r;
 }
 
 }  // namespace campo

@@ -17,63 +17,63 @@ namespace campo {
 // on joint k, the cap above: a metal cap (a cylinder), under it a dielectric head and under that
 // the shed (cylinders), and the pin, its top in the head and its shank down into the next cap.
 struct Disco {
-  double diametro = 254;  // of the shed
-  double paso = 146;      // from one cap's top to the next's
-  double er = 7;          // glass 7, porcelain 6
-  double casquete_diametro = 105;
-  double casquete_alto = 55;
-  double cabeza_diametro = 85;  // the dielectric head under the cap round the pin's top
-  double cabeza_alto = 40;
-  double faldon_espesor = 15;
-  double vastago_diametro = 20;  // of the pin's shank
-  // The pin's top, cemented in the head: `espiga_diametro` across, from `holgura` of dielectric
-  // below the cap down to the head's foot.
-  double espiga_diametro = 50;
-  double holgura = 8;
+    double diametro = 254;  // of the shed
+    double paso = 146;      // from one cap's top to the next's
+    double er = 7;          // glass 7, porcelain 6
+    double casquete_diametro = 105;
+    double casquete_alto = 55;
+    double cabeza_diametro = 85;  // the dielectric head under the cap round the pin's top
+    double cabeza_alto = 40;
+    double faldon_espesor = 15;
+    double vastago_diametro = 20;  // of the pin's shank
+    // The pin's top, cemented in the head: `espiga_diametro` across, from `holgura` of dielectric
+    // below the cap down to the head's foot.
+    double espiga_diametro = 50;
+    double holgura = 8;
 };
 
 // The earthed cross-arm: a beam (a box) across the string's top, and the fitting (a rod) from
 // it to the first cap.
 struct Cruceta {
-  double ancho = 300;   // along the line (x)
-  double alto = 300;    // (z)
-  double largo = 2000;  // across the line (y), centred over the string
-  double herraje = 150;  // from the beam's underside to cap 1's top, vastago_diametro across
+    double ancho = 300;    // along the line (x)
+    double alto = 300;     // (z)
+    double largo = 2000;   // across the line (y), centred over the string
+    double herraje = 150;  // from the beam's underside to cap 1's top, vastago_diametro across
 };
 
 // The line conductor, horizontal, its axis (a bundle's centre) `distancia` below the end of the
 // last pin; a bundle of `subconductores` (1 to 4) `separacion` apart: two side by side across
 // the line, three in a triangle with its apex up, four in a square.
 struct ConductorLinea {
-  double diametro = 30;
-  double distancia = 250;
-  double largo = 4000;  // along x, centred under the string, its ends rounded
-  int subconductores = 1;
-  double separacion = 400;
+    double diametro = 30;
+    double distancia = 250;
+    double largo = 4000;  // along x, centred under the string, its ends rounded
+    int subconductores = 1;
+    double separacion = 400;
 };
 
 // A grading ring round the string's axis (a torus), at `altura` along the axis from its end of
 // the string toward the string's middle: from where the last pin meets the line-end fitting, or
 // from cap 1's top.
 struct Anillo {
-  enum class Lado { linea, tierra };
-  Lado lado = Lado::linea;
-  double radio = 200;  // to the tube's centre
-  double tubo = 50;    // the tube's diameter
-  double altura = 150;
+    enum class Lado { linea, tierra };
+    Lado lado = Lado::linea;
+    double radio = 200;  // to the tube's centre
+    double tubo = 50;    // the tube's diameter
+    double altura = 150;
 };
 
 // A string: without cruceta and conductor it turns round its axis and is solved as an
 // axisymmetric scene. `tension_kv` is the line-to-earth tension (rms): the fields are at its
 // crest, sqrt(2) U.
 struct Cadena {
-  int aisladores = 0;
-  Disco disco;
-  std::optional<Cruceta> cruceta;
-  std::optional<ConductorLinea> conductor;
-  std::vector<Anillo> anillos;
-  double tension_kv = 1;
-  std::optional<double> frontera_mm;
+    int aisladores = 0;
+    Disco disco;
+    std::optional<Cruceta> cruceta;
+    std::optional<ConductorLinea> conductor;
+    std::vector<Anillo> anillos;
+    double tension_kv = 1;
+    std::optional<double> frontera_mm;
 };
 
 // The scene of a string hung along the z axis, cap 1's top at z = 0, the cross-arm above it,
@@ -92,23 +92,23 @@ Escena escena_de(const Cadena& cadena);
 
 // What the field solve of a string says (n insulators, joints 0 .. n as in a network case).
 struct ResultadoCadena {
-  Resultado campo;  // of the scene
-  // The voltage of each insulator from the field directly, pu of the line-to-earth tension.
-  std::vector<double> tension_pu;
-  // The network: every partial capacitance (pF) between joints i < j, in the order i, then j;
-  // joint 0 carries tierra (remote earth included), joint n the line.
-  struct Acoplamiento {
-    int i = 0;
-    int j = 0;
-    double pF = 0;
-  };
-  std::vector<Acoplamiento> acoplamientos;
-  // The ladder of neighbours only: C(k) = c(k-1, k), CT(k) = c(0, k), CC(k) = c(k, n) (pF;
-  // CT and CC over the inner joints), its voltages (pu), and the largest distance of those
-  // from the direct ones, percentage points.
-  std::vector<double> C, CT, CC;
-  std::vector<double> tension_escalera_pu;
-  double desviacion_puntos = 0;
+    Resultado campo;  // of the scene
+    // The voltage of each insulator from the field directly, pu of the line-to-earth tension.
+    std::vector<double> tension_pu;
+    // The network: every partial capacitance (pF) between joints i < j, in the order i, then j;
+    // joint 0 carries tierra (remote earth included), joint n the line.
+    struct Acoplamiento {
+        int i = 0;
+        int j = 0;
+        double pF = 0;
+    };
+    std::vector<Acoplamiento> acoplamientos;
+    // The ladder of neighbours only: C(k) = c(k-1, k), CT(k) = c(0, k), CC(k) = c(k, n) (pF;
+    // CT and CC over the inner joints), its voltages (pu), and the largest distance of those
+    // from the direct ones, percentage points.
+    std::vector<double> C, CT, CC;
+    std::vector<double> tension_escalera_pu;
+    double desviacion_puntos = 0;
 };
 
 // The share, the network and the ladder of a string's field solve. A partial capacitance of the

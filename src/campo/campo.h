@@ -12,17 +12,17 @@
 namespace campo {
 
 struct DatosMalla {
-  std::size_t nodos = 0;
-  std::size_t elementos = 0;  // tetrahedra (triangles of a section) outside the conductors
-  int orden = 0;
-  double segundos = 0;  // building, meshing and solving
+    std::size_t nodos = 0;
+    std::size_t elementos = 0;  // tetrahedra (triangles of a section) outside the conductors
+    int orden = 0;
+    double segundos = 0;  // building, meshing and solving
 };
 
 // A named part of a conductor's surface (Cuerpo::parte), in the order the bodies first name it.
 struct Parte {
-  std::string nombre;
-  std::string conductor;
-  Maximo maximo;
+    std::string nombre;
+    std::string conductor;
+    Maximo maximo;
 };
 
 // The solved field for the writers of fields and sections: the mesh's nodes (mm: x, y, z; for
@@ -30,13 +30,13 @@ struct Parte {
 // section, of `nodos_por_elemento` nodes each in gmsh's order, the space outside the conductors
 // only), each node's potential (kV) and each element's field magnitude at its centroid (kV/cm).
 struct CampoResuelto {
-  int dimension = 3;
-  int orden = 1;
-  int nodos_por_elemento = 4;
-  std::vector<double> coordenadas;
-  std::vector<int> elementos;
-  std::vector<double> potencial_kv;
-  std::vector<double> campo_kv_cm;
+    int dimension = 3;
+    int orden = 1;
+    int nodos_por_elemento = 4;
+    std::vector<double> coordenadas;
+    std::vector<int> elementos;
+    std::vector<double> potencial_kv;
+    std::vector<double> campo_kv_cm;
 };
 
 // By conductor, in the order of Escena::conductores (`tierra`, the reference, is not among
@@ -46,14 +46,14 @@ struct CampoResuelto {
 // surface at those potentials, with where it is; the named parts' largest fields; the
 // solved field when Opciones::con_campo asks for it.
 struct Resultado {
-  std::vector<std::string> conductores;
-  std::vector<std::vector<double>> maxwell_pF;
-  std::vector<double> potencial_kv;
-  std::vector<double> carga_nC;
-  std::vector<Maximo> campo_max;
-  std::vector<Parte> partes;
-  DatosMalla malla;
-  std::shared_ptr<const CampoResuelto> campo;
+    std::vector<std::string> conductores;
+    std::vector<std::vector<double>> maxwell_pF;
+    std::vector<double> potencial_kv;
+    std::vector<double> carga_nC;
+    std::vector<Maximo> campo_max;
+    std::vector<Parte> partes;
+    DatosMalla malla;
+    std::shared_ptr<const CampoResuelto> campo;
 };
 
 // Meshes the scene (mallar), solves one factorisation for every conductor's unit excitation and

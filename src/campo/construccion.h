@@ -15,10 +15,10 @@ namespace campo::detalle {
 // the scene's order, each body's extent (mm: the largest side of its 3-D bounding box), and
 // the boundary's entity and radius.
 struct Construccion {
-  std::vector<int> cuerpos;
-  std::vector<double> extension;
-  int frontera = -1;
-  double radio = 0;
+    std::vector<int> cuerpos;
+    std::vector<double> extension;
+    int frontera = -1;
+    double radio = 0;
 };
 
 // "el cuerpo N", N from 1: how refusals name the scene's body i.
@@ -32,7 +32,6 @@ void comprobar_forma(const Forma& forma);
 // `construir` build in a new model (it may throw Rechazo) and meshes the space outside the
 // conductors in `dimension` (3, or 2 for a section whose curves on the axis x = 0 are not
 // surfaces of any conductor), as mallado.h says of mallar.
-MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension,
-                           const std::function<Construccion()>& construir);
+MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension, const std::function<Construccion()>& construir);
 
 }  // namespace campo::detalle

@@ -15,26 +15,26 @@ namespace campo {
 using Punto = std::array<double, 3>;
 
 struct Esfera {
-  Punto centro;
-  double radio;
+    Punto centro;
+    double radio;
 };
 // A circular cylinder from the centre of its base face along `eje` (whose length is its height).
 struct Cilindro {
-  Punto base;
-  Punto eje;
-  double radio;
+    Punto base;
+    Punto eje;
+    double radio;
 };
 // A box with its sides parallel to the axes, from the corner of least coordinates.
 struct Caja {
-  Punto esquina;
-  Punto lados;
+    Punto esquina;
+    Punto lados;
 };
 // A torus round the axis `eje` (any length) through `centro`.
 struct Toro {
-  Punto centro;
-  Punto eje;
-  double radio_mayor;
-  double radio_menor;
+    Punto centro;
+    Punto eje;
+    double radio_mayor;
+    double radio_menor;
 };
 using Forma = std::variant<Esfera, Cilindro, Caja, Toro>;
 
@@ -44,17 +44,17 @@ using Forma = std::variant<Esfera, Cilindro, Caja, Toro>;
 // `parte` (a ring, a cap, a fitting) has the largest field on its surface reported on its own;
 // bodies of one conductor may share a part's name.
 struct Cuerpo {
-  Forma forma;
-  std::string conductor;
-  double er = 1.0;
-  std::string parte{};
+    Forma forma;
+    std::string conductor;
+    double er = 1.0;
+    std::string parte{};
 };
 
 // A conductor of the scene: at the potential `potencial_kv`, or floating (no value): its net
 // charge is zero and its potential follows.
 struct Conductor {
-  std::string nombre;
-  std::optional<double> potencial_kv;
+    std::string nombre;
+    std::optional<double> potencial_kv;
 };
 
 // The name of the earthed outer boundary, the reference of every potential.
@@ -66,17 +66,17 @@ inline const std::string tierra = "tierra";
 // spheres centred on it, cylinders along it, tori round it, no boxes) is solved on its section
 // r >= 0 of the plane y = 0, a 2-D problem, and its outer boundary is centred on the axis.
 struct Escena {
-  std::vector<Cuerpo> cuerpos;
-  std::vector<Conductor> conductores;
-  std::optional<double> frontera_mm;
-  bool axisimetrica = false;
+    std::vector<Cuerpo> cuerpos;
+    std::vector<Conductor> conductores;
+    std::optional<double> frontera_mm;
+    bool axisimetrica = false;
 };
 
 // The largest field magnitude on a surface (kV/cm) and where it is (mm: the centroid of the
 // mesh face that carries it).
 struct Maximo {
-  double kv_cm = 0;
-  Punto donde{};
+    double kv_cm = 0;
+    Punto donde{};
 };
 
 // The mesh's fineness: 20, 40 or 60 elements per turn of a curved surface (mallado.cpp).
@@ -86,22 +86,22 @@ enum class Malla { gruesa, media, fina };
 enum class Etapa { construyendo, mallando, resolviendo };
 
 struct Opciones {
-  Malla malla = Malla::media;
-  int orden = 2;  // of the finite elements: 1 or 2
-  // When not empty, the mesh is also written there in gmsh's format (.msh, version 2.2), with
-  // the physical groups of mallado.h.
-  std::string archivo_malla;
-  // When true, the result keeps the mesh with the potential and the field (Resultado::campo)
-  // for the writers of fields and sections.
-  bool con_campo = false;
-  // Told when each stage begins (a progress line); may be empty.
-  std::function<void(Etapa)> avisar{};
+    Malla malla = Malla::media;
+    int orden = 2;  // of the finite elements: 1 or 2
+    // When not empty, the mesh is also written there in gmsh's format (.msh, version 2.2), with
+    // the physical groups of mallado.h.
+    std::string archivo_malla;
+    // When true, the result keeps the mesh with the potential and the field (Resultado::campo)
+    // for the writers of fields and sections.
+    bool con_campo = false;
+    // Told when each stage begins (a progress line); may be empty.
+    std::function<void(Etapa)> avisar{};
 };
 
 // A scene that cannot be built or solved, with the reason in Spanish (naming the bodies by
 // their number from 1 where bodies are at fault).
 struct Rechazo : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 }  // namespace campo

@@ -23,181 +23,166 @@ using Rigidez = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::Col
 // reference gradients `ref` there (three components a node) and the element's node
 // coordinates; returns |det J|.
 template <int D>
-double gradientes_fisicos(const double* ref, int nodos, const double* coordenadas,
-                          const int* elemento, Gradientes<D>& g) {
-  Eigen::Matrix<double, D, D> jacobiana = Eigen::Matrix<double, D, D>::Zero();  // d x_r / d u_c
-  for (int i = 0; i < nodos; ++i) {
-    const double* x = coordenadas + 3 * elemento[i];
-    for (int r = 0; r < D; ++r)
-      for (int c = 0; c < D; ++c) jacobiana(r, c) += x[r] * ref[3 * i + c];
-  }
-  const double det = jacobiana.determinant();
-  const Eigen::Matrix<double, D, D> inversa = jacobiana.inverse();
-  g.resize(nodos, D);
-  for (int i = 0; i < nodos; ++i)
-    g.row(i) = Eigen::Map<const Eigen::Matrix<double, 1, D>>(ref + 3 * i) * inversa;
-  return std::abs(det);
+double gradientes_fisicos(const double* ref, int nodos, const double* coordenadas, const int* elemento, Gradientes<D>& g) {
+    Eigen::Matrix<double, D, D> jacobiana = Eigen::Matrix<double, D, D>::Zero();  // d x_r / d u_c
+    for (int i = 0; i < nodos; ++i) {
+        const double* x = coordenadas + 3 * elemento[i];
+        for (int r = 0; r < D; ++r)
+            for (int c = 0; c < D; ++c) jacobiana(r, c) += x[r] * ref[3 * i + c];
+    }
+    const double det = jacobiana.determinant();
+    const Eigen::Matrix<double, D, D> inversa = jacobiana.inverse();
+    g.resize(nodos, D);
+    for (int i = 0; i < nodos; ++i) g.row(i) = Eigen::Map<const Eigen::Matrix<double, 1, D>>(ref + 3 * i) * inversa;
+    return std::abs(det);
 }
 
 // The coordinate k at one point of an element, from the basis values there.
-double coordenada(const double* valores, int nodos, const double* coordenadas,
-                  const int* elemento, int k) {
-  double x = 0;
-  for (int i = 0; i < nodos; ++i) x += valores[i] * coordenadas[3 * elemento[i] + k];
-  return x;
+double coordenada(const double* valores, int nodos, const double* coordenadas, const int* elemento, int k) {
+    double x = 0;
+    for (int i = 0; i < nodos; ++i) x += valores[i] * coordenadas[3 * elemento[i] + k];
+    return x;
 }
 
 template <int D>
 Unitarias resolver_en(const MallaVolumen& malla) {
-  const ElementoReferencia& ref = malla.referencia;
-  const int nodos = ref.nodos;
-  const int n = malla.conductores;
-  Unitarias u;
-  u.libre.assign(malla.nodos(), -1);
-  int libres = 0;
-  for (std::size_t i = 0; i < malla.nodos(); ++i)
-    if (malla.conductor[i] < 0) u.libre[i] = libres++;
+    const ElementoReferencia& ref = malla.referencia;
+    const int nodos = ref.nodos;
+    const int n = malla.conductores;
+    Unitarias u;
+    u.libre.assign(malla.nodos(), -1);
+    int libres = 0;
+    for (std::size_t i = 0; i < malla.nodos(); ++i)
+        if (malla.conductor[i] < 0) u.libre[i] = libres++;
 
-  std::vector<Eigen::Triplet<double>> ff, fc;
-  ff.reserve(malla.numero_elementos() * nodos * nodos);
-  Eigen::MatrixXd cc = Eigen::MatrixXd::Zero(n + 1, n + 1);
-  Rigidez ke(nodos, nodos);
-  Gradientes<D> g;
-  const std::size_t puntos = ref.pesos.size();
-  for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
-    const int* elemento = &malla.elementos[e * nodos];
-    ke.setZero();
-    for (std::size_t p = 0; p < puntos; ++p) {
-      double medida = ref.pesos[p] * gradientes_fisicos<D>(&ref.gradientes[p * nodos * 3], nodos,
-                                                           malla.coordenadas.data(), elemento, g);
-      // A section's element turns round the axis: its measure is 2 pi r dr dz.
-      if constexpr (D == 2)
-        medida *= 2 * std::numbers::pi *
-                  coordenada(&ref.valores[p * nodos], nodos, malla.coordenadas.data(), elemento, 0);
-      ke.noalias() += (medida * malla.er[e]) * g * g.transpose();
+    std::vector<Eigen::Triplet<double>> ff, fc;
+    ff.reserve(malla.numero_elementos() * nodos * nodos);
+    Eigen::MatrixXd cc = Eigen::MatrixXd::Zero(n + 1, n + 1);
+    Rigidez ke(nodos, nodos);
+    Gradientes<D> g;
+    const std::size_t puntos = ref.pesos.size();
+    for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
+        const int* elemento = &malla.elementos[e * nodos];
+        ke.setZero();
+        for (std::size_t p = 0; p < puntos; ++p) {
+            double medida =
+                ref.pesos[p] * gradientes_fisicos<D>(&ref.gradientes[p * nodos * 3], nodos, malla.coordenadas.data(), elemento, g);
+            // A section's element turns round the axis: its measure is 2 pi r dr dz.
+            if constexpr (D == 2)
+                medida *= 2 * std::numbers::pi * coordenada(&ref.valores[p * nodos], nodos, malla.coordenadas.data(), elemento, 0);
+            ke.noalias() += (medida * malla.er[e]) * g * g.transpose();
+        }
+        for (int i = 0; i < nodos; ++i) {
+            const int fi = u.libre[elemento[i]];
+            for (int j = 0; j < nodos; ++j) {
+                const int fj = u.libre[elemento[j]];
+                if (fi >= 0 && fj >= 0) ff.emplace_back(fi, fj, ke(i, j));
+                else if (fi >= 0) fc.emplace_back(fi, malla.conductor[elemento[j]], ke(i, j));
+                else if (fj < 0) cc(malla.conductor[elemento[i]], malla.conductor[elemento[j]]) += ke(i, j);
+            }
+        }
     }
-    for (int i = 0; i < nodos; ++i) {
-      const int fi = u.libre[elemento[i]];
-      for (int j = 0; j < nodos; ++j) {
-        const int fj = u.libre[elemento[j]];
-        if (fi >= 0 && fj >= 0) ff.emplace_back(fi, fj, ke(i, j));
-        else if (fi >= 0) fc.emplace_back(fi, malla.conductor[elemento[j]], ke(i, j));
-        else if (fj < 0) cc(malla.conductor[elemento[i]], malla.conductor[elemento[j]]) += ke(i, j);
-      }
-    }
-  }
-  Eigen::SparseMatrix<double> kff(libres, libres), kfc(libres, n + 1);
-  kff.setFromTriplets(ff.begin(), ff.end());
-  kfc.setFromTriplets(fc.begin(), fc.end());
-  ff.clear();
-  ff.shrink_to_fit();
+    Eigen::SparseMatrix<double> kff(libres, libres), kfc(libres, n + 1);
+    kff.setFromTriplets(ff.begin(), ff.end());
+    kfc.setFromTriplets(fc.begin(), fc.end());
+    ff.clear();
+    ff.shrink_to_fit();
 
-  Eigen::CholmodDecomposition<Eigen::SparseMatrix<double>, Eigen::Lower> cholmod;
-  // One ordering, the approximate minimum degree: trying a nested dissection as well costs more
-  // on these meshes than the fill it saves.
-  cholmod.cholmod().nmethods = 1;
-  cholmod.cholmod().method[0].ordering = CHOLMOD_AMD;
-  cholmod.compute(kff);
-  if (cholmod.info() != Eigen::Success)
-    throw Rechazo("la matriz de rigidez no se factoriza: una region libre sin conductor, o "
-                  "elementos degenerados en la malla");
-  const Eigen::MatrixXd excitacion = -Eigen::MatrixXd(kfc.leftCols(n));
-  u.libres = cholmod.solve(excitacion);
-  if (cholmod.info() != Eigen::Success) throw Rechazo("la solucion del campo falla");
-  // Subtle: the charges are the residuals of the Dirichlet rows, K_cf x + K_cc, the consistent
-  // charge of the finite-element solution.
-  u.maxwell_pF = e0_pF_mm * (cc.topLeftCorner(n, n) +
-                             Eigen::MatrixXd(kfc.leftCols(n).transpose()) * u.libres);
-  return u;
+    Eigen::CholmodDecomposition<Eigen::SparseMatrix<double>, Eigen::Lower> cholmod;
+    // One ordering, the approximate minimum degree: trying a nested dissection as well costs more
+    // on these meshes than the fill it saves.
+    cholmod.cholmod().nmethods = 1;
+    cholmod.cholmod().method[0].ordering = CHOLMOD_AMD;
+    cholmod.compute(kff);
+    if (cholmod.info() != Eigen::Success)
+        throw Rechazo(
+            "la matriz de rigidez no se factoriza: una region libre sin conductor, o "
+            "elementos degenerados en la malla");
+    const Eigen::MatrixXd excitacion = -Eigen::MatrixXd(kfc.leftCols(n));
+    u.libres = cholmod.solve(excitacion);
+    if (cholmod.info() != Eigen::Success) throw Rechazo("la solucion del campo falla");
+    // Subtle: the charges are the residuals of the Dirichlet rows, K_cf x + K_cc, the consistent
+    // charge of the finite-element solution.
+    u.maxwell_pF = e0_pF_mm * (cc.topLeftCorner(n, n) + Eigen::MatrixXd(kfc.leftCols(n).transpose()) * u.libres);
+    return u;
 }
 
 template <int D>
 CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
-  const ElementoReferencia& ref = malla.referencia;
-  const int nodos = ref.nodos;
-  const int por_elemento = D + 1;
-  CamposSuperficie campos;
-  campos.por_conductor.assign(malla.conductores, Maximo{});
-  campos.por_parte.assign(malla.partes.size(), Maximo{});
-  Gradientes<D> g;
-  Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, 10, 1> v(nodos);
-  for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
-    const int* elemento = &malla.elementos[e * nodos];
-    for (int f = 0; f < por_elemento; ++f) {
-      const int* esquinas = D == 3 ? caras[f] : aristas[f];
-      const int c = malla.conductor[elemento[esquinas[0]]];
-      // Subtle: tierra (index `conductores`) has no entry of its own but may carry parts.
-      bool en_conductor = c >= 0;
-      for (int k = 1; k < D && en_conductor; ++k)
-        en_conductor = malla.conductor[elemento[esquinas[k]]] == c;
-      if (!en_conductor) continue;
-      gradientes_fisicos<D>(&ref.en_caras[f * nodos * 3], nodos, malla.coordenadas.data(),
-                            elemento, g);
-      for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
-      // kV/mm to kV/cm.
-      const double kv_cm = 10 * (g.transpose() * v).norm();
-      const int parte = malla.parte_cara[por_elemento * e + f];
-      Maximo* maximos[2] = {c < malla.conductores ? &campos.por_conductor[c] : nullptr,
-                            parte < 0 ? nullptr : &campos.por_parte[parte]};
-      for (Maximo* m : maximos) {
-        if (!m || kv_cm <= m->kv_cm) continue;
-        m->kv_cm = kv_cm;
-        // The face's centroid on the element's own (curved) geometry; a section's (r, z) is
-        // the point (r, 0, z) of the body of revolution.
-        const double* valores = &ref.valores_caras[f * nodos];
-        for (int k = 0; k < D; ++k)
-          m->donde[D == 3 || k == 0 ? k : 2] =
-              coordenada(valores, nodos, malla.coordenadas.data(), elemento, k);
-      }
+    const ElementoReferencia& ref = malla.referencia;
+    const int nodos = ref.nodos;
+    const int por_elemento = D + 1;
+    CamposSuperficie campos;
+    campos.por_conductor.assign(malla.conductores, Maximo{});
+    campos.por_parte.assign(malla.partes.size(), Maximo{});
+    Gradientes<D> g;
+    Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, 10, 1> v(nodos);
+    for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
+        const int* elemento = &malla.elementos[e * nodos];
+        for (int f = 0; f < por_elemento; ++f) {
+            const int* esquinas = D == 3 ? caras[f] : aristas[f];
+            const int c = malla.conductor[elemento[esquinas[0]]];
+            // Subtle: tierra (index `conductores`) has no entry of its own but may carry parts.
+            bool en_conductor = c >= 0;
+            for (int k = 1; k < D && en_conductor; ++k) en_conductor = malla.conductor[elemento[esquinas[k]]] == c;
+            if (!en_conductor) continue;
+            gradientes_fisicos<D>(&ref.en_caras[f * nodos * 3], nodos, malla.coordenadas.data(), elemento, g);
+            for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
+            // kV/mm to kV/cm.
+            const double kv_cm = 10 * (g.transpose() * v).norm();
+            const int parte = malla.parte_cara[por_elemento * e + f];
+            Maximo* maximos[2] = {c < malla.conductores ? &campos.por_conductor[c] : nullptr,
+                                  parte < 0 ? nullptr : &campos.por_parte[parte]};
+            for (Maximo* m : maximos) {
+                if (!m || kv_cm <= m->kv_cm) continue;
+                m->kv_cm = kv_cm;
+                // The face's centroid on the element's own (curved) geometry; a section's (r, z) is
+                // the point (r, 0, z) of the body of revolution.
+                const double* valores = &ref.valores_caras[f * nodos];
+                for (int k = 0; k < D; ++k)
+                    m->donde[D == 3 || k == 0 ? k : 2] = coordenada(valores, nodos, malla.coordenadas.data(), elemento, k);
+            }
+        }
     }
-  }
-  return campos;
+    return campos;
 }
 
 template <int D>
-std::vector<double> campo_elementos_en(const MallaVolumen& malla,
-                                       const std::vector<double>& potencial_kv) {
-  const ElementoReferencia& ref = malla.referencia;
-  const int nodos = ref.nodos;
-  std::vector<double> campo(malla.numero_elementos());
-  Gradientes<D> g;
-  Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, 10, 1> v(nodos);
-  for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
-    const int* elemento = &malla.elementos[e * nodos];
-    gradientes_fisicos<D>(ref.en_centro.data(), nodos, malla.coordenadas.data(), elemento, g);
-    for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
-    campo[e] = 10 * (g.transpose() * v).norm();
-  }
-  return campo;
+std::vector<double> campo_elementos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
+    const ElementoReferencia& ref = malla.referencia;
+    const int nodos = ref.nodos;
+    std::vector<double> campo(malla.numero_elementos());
+    Gradientes<D> g;
+    Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, 10, 1> v(nodos);
+    for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
+        const int* elemento = &malla.elementos[e * nodos];
+        gradientes_fisicos<D>(ref.en_centro.data(), nodos, malla.coordenadas.data(), elemento, g);
+        for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
+        campo[e] = 10 * (g.transpose() * v).norm();
+    }
+    return campo;
 }
 
 }  // namespace
 
-Unitarias resolver_unitarias(const MallaVolumen& malla) {
-  return malla.dimension == 2 ? resolver_en<2>(malla) : resolver_en<3>(malla);
+Unitarias resolver_unitarias(const MallaVolumen& malla) { return malla.dimension == 2 ? resolver_en<2>(malla) : resolver_en<3>(malla); }
+
+std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& unitarias, const Eigen::VectorXd& potencial_kv) {
+    const Eigen::VectorXd libres = unitarias.libres * potencial_kv;
+    std::vector<double> v(malla.nodos());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const int c = malla.conductor[i];
+        v[i] = c < 0 ? libres[unitarias.libre[i]] : c < malla.conductores ? potencial_kv[c] : 0.0;
+    }
+    return v;
 }
 
-std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& unitarias,
-                                    const Eigen::VectorXd& potencial_kv) {
-  const Eigen::VectorXd libres = unitarias.libres * potencial_kv;
-  std::vector<double> v(malla.nodos());
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    const int c = malla.conductor[i];
-    v[i] = c < 0 ? libres[unitarias.libre[i]] : c < malla.conductores ? potencial_kv[c] : 0.0;
-  }
-  return v;
+CamposSuperficie campos_superficie(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
+    return malla.dimension == 2 ? campos_en<2>(malla, potencial_kv) : campos_en<3>(malla, potencial_kv);
 }
 
-CamposSuperficie campos_superficie(const MallaVolumen& malla,
-                                   const std::vector<double>& potencial_kv) {
-  return malla.dimension == 2 ? campos_en<2>(malla, potencial_kv)
-                              : campos_en<3>(malla, potencial_kv);
-}
-
-std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla,
-                                          const std::vector<double>& potencial_kv) {
-  return malla.dimension == 2 ? campo_elementos_en<2>(malla, potencial_kv)
-                              : campo_elementos_en<3>(malla, potencial_kv);
+std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
+    return malla.dimension == 2 ? campo_elementos_en<2>(malla, potencial_kv) : campo_elementos_en<3>(malla, potencial_kv);
 }
 
 }  // namespace campo

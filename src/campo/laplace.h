@@ -16,9 +16,9 @@ namespace campo {
 // row in `libres`, or -1 for a node on a conductor. `maxwell_pF`: the conductors' Maxwell
 // matrix (c_ij = the charge on i with j at 1 V and the others at 0), pF.
 struct Unitarias {
-  Eigen::MatrixXd maxwell_pF;
-  Eigen::MatrixXd libres;
-  std::vector<int> libre;
+    Eigen::MatrixXd maxwell_pF;
+    Eigen::MatrixXd libres;
+    std::vector<int> libre;
 };
 
 // Assembles the stiffness of every element (the mesh in mm), factorises the free-free
@@ -28,22 +28,19 @@ Unitarias resolver_unitarias(const MallaVolumen& malla);
 
 // Every node's potential (kV) with the conductors at `potencial_kv` (one per conductor) and
 // `tierra` at 0: the sum of the unit solutions.
-std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& unitarias,
-                                    const Eigen::VectorXd& potencial_kv);
+std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& unitarias, const Eigen::VectorXd& potencial_kv);
 
 // The largest field magnitude (kV/cm) on each conductor's surface and on each named part for
 // the nodes' potentials `potencial_kv`: the potential's gradient at the centroid of every face
 // of an element (an edge's midpoint in a section) that lies on the conductor, with that centroid
 // (a section's (r, z) as the point (r, 0, z)).
 struct CamposSuperficie {
-  std::vector<Maximo> por_conductor;
-  std::vector<Maximo> por_parte;
+    std::vector<Maximo> por_conductor;
+    std::vector<Maximo> por_parte;
 };
-CamposSuperficie campos_superficie(const MallaVolumen& malla,
-                                   const std::vector<double>& potencial_kv);
+CamposSuperficie campos_superficie(const MallaVolumen& malla, const std::vector<double>& potencial_kv);
 
 // Each element's field magnitude (kV/cm) at its centroid.
-std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla,
-                                          const std::vector<double>& potencial_kv);
+std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla, const std::vector<double>& potencial_kv);
 
 }  // namespace campo

@@ -18,14 +18,14 @@ namespace campo {
 // 2-D) in the order of `caras` (`aristas`) in `valores_caras` and `en_caras`; the gradients at
 // the element's centroid in `en_centro`.
 struct ElementoReferencia {
-  int orden = 1;
-  int nodos = 4;
-  std::vector<double> pesos;
-  std::vector<double> valores;
-  std::vector<double> gradientes;
-  std::vector<double> valores_caras;
-  std::vector<double> en_caras;
-  std::vector<double> en_centro;
+    int orden = 1;
+    int nodos = 4;
+    std::vector<double> pesos;
+    std::vector<double> valores;
+    std::vector<double> gradientes;
+    std::vector<double> valores_caras;
+    std::vector<double> en_caras;
+    std::vector<double> en_centro;
 };
 
 // The corner vertices of the four faces of a tetrahedron and of the three edges of a triangle,
@@ -36,27 +36,27 @@ inline constexpr int aristas[3][2] = {{0, 1}, {1, 2}, {2, 0}};
 inline constexpr int primer_grupo_volumen = 101;
 
 struct MallaVolumen {
-  // 3, or 2 for an axisymmetric section: its coordinates are x = r, y = z (the axis) and 0,
-  // and its integrals carry the weight 2 pi r of the body of revolution.
-  int dimension = 3;
-  ElementoReferencia referencia;
-  std::vector<double> coordenadas;  // x, y, z of each node, mm
-  std::vector<int> elementos;       // referencia.nodos node indices per element
-  std::vector<double> er;           // per element
-  // Per node: the conductor it lies on (its index in Escena::conductores; that count is
-  // `tierra`), or -1 for a free node.
-  std::vector<int> conductor;
-  int conductores = 0;  // of the scene, `tierra` not counted
-  // The named parts of the conductors' surfaces (Cuerpo::parte, in the order the bodies first
-  // name them) with their conductor, and per face of each element
-  // (caras_por_elemento() * e + f, in the order of `caras` or `aristas`) the part it lies on,
-  // or -1.
-  std::vector<std::string> partes;
-  std::vector<int> conductor_de_parte;
-  std::vector<int> parte_cara;
-  std::size_t nodos() const { return conductor.size(); }
-  std::size_t numero_elementos() const { return er.size(); }
-  int caras_por_elemento() const { return dimension + 1; }
+    // 3, or 2 for an axisymmetric section: its coordinates are x = r, y = z (the axis) and 0,
+    // and its integrals carry the weight 2 pi r of the body of revolution.
+    int dimension = 3;
+    ElementoReferencia referencia;
+    std::vector<double> coordenadas;  // x, y, z of each node, mm
+    std::vector<int> elementos;       // referencia.nodos node indices per element
+    std::vector<double> er;           // per element
+    // Per node: the conductor it lies on (its index in Escena::conductores; that count is
+    // `tierra`), or -1 for a free node.
+    std::vector<int> conductor;
+    int conductores = 0;  // of the scene, `tierra` not counted
+    // The named parts of the conductors' surfaces (Cuerpo::parte, in the order the bodies first
+    // name them) with their conductor, and per face of each element
+    // (caras_por_elemento() * e + f, in the order of `caras` or `aristas`) the part it lies on,
+    // or -1.
+    std::vector<std::string> partes;
+    std::vector<int> conductor_de_parte;
+    std::vector<int> parte_cara;
+    std::size_t nodos() const { return conductor.size(); }
+    std::size_t numero_elementos() const { return er.size(); }
+    int caras_por_elemento() const { return dimension + 1; }
 };
 
 // Builds the scene with gmsh's OpenCASCADE kernel (the bodies and the boundary fragmented so

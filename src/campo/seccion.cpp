@@ -16,72 +16,65 @@ namespace occ = gmsh::model::occ;
 // How far from the axis (mm) a centre may lie and still be on it.
 constexpr double en_eje_mm = 1e-6;
 
-bool sobre_eje(const Punto& p) {
-  return std::abs(p[0]) <= en_eje_mm && std::abs(p[1]) <= en_eje_mm;
-}
+bool sobre_eje(const Punto& p) { return std::abs(p[0]) <= en_eje_mm && std::abs(p[1]) <= en_eje_mm; }
 
 // Whether `eje` points along +z or -z.
-bool a_lo_largo_de_z(const Punto& eje) {
-  return std::hypot(eje[0], eje[1]) <= 1e-12 * std::abs(eje[2]);
-}
+bool a_lo_largo_de_z(const Punto& eje) { return std::hypot(eje[0], eje[1]) <= 1e-12 * std::abs(eje[2]); }
 
 // The half x >= 0 of the disc of `radio` centred on the axis at height z.
 int semidisco(double z, double radio) {
-  const int disco = occ::addDisk(0, z, 0, radio, radio);
-  const int mitad = occ::addRectangle(0, z - radio, 0, radio, 2 * radio);
-  gmsh::vectorpair resultado;
-  std::vector<gmsh::vectorpair> de_cada;
-  occ::intersect({{2, disco}}, {{2, mitad}}, resultado, de_cada);
-  if (resultado.size() != 1) throw Rechazo("un semidisco de la seccion no se construye");
-  return resultado[0].second;
+    const int disco = occ::addDisk(0, z, 0, radio, radio);
+    const int mitad = occ::addRectangle(0, z - radio, 0, radio, 2 * radio);
+    gmsh::vectorpair resultado;
+    std::vector<gmsh::vectorpair> de_cada;
+    occ::intersect({{2, disco}}, {{2, mitad}}, resultado, de_cada);
+    if (resultado.size() != 1) throw Rechazo("un semidisco de la seccion no se construye");
+    return resultado[0].second;
 }
 
 // Body i's section, or Rechazo when it does not turn round the z axis.
 int anadir_seccion(const Forma& forma, std::size_t i) {
-  detalle::comprobar_forma(forma);
-  const auto no_gira = [i] {
-    return Rechazo(detalle::cuerpo(i) + " no gira alrededor del eje z");
-  };
-  if (const auto* e = std::get_if<Esfera>(&forma)) {
-    if (!sobre_eje(e->centro)) throw no_gira();
-    return semidisco(e->centro[2], e->radio);
-  }
-  if (const auto* c = std::get_if<Cilindro>(&forma)) {
-    if (!sobre_eje(c->base) || !a_lo_largo_de_z(c->eje)) throw no_gira();
-    return occ::addRectangle(0, std::min(c->base[2], c->base[2] + c->eje[2]), 0, c->radio,
-                             std::abs(c->eje[2]));
-  }
-  if (const auto* t = std::get_if<Toro>(&forma)) {
-    if (!sobre_eje(t->centro) || !a_lo_largo_de_z(t->eje)) throw no_gira();
-    return occ::addDisk(t->radio_mayor, t->centro[2], 0, t->radio_menor, t->radio_menor);
-  }
-  throw no_gira();
+    detalle::comprobar_forma(forma);
+    const auto no_gira = [i] { return Rechazo(detalle::cuerpo(i) + " no gira alrededor del eje z"); };
+    if (const auto* e = std::get_if<Esfera>(&forma)) {
+        if (!sobre_eje(e->centro)) throw no_gira();
+        return semidisco(e->centro[2], e->radio);
+    }
+    if (const auto* c = std::get_if<Cilindro>(&forma)) {
+        if (!sobre_eje(c->base) || !a_lo_largo_de_z(c->eje)) throw no_gira();
+        return occ::addRectangle(0, std::min(c->base[2], c->base[2] + c->eje[2]), 0, c->radio, std::abs(c->eje[2]));
+    }
+    if (const auto* t = std::get_if<Toro>(&forma)) {
+        if (!sobre_eje(t->centro) || !a_lo_largo_de_z(t->eje)) throw no_gira();
+        return occ::addDisk(t->radio_mayor, t->centro[2], 0, t->radio_menor, t->radio_menor);
+    }
+    throw no_gira();
 }
 
 // The bodies' sections and the boundary's half disc centred on the axis at the middle of their
 // z range; each extent is the body of revolution's (twice its largest r, or its height).
 detalle::Construccion construir_seccion(const Escena& escena) {
-  detalle::Construccion construccion;
-  double r_mayor = 0, z_menor = HUGE_VAL, z_mayor = -HUGE_VAL;
-  for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
-    construccion.cuerpos.push_back(anadir_seccion(escena.cuerpos[i].forma, i));
-    double b[6];
-    occ::getBoundingBox(2, construccion.cuerpos.back(), b[0], b[1], b[2], b[3], b[4], b[5]);
-    construccion.extension.push_back(std::max(2 * b[3], b[4] - b[1]));
-    r_mayor = std::max(r_mayor, b[3]);
-    z_menor = std::min(z_menor, b[1]);
-    z_mayor = std::max(z_mayor, b[4]);
-  }
-  construccion.radio = escena.frontera_mm.value_or(10 * std::max(2 * r_mayor, z_mayor - z_menor));
-  if (!(construccion.radio > 0)) throw Rechazo("frontera_mm debe ser > 0");
-  construccion.frontera = semidisco((z_menor + z_mayor) / 2, construccion.radio);
-  return construccion;
+    detalle::Construccion construccion;
+    double r_mayor = 0, z_menor = HUGE_VAL, z_mayor = -HUGE_VAL;
+    for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
+        construccion.cuerpos.push_back(anadir_seccion(escena.cuerpos[i].forma, i));
+        double b[6];
+        occ::getBoundingBox(2, construccion.cuerpos.back(), b[0], b[1], b[2], b[3], b[4], b[5]);
+        construccion.extension.push_back(std::max(2 * b[3], b[4] - b[1]));
+        r_mayor = std::max(r_mayor, b[3]);
+        z_menor = std::min(z_menor, b[1]);
+        z_mayor = std::max(z_mayor, b[4]);
+    }
+    construccion.radio = escena.frontera_mm.value_or(10 * std::max(2 * r_mayor, z_mayor - z_menor));
+    if (!(construccion.radio > 0)) throw Rechazo("frontera_mm debe ser > 0");
+    construccion.frontera = semidisco((z_menor + z_mayor) / 2, construccion.radio);
+    return construccion;
 }
 
 }  // namespace
 
 MallaVolumen mallar_seccion(const Escena& escena, const Opciones& opciones) {
-  return detalle::mallar_piezas(escena, opciones, 2, [&] { return construir_seccion(escena); });
+    return detalle::mallar_piezas(escena, opciones, 2, [&] { return construir_seccion(escena); });
 }
 
 }  // namespace campo

@@ -21,373 +21,375 @@ using Acoplamiento = campo::ResultadoCadena::Acoplamiento;
 // sum_j c(k, j) (V(k) - V(j)) = 0 of the inner joints by Gauss-Jordan elimination with partial
 // pivoting, in long double.
 std::vector<long double> potenciales(int n, const std::vector<Acoplamiento>& red) {
-  std::vector<std::vector<long double>> c(n + 1, std::vector<long double>(n + 1, 0));
-  for (const Acoplamiento& a : red) c[a.i][a.j] = c[a.j][a.i] = a.pF;
-  const int m = n - 1;
-  std::vector<std::vector<long double>> a(m, std::vector<long double>(m + 1, 0));
-  for (int k = 1; k < n; ++k) {
-    for (int j = 0; j <= n; ++j) {
-      if (j == k) continue;
-      a[k - 1][k - 1] += c[k][j];
-      if (j == n) a[k - 1][m] += c[k][j];
-      else if (j > 0) a[k - 1][j - 1] -= c[k][j];
+    std::vector<std::vector<long double>> c(n + 1, std::vector<long double>(n + 1, 0));
+    for (const Acoplamiento& a : red) c[a.i][a.j] = c[a.j][a.i] = a.pF;
+    const int m = n - 1;
+    std::vector<std::vector<long double>> a(m, std::vector<long double>(m + 1, 0));
+    for (int k = 1; k < n; ++k) {
+        for (int j = 0; j <= n; ++j) {
+            if (j == k) continue;
+            a[k - 1][k - 1] += c[k][j];
+            if (j == n) a[k - 1][m] += c[k][j];
+            else if (j > 0) a[k - 1][j - 1] -= c[k][j];
+        }
     }
-  }
-  for (int p = 0; p < m; ++p) {
-    int mayor = p;
-    for (int f = p + 1; f < m; ++f)
-      if (std::abs(a[f][p]) > std::abs(a[mayor][p])) mayor = f;
-    std::swap(a[p], a[mayor]);
-    for (int f = 0; f < m; ++f) {
-      if (f == p) continue;
-      const long double factor = a[f][p] / a[p][p];
-      for (int col = p; col <= m; ++col) a[f][col] -= factor * a[p][col];
+    for (int p = 0; p < m; ++p) {
+        int mayor = p;
+        for (int f = p + 1; f < m; ++f)
+            if (std::abs(a[f][p]) > std::abs(a[mayor][p])) mayor = f;
+        std::swap(a[p], a[mayor]);
+        for (int f = 0; f < m; ++f) {
+            if (f == p) continue;
+            const long double factor = a[f][p] / a[p][p];
+            for (int col = p; col <= m; ++col) a[f][col] -= factor * a[p][col];
+        }
     }
-  }
-  std::vector<long double> v(n + 1, 0);
-  v[n] = 1;
-  for (int k = 1; k < n; ++k) v[k] = a[k - 1][m] / a[k - 1][k - 1];
-  return v;
+    std::vector<long double> v(n + 1, 0);
+    v[n] = 1;
+    for (int k = 1; k < n; ++k) v[k] = a[k - 1][m] / a[k - 1][k - 1];
+    return v;
 }
 
 // The ladder's arrays as the network they stand for: c(0, 1) = C(1) + CT(1) and
 // c(n-1, n) = C(n) + CC(n-1).
 std::vector<Acoplamiento> red_de_escalera(const ResultadoCadena& r) {
-  const int n = static_cast<int>(r.C.size());
-  std::vector<std::vector<double>> c(n + 1, std::vector<double>(n + 1, 0));
-  for (int k = 1; k <= n; ++k) c[k - 1][k] += r.C[k - 1];
-  for (int k = 1; k < n; ++k) {
-    c[0][k] += r.CT[k - 1];
-    c[k][n] += r.CC[k - 1];
-  }
-  std::vector<Acoplamiento> red;
-  for (int i = 0; i <= n; ++i)
-    for (int j = i + 1; j <= n; ++j) red.push_back({i, j, c[i][j]});
-  return red;
+    const int n = static_cast<int>(r.C.size());
+    std::vector<std::vector<double>> c(n + 1, std::vector<double>(n + 1, 0));
+    for (int k = 1; k <= n; ++k) c[k - 1][k] += r.C[k - 1];
+    for (int k = 1; k < n; ++k) {
+        c[0][k] += r.CT[k - 1];
+        c[k][n] += r.CC[k - 1];
+    }
+    std::vector<Acoplamiento> red;
+    for (int i = 0; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j) red.push_back({i, j, c[i][j]});
+    return red;
 }
 
 // The insulators' voltages of the joints' potentials.
 std::vector<double> tensiones(const std::vector<long double>& v) {
-  std::vector<double> u;
-  for (std::size_t k = 1; k < v.size(); ++k) u.push_back(static_cast<double>(v[k] - v[k - 1]));
-  return u;
+    std::vector<double> u;
+    for (std::size_t k = 1; k < v.size(); ++k) u.push_back(static_cast<double>(v[k] - v[k - 1]));
+    return u;
 }
 
 campo::Opciones gruesa_lineal() { return {campo::Malla::gruesa, 1, ""}; }
 
 Cadena de(int aisladores) {
-  Cadena cadena;
-  cadena.aisladores = aisladores;
-  return cadena;
+    Cadena cadena;
+    cadena.aisladores = aisladores;
+    return cadena;
 }
 
 TEST(Cadena, LaRedDelCampoResueltaPorSusEcuacionesNodalesDaElRepartoDirecto) {
-  const int n = 4;
-  Cadena cadena = de(n);
-  cadena.tension_kv = 66;
-  const ResultadoCadena r = campo::resolver_cadena(cadena, gruesa_lineal());
-  ASSERT_EQ(r.campo.conductores,
-            (std::vector<std::string>{"nudo 1", "nudo 2", "nudo 3", "linea"}));
-  EXPECT_NEAR(r.campo.potencial_kv[n - 1], std::sqrt(2.0) * 66, 1e-12);
+    const int n = 4;
+    Cadena cadena = de(n);
+    cadena.tension_kv = 66;
+    const ResultadoCadena r = campo::resolver_cadena(cadena, gruesa_lineal());
+    ASSERT_EQ(r.campo.conductores, (std::vector<std::string>{"nudo 1", "nudo 2", "nudo 3", "linea"}));
+    EXPECT_NEAR(r.campo.potencial_kv[n - 1], std::sqrt(2.0) * 66, 1e-12);
 
-  const auto& m = r.campo.maxwell_pF;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) EXPECT_NEAR(m[i][j], m[j][i], 1e-9 * m[i][i]) << i << j;
-  // Every pair of joints once, in order, each coupling above 0.
-  std::vector<std::pair<int, int>> pares, esperados;
-  for (int i = 0; i <= n; ++i)
-    for (int j = i + 1; j <= n; ++j) esperados.push_back({i, j});
-  for (const Acoplamiento& a : r.acoplamientos) {
-    pares.push_back({a.i, a.j});
-    EXPECT_GT(a.pF, 0) << a.i << " " << a.j;
-  }
-  EXPECT_EQ(pares, esperados);
-
-  const std::vector<double> red = tensiones(potenciales(n, r.acoplamientos));
-  ASSERT_EQ(r.tension_pu.size(), static_cast<std::size_t>(n));
-  double suma = 0;
-  for (int k = 0; k < n; ++k) {
-    EXPECT_NEAR(r.tension_pu[k], red[k], 1e-9) << k;
-    suma += r.tension_pu[k];
-  }
-  EXPECT_NEAR(suma, 1, 1e-12);
-
-  // The share grows toward the line end, whose insulator carries the most.
-  for (int k = 2; k < n; ++k) EXPECT_GT(r.tension_pu[k], r.tension_pu[k - 1]) << k;
-  EXPECT_EQ(std::max_element(r.tension_pu.begin(), r.tension_pu.end()) - r.tension_pu.begin(),
-            n - 1);
-
-  // The ladder's voltages are its own network's, and it drops c(1, 3): they differ from the
-  // direct share by the largest distance it reports.
-  const std::vector<double> escalera = tensiones(potenciales(n, red_de_escalera(r)));
-  double distancia = 0;
-  for (int k = 0; k < n; ++k) {
-    EXPECT_NEAR(r.tension_escalera_pu[k], escalera[k], 1e-12) << k;
-    distancia = std::max(distancia, 100 * std::abs(escalera[k] - r.tension_pu[k]));
-  }
-  EXPECT_NEAR(r.desviacion_puntos, distancia, 1e-9);
-  EXPECT_GT(r.desviacion_puntos, 0);
-
-  // Cap 1 is earth's, cap k joint k-1's; the fitting at the line end is the line's.
-  for (const campo::Parte& p : r.campo.partes) {
-    if (p.nombre == "herraje de linea") {
-      EXPECT_EQ(p.conductor, "linea");
+    const auto& m = r.campo.maxwell_pF;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) EXPECT_NEAR(m[i][j], m[j][i], 1e-9 * m[i][i]) << i << j;
+    // Every pair of joints once, in order, each coupling above 0.
+    std::vector<std::pair<int, int>> pares, esperados;
+    for (int i = 0; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j) esperados.push_back({i, j});
+    for (const Acoplamiento& a : r.acoplamientos) {
+        pares.push_back({a.i, a.j});
+        EXPECT_GT(a.pF, 0) << a.i << " " << a.j;
     }
-    for (int k = 1; k <= n; ++k) {
-      if (p.nombre == "casquete " + std::to_string(k)) {
-        EXPECT_EQ(p.conductor, k == 1 ? "tierra" : "nudo " + std::to_string(k - 1));
-      }
+    EXPECT_EQ(pares, esperados);
+
+    const std::vector<double> red = tensiones(potenciales(n, r.acoplamientos));
+    ASSERT_EQ(r.tension_pu.size(), static_cast<std::size_t>(n));
+    double suma = 0;
+    for (int k = 0; k < n; ++k) {
+        EXPECT_NEAR(r.tension_pu[k], red[k], 1e-9) << k;
+        suma += r.tension_pu[k];
     }
-  }
-  EXPECT_EQ(r.campo.partes.size(), static_cast<std::size_t>(n + 1));
+    EXPECT_NEAR(suma, 1, 1e-12);
+
+    // The share grows toward the line end, whose insulator carries the most.
+    for (int k = 2; k < n; ++k) EXPECT_GT(r.tension_pu[k], r.tension_pu[k - 1]) << k;
+    EXPECT_EQ(std::max_element(r.tension_pu.begin(), r.tension_pu.end()) - r.tension_pu.begin(), n - 1);
+
+    // The ladder's voltages are its own network's, and it drops c(1, 3): they differ from the
+    // direct share by the largest distance it reports.
+    const std::vector<double> escalera = tensiones(potenciales(n, red_de_escalera(r)));
+    double distancia = 0;
+    for (int k = 0; k < n; ++k) {
+        EXPECT_NEAR(r.tension_escalera_pu[k], escalera[k], 1e-12) << k;
+        distancia = std::max(distancia, 100 * std::abs(escalera[k] - r.tension_pu[k]));
+    }
+    EXPECT_NEAR(r.desviacion_puntos, distancia, 1e-9);
+    EXPECT_GT(r.desviacion_puntos, 0);
+
+    // Cap 1 is earth's, cap k joint k-1's; the fitting at the line end is the line's.
+    for (const campo::Parte& p : r.campo.partes) {
+        if (p.nombre == "herraje de linea") {
+            EXPECT_EQ(p.conductor, "linea");
+        }
+        for (int k = 1; k <= n; ++k) {
+            if (p.nombre == "casquete " + std::to_string(k)) {
+                EXPECT_EQ(p.conductor, k == 1 ? "tierra" : "nudo " + std::to_string(k - 1));
+            }
+        }
+    }
+    EXPECT_EQ(r.campo.partes.size(), static_cast<std::size_t>(n + 1));
 }
 
 // A network given by its partial capacitances (pF) as a solve of its conductors would give it:
 // their Maxwell matrix and their potentials with the line at 10 kV.
 campo::Resultado resuelto(const std::vector<Acoplamiento>& red, int n) {
-  campo::Resultado campo;
-  for (int k = 1; k < n; ++k) campo.conductores.push_back("nudo " + std::to_string(k));
-  campo.conductores.push_back("linea");
-  campo.maxwell_pF.assign(n, std::vector<double>(n, 0));
-  for (const Acoplamiento& a : red) {
-    if (a.i > 0) {
-      campo.maxwell_pF[a.i - 1][a.j - 1] -= a.pF;
-      campo.maxwell_pF[a.j - 1][a.i - 1] -= a.pF;
-      campo.maxwell_pF[a.i - 1][a.i - 1] += a.pF;
+    campo::Resultado campo;
+    for (int k = 1; k < n; ++k) campo.conductores.push_back("nudo " + std::to_string(k));
+    campo.conductores.push_back("linea");
+    campo.maxwell_pF.assign(n, std::vector<double>(n, 0));
+    for (const Acoplamiento& a : red) {
+        if (a.i > 0) {
+            campo.maxwell_pF[a.i - 1][a.j - 1] -= a.pF;
+            campo.maxwell_pF[a.j - 1][a.i - 1] -= a.pF;
+            campo.maxwell_pF[a.i - 1][a.i - 1] += a.pF;
+        }
+        campo.maxwell_pF[a.j - 1][a.j - 1] += a.pF;
     }
-    campo.maxwell_pF[a.j - 1][a.j - 1] += a.pF;
-  }
-  const std::vector<long double> v = potenciales(n, red);
-  for (int k = 1; k <= n; ++k) campo.potencial_kv.push_back(static_cast<double>(10 * v[k]));
-  return campo;
+    const std::vector<long double> v = potenciales(n, red);
+    for (int k = 1; k <= n; ++k) campo.potencial_kv.push_back(static_cast<double>(10 * v[k]));
+    return campo;
 }
 
 // Four insulators, with a coupling c(1, 3) beyond neighbours that the ladder drops.
-const std::vector<Acoplamiento> red_de_cuatro = {
-    {0, 1, 40}, {0, 2, 6}, {0, 3, 5}, {0, 4, 2}, {1, 2, 30},
-    {1, 3, 9},  {1, 4, 3}, {2, 3, 30}, {2, 4, 4}, {3, 4, 35}};
+const std::vector<Acoplamiento> red_de_cuatro = {{0, 1, 40}, {0, 2, 6}, {0, 3, 5},  {0, 4, 2}, {1, 2, 30},
+                                                 {1, 3, 9},  {1, 4, 3}, {2, 3, 30}, {2, 4, 4}, {3, 4, 35}};
 
 TEST(Cadena, LaEscaleraTomaLosVecinosYLosAcoplamientosATierraYALaLinea) {
-  const ResultadoCadena r = campo::analizar_cadena(resuelto(red_de_cuatro, 4));
-  ASSERT_EQ(r.acoplamientos.size(), red_de_cuatro.size());
-  for (std::size_t e = 0; e < red_de_cuatro.size(); ++e)
-    EXPECT_NEAR(r.acoplamientos[e].pF, red_de_cuatro[e].pF, 1e-12) << e;
-  EXPECT_EQ(r.C, (std::vector<double>{40, 30, 30, 35}));
-  EXPECT_EQ(r.CT, (std::vector<double>{0, 6, 5}));
-  EXPECT_EQ(r.CC, (std::vector<double>{3, 4, 0}));
-  // The ladder's voltages, solved here without c(1, 3).
-  std::vector<Acoplamiento> sin = red_de_cuatro;
-  sin.erase(sin.begin() + 5);
-  const std::vector<double> escalera = tensiones(potenciales(4, sin));
-  const std::vector<double> red = tensiones(potenciales(4, red_de_cuatro));
-  double distancia = 0;
-  for (int k = 0; k < 4; ++k) {
-    EXPECT_NEAR(r.tension_escalera_pu[k], escalera[k], 1e-12) << k;
-    EXPECT_NEAR(r.tension_pu[k], red[k], 1e-12) << k;
-    distancia = std::max(distancia, 100 * std::abs(escalera[k] - red[k]));
-  }
-  EXPECT_NEAR(r.desviacion_puntos, distancia, 1e-9);
+    const ResultadoCadena r = campo::analizar_cadena(resuelto(red_de_cuatro, 4));
+    ASSERT_EQ(r.acoplamientos.size(), red_de_cuatro.size());
+    for (std::size_t e = 0; e < red_de_cuatro.size(); ++e) EXPECT_NEAR(r.acoplamientos[e].pF, red_de_cuatro[e].pF, 1e-12) << e;
+    EXPECT_EQ(r.C, (std::vector<double>{40, 30, 30, 35}));
+    EXPECT_EQ(r.CT, (std::vector<double>{0, 6, 5}));
+    EXPECT_EQ(r.CC, (std::vector<double>{3, 4, 0}));
+    // The ladder's voltages, solved here without c(1, 3).
+    std::vector<Acoplamiento> sin = red_de_cuatro;
+    sin.erase(sin.begin() + 5);
+    const std::vector<double> escalera = tensiones(potenciales(4, sin));
+    const std::vector<double> red = tensiones(potenciales(4, red_de_cuatro));
+    double distancia = 0;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(r.tension_escalera_pu[k], escalera[k], 1e-12) << k;
+        EXPECT_NEAR(r.tension_pu[k], red[k], 1e-12) << k;
+        distancia = std::max(distancia, 100 * std::abs(escalera[k] - red[k]));
+    }
+    EXPECT_NEAR(r.desviacion_puntos, distancia, 1e-9);
 }
 
 TEST(Cadena, UnAcoplamientoDeSignoErroneoEsCeroDentroDelRuidoYSeRechazaFueraDeEl) {
-  // c(1, 3) made slightly negative: within the noise of the two joints' smaller diagonal
-  // (joint 3's, 70 pF less the coupling), then beyond it.
-  std::vector<Acoplamiento> red = red_de_cuatro;
-  red[5].pF = -0.5 * campo::ruido_acoplamiento * 70;
-  const ResultadoCadena r = campo::analizar_cadena(resuelto(red, 4));
-  EXPECT_EQ(r.acoplamientos[5].pF, 0);
-  EXPECT_EQ(r.acoplamientos[6].pF, 3);
-  red[5].pF = -2 * campo::ruido_acoplamiento * 70;
-  try {
-    campo::analizar_cadena(resuelto(red, 4));
-    ADD_FAILURE() << "sin rechazo";
-  } catch (const campo::Rechazo& rechazo) {
-    EXPECT_NE(std::string(rechazo.what()).find("entre los nudos 1 y 3"), std::string::npos)
-        << rechazo.what();
-  }
+    // c(1, 3) made slightly negative: within the noise of the two joints' smaller diagonal
+    // (joint 3's, 70 pF less the coupling), then beyond it.
+    std::vector<Acoplamiento> red = red_de_cuatro;
+    red[5].pF = -0.5 * campo::ruido_acoplamiento * 70;
+    const ResultadoCadena r = campo::analizar_cadena(resuelto(red, 4));
+    EXPECT_EQ(r.acoplamientos[5].pF, 0);
+    EXPECT_EQ(r.acoplamientos[6].pF, 3);
+    red[5].pF = -2 * campo::ruido_acoplamiento * 70;
+    try {
+        campo::analizar_cadena(resuelto(red, 4));
+        ADD_FAILURE() << "sin rechazo";
+    } catch (const campo::Rechazo& rechazo) {
+        EXPECT_NE(std::string(rechazo.what()).find("entre los nudos 1 y 3"), std::string::npos) << rechazo.what();
+    }
 }
 
 TEST(Cadena, UnAnilloDeLineaBajaLaTensionDelAisladorDelExtremoDeLinea) {
-  Cadena sin_anillo = de(3);
-  Cadena con_anillo = sin_anillo;
-  con_anillo.anillos.push_back(Anillo{});
-  const ResultadoCadena sin = campo::resolver_cadena(sin_anillo, gruesa_lineal());
-  const ResultadoCadena con = campo::resolver_cadena(con_anillo, gruesa_lineal());
-  EXPECT_LT(con.tension_pu[2], sin.tension_pu[2] - 0.05);
-  // The ring couples the inner joints to the line: their couplings to it grow.
-  EXPECT_GT(con.acoplamientos[4].pF, sin.acoplamientos[4].pF);  // c(1, 3)
-  ASSERT_EQ(con.campo.partes.size(), 5u);
-  EXPECT_EQ(std::count_if(con.campo.partes.begin(), con.campo.partes.end(),
-                          [](const campo::Parte& p) {
-                            return p.nombre == "anillo 1" && p.conductor == "linea";
-                          }),
-            1);
+    Cadena sin_anillo = de(3);
+    Cadena con_anillo = sin_anillo;
+    con_anillo.anillos.push_back(Anillo{});
+    const ResultadoCadena sin = campo::resolver_cadena(sin_anillo, gruesa_lineal());
+    const ResultadoCadena con = campo::resolver_cadena(con_anillo, gruesa_lineal());
+    EXPECT_LT(con.tension_pu[2], sin.tension_pu[2] - 0.05);
+    // The ring couples the inner joints to the line: their couplings to it grow.
+    EXPECT_GT(con.acoplamientos[4].pF, sin.acoplamientos[4].pF);  // c(1, 3)
+    ASSERT_EQ(con.campo.partes.size(), 5u);
+    EXPECT_EQ(std::count_if(con.campo.partes.begin(), con.campo.partes.end(),
+                            [](const campo::Parte& p) { return p.nombre == "anillo 1" && p.conductor == "linea"; }),
+              1);
 }
 
 TEST(Cadena, UnaCrucetaMasLargaAcoplaMasLosNudosATierraYCargaElExtremoDeLinea) {
-  Cadena corta = de(3);
-  corta.cruceta = campo::Cruceta{};
-  corta.cruceta->largo = 400;
-  corta.frontera_mm = 20000;
-  Cadena larga = corta;
-  larga.cruceta->largo = 3000;
-  const ResultadoCadena c = campo::resolver_cadena(corta, gruesa_lineal());
-  const ResultadoCadena l = campo::resolver_cadena(larga, gruesa_lineal());
-  EXPECT_GT(l.CT[1], c.CT[1]);
-  EXPECT_GT(l.tension_pu[2], c.tension_pu[2]);
+    Cadena corta = de(3);
+    corta.cruceta = campo::Cruceta{};
+    corta.cruceta->largo = 400;
+    corta.frontera_mm = 20000;
+    Cadena larga = corta;
+    larga.cruceta->largo = 3000;
+    const ResultadoCadena c = campo::resolver_cadena(corta, gruesa_lineal());
+    const ResultadoCadena l = campo::resolver_cadena(larga, gruesa_lineal());
+    EXPECT_GT(l.CT[1], c.CT[1]);
+    EXPECT_GT(l.tension_pu[2], c.tension_pu[2]);
 }
 
 TEST(Cadena, ElRepartoDelExtremoDeLineaYLosCamposMaximosConvergenDeMediaAFina) {
-  Cadena cadena = de(13);
-  cadena.anillos.push_back(Anillo{});
-  const ResultadoCadena media = campo::resolver_cadena(cadena, {campo::Malla::media, 2, ""});
-  const ResultadoCadena fina = campo::resolver_cadena(cadena, {campo::Malla::fina, 2, ""});
-  EXPECT_LT(100 * std::abs(media.tension_pu[12] - fina.tension_pu[12]), 0.2)
-      << media.tension_pu[12] << " " << fina.tension_pu[12];
-  ASSERT_EQ(media.campo.partes.size(), fina.campo.partes.size());
-  for (std::size_t p = 0; p < fina.campo.partes.size(); ++p) {
-    const double m = media.campo.partes[p].maximo.kv_cm, f = fina.campo.partes[p].maximo.kv_cm;
-    EXPECT_LT(std::abs(m - f), 0.02 * f) << fina.campo.partes[p].nombre << ": " << m << " " << f;
-  }
+    Cadena cadena = de(13);
+    cadena.anillos.push_back(Anillo{});
+    const ResultadoCadena media = campo::resolver_cadena(cadena, {campo::Malla::media, 2, ""});
+    const ResultadoCadena fina = campo::resolver_cadena(cadena, {campo::Malla::fina, 2, ""});
+    EXPECT_LT(100 * std::abs(media.tension_pu[12] - fina.tension_pu[12]), 0.2) << media.tension_pu[12] << " " << fina.tension_pu[12];
+    ASSERT_EQ(media.campo.partes.size(), fina.campo.partes.size());
+    for (std::size_t p = 0; p < fina.campo.partes.size(); ++p) {
+        const double m = media.campo.partes[p].maximo.kv_cm, f = fina.campo.partes[p].maximo.kv_cm;
+        EXPECT_LT(std::abs(m - f), 0.02 * f) << fina.campo.partes[p].nombre << ": " << m << " " << f;
+    }
 }
 
 TEST(Cadena, LaSeccionDeLaCadenaDaElRepartoDeSuSolidoEnTresDimensiones) {
-  const campo::Opciones opciones{campo::Malla::gruesa, 2, ""};
-  campo::Escena escena = campo::escena_de(de(4));
-  ASSERT_TRUE(escena.axisimetrica);
-  const ResultadoCadena seccion = campo::analizar_cadena(campo::resolver(escena, opciones));
-  escena.axisimetrica = false;
-  const ResultadoCadena solido = campo::analizar_cadena(campo::resolver(escena, opciones));
-  // The solid's tetrahedra, not the section's triangles again.
-  EXPECT_GT(solido.campo.malla.elementos, 10 * seccion.campo.malla.elementos);
-  for (int k = 0; k < 4; ++k)
-    EXPECT_NEAR(seccion.tension_pu[k], solido.tension_pu[k], 1e-3) << k;
+    const campo::Opciones opciones{campo::Malla::gruesa, 2, ""};
+    campo::Escena escena = campo::escena_de(de(4));
+    ASSERT_TRUE(escena.axisimetrica);
+    const ResultadoCadena seccion = campo::analizar_cadena(campo::resolver(escena, opciones));
+    escena.axisimetrica = false;
+    const ResultadoCadena solido = campo::analizar_cadena(campo::resolver(escena, opciones));
+    // The solid's tetrahedra, not the section's triangles again.
+    EXPECT_GT(solido.campo.malla.elementos, 10 * seccion.campo.malla.elementos);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(seccion.tension_pu[k], solido.tension_pu[k], 1e-3) << k;
 }
 
 // Whether a body turns round the z axis.
 bool gira_en_z(const campo::Forma& forma) {
-  struct Visitante {
-    bool operator()(const campo::Esfera& e) const { return e.centro[0] == 0 && e.centro[1] == 0; }
-    bool operator()(const campo::Cilindro& c) const {
-      return c.base[0] == 0 && c.base[1] == 0 && c.eje[0] == 0 && c.eje[1] == 0;
-    }
-    bool operator()(const campo::Caja&) const { return false; }
-    bool operator()(const campo::Toro& t) const {
-      return t.centro[0] == 0 && t.centro[1] == 0 && t.eje[0] == 0 && t.eje[1] == 0;
-    }
-  };
-  return std::visit(Visitante{}, forma);
+    struct Visitante {
+        bool operator()(const campo::Esfera& e) const { return e.centro[0] == 0 && e.centro[1] == 0; }
+        bool operator()(const campo::Cilindro& c) const { return c.base[0] == 0 && c.base[1] == 0 && c.eje[0] == 0 && c.eje[1] == 0; }
+        bool operator()(const campo::Caja&) const { return false; }
+        bool operator()(const campo::Toro& t) const { return t.centro[0] == 0 && t.centro[1] == 0 && t.eje[0] == 0 && t.eje[1] == 0; }
+    };
+    return std::visit(Visitante{}, forma);
 }
 
 TEST(Cadena, SinCrucetaNiConductorLaEscenaGiraAlrededorDelEjeYConEllosNo) {
-  Cadena cadena = de(3);
-  cadena.anillos = {Anillo{}, Anillo{Anillo::Lado::tierra}};
-  const campo::Escena simetrica = campo::escena_de(cadena);
-  EXPECT_TRUE(simetrica.axisimetrica);
-  for (const campo::Cuerpo& c : simetrica.cuerpos) EXPECT_TRUE(gira_en_z(c.forma));
-  ASSERT_EQ(simetrica.conductores.size(), 3u);
-  EXPECT_FALSE(simetrica.conductores[0].potencial_kv);
-  EXPECT_FALSE(simetrica.conductores[1].potencial_kv);
+    Cadena cadena = de(3);
+    cadena.anillos = {Anillo{}, Anillo{Anillo::Lado::tierra}};
+    const campo::Escena simetrica = campo::escena_de(cadena);
+    EXPECT_TRUE(simetrica.axisimetrica);
+    for (const campo::Cuerpo& c : simetrica.cuerpos) EXPECT_TRUE(gira_en_z(c.forma));
+    ASSERT_EQ(simetrica.conductores.size(), 3u);
+    EXPECT_FALSE(simetrica.conductores[0].potencial_kv);
+    EXPECT_FALSE(simetrica.conductores[1].potencial_kv);
 
-  for (int con : {0, 1}) {
-    Cadena otra = cadena;
-    if (con) otra.conductor = campo::ConductorLinea{};
-    else otra.cruceta = campo::Cruceta{};
-    const campo::Escena escena = campo::escena_de(otra);
-    EXPECT_FALSE(escena.axisimetrica);
-    EXPECT_TRUE(std::any_of(escena.cuerpos.begin(), escena.cuerpos.end(),
-                            [](const campo::Cuerpo& c) { return !gira_en_z(c.forma); }));
-  }
+    for (int con : {0, 1}) {
+        Cadena otra = cadena;
+        if (con) otra.conductor = campo::ConductorLinea{};
+        else otra.cruceta = campo::Cruceta{};
+        const campo::Escena escena = campo::escena_de(otra);
+        EXPECT_FALSE(escena.axisimetrica);
+        EXPECT_TRUE(std::any_of(escena.cuerpos.begin(), escena.cuerpos.end(), [](const campo::Cuerpo& c) { return !gira_en_z(c.forma); }));
+    }
 }
 
 TEST(Cadena, LosSubconductoresDeUnHazEstanASuSeparacionAlrededorDeSuCentro) {
-  for (int sub = 1; sub <= 4; ++sub) {
-    Cadena cadena = de(3);
-    cadena.conductor = campo::ConductorLinea{};
-    cadena.conductor->subconductores = sub;
-    cadena.conductor->separacion = 300;
-    cadena.conductor->distancia = 400;
-    // The axes of the conductor's lengths along x: (y, z) once each.
-    std::vector<campo::Punto> ejes;
-    for (const campo::Cuerpo& c : campo::escena_de(cadena).cuerpos) {
-      const auto* cilindro = std::get_if<campo::Cilindro>(&c.forma);
-      if (!cilindro || cilindro->eje[0] == 0 || c.parte != "conductor") continue;
-      EXPECT_EQ(c.conductor, "linea");
-      EXPECT_DOUBLE_EQ(cilindro->radio, 15);
-      ejes.push_back({0, cilindro->base[1], cilindro->base[2]});
+    for (int sub = 1; sub <= 4; ++sub) {
+        Cadena cadena = de(3);
+        cadena.conductor = campo::ConductorLinea{};
+        cadena.conductor->subconductores = sub;
+        cadena.conductor->separacion = 300;
+        cadena.conductor->distancia = 400;
+        // The axes of the conductor's lengths along x: (y, z) once each.
+        std::vector<campo::Punto> ejes;
+        for (const campo::Cuerpo& c : campo::escena_de(cadena).cuerpos) {
+            const auto* cilindro = std::get_if<campo::Cilindro>(&c.forma);
+            if (!cilindro || cilindro->eje[0] == 0 || c.parte != "conductor") continue;
+            EXPECT_EQ(c.conductor, "linea");
+            EXPECT_DOUBLE_EQ(cilindro->radio, 15);
+            ejes.push_back({0, cilindro->base[1], cilindro->base[2]});
+        }
+        ASSERT_EQ(ejes.size(), static_cast<std::size_t>(sub));
+        // The line end is 438 mm below cap 1's top: the bundle's centre 400 mm below that.
+        double y = 0, z = 0, menor = HUGE_VAL;
+        for (std::size_t a = 0; a < ejes.size(); ++a) {
+            y += ejes[a][1] / sub;
+            z += ejes[a][2] / sub;
+            for (std::size_t b = a + 1; b < ejes.size(); ++b)
+                menor = std::min(menor, std::hypot(ejes[a][1] - ejes[b][1], ejes[a][2] - ejes[b][2]));
+        }
+        EXPECT_NEAR(y, 0, 1e-9) << sub;
+        EXPECT_NEAR(z, -838, 1e-9) << sub;
+        if (sub > 1) {
+            EXPECT_NEAR(menor, 300, 1e-9) << sub;
+        }
     }
-    ASSERT_EQ(ejes.size(), static_cast<std::size_t>(sub));
-    // The line end is 438 mm below cap 1's top: the bundle's centre 400 mm below that.
-    double y = 0, z = 0, menor = HUGE_VAL;
-    for (std::size_t a = 0; a < ejes.size(); ++a) {
-      y += ejes[a][1] / sub;
-      z += ejes[a][2] / sub;
-      for (std::size_t b = a + 1; b < ejes.size(); ++b)
-        menor = std::min(menor, std::hypot(ejes[a][1] - ejes[b][1], ejes[a][2] - ejes[b][2]));
-    }
-    EXPECT_NEAR(y, 0, 1e-9) << sub;
-    EXPECT_NEAR(z, -838, 1e-9) << sub;
-    if (sub > 1) {
-      EXPECT_NEAR(menor, 300, 1e-9) << sub;
-    }
-  }
 }
 
 TEST(Cadena, LasCadenasQueNoSeConstruyenSeRechazanDiciendoPorQue) {
-  struct Caso {
-    void (*cambiar)(Cadena&);
-    std::string mensaje;
-  };
-  const Caso casos[] = {
-      {[](Cadena& c) { c.aisladores = 0; }, "aisladores debe ser al menos 1, no 0"},
-      {[](Cadena& c) { c.disco.paso = 100; },
-       "el paso (100 mm) no deja sitio al aislador: casquete_alto, cabeza_alto y faldon_espesor "
-       "suman 110 mm"},
-      {[](Cadena& c) { c.disco.diametro = 0; }, "diametro debe ser mayor que 0, no 0"},
-      {[](Cadena& c) { c.disco.holgura = -2; }, "holgura debe ser mayor que 0, no -2"},
-      {[](Cadena& c) { c.disco.holgura = 40; }, "holgura debe ser menor que cabeza_alto (40 mm)"},
-      {[](Cadena& c) { c.tension_kv = 0; }, "tension_kv debe ser mayor que 0, no 0"},
-      {[](Cadena& c) { c.cruceta = campo::Cruceta{}; c.cruceta->alto = -1; },
-       "cruceta.alto debe ser mayor que 0, no -1"},
-      {[](Cadena& c) { c.conductor = campo::ConductorLinea{}; c.conductor->largo = 0; },
-       "conductor.largo debe ser mayor que 0, no 0"},
-      {[](Cadena& c) { c.conductor = campo::ConductorLinea{}; c.conductor->subconductores = 5; },
-       "conductor.subconductores debe estar entre 1 y 4, no 5"},
-      {[](Cadena& c) { c.conductor = campo::ConductorLinea{}; c.conductor->subconductores = 0; },
-       "conductor.subconductores debe estar entre 1 y 4, no 0"},
-      // The bundle's upper subconductor 81 mm above the line end, by cap 3.
-      {[](Cadena& c) {
-         c.conductor = campo::ConductorLinea{};
-         c.conductor->subconductores = 3;
-         c.conductor->distancia = 150;
-       },
-       "el conductor atraviesa el aislador 3"},
-      {[](Cadena& c) { c.anillos = {Anillo{}}; c.anillos[0].tubo = 0; },
-       "anillo.tubo debe ser mayor que 0, no 0"},
-      // The line end is 438 mm below cap 1's top; disc 3's shed from 387 to 402 mm.
-      {[](Cadena& c) { c.anillos = {Anillo{Anillo::Lado::linea, 100, 40, 45}}; },
-       "el anillo 1 atraviesa el aislador 3"},
-      {[](Cadena& c) {
-         c.anillos = {Anillo{}, Anillo{Anillo::Lado::tierra, 120, 40, 100}};
-       },
-       "el anillo 2 atraviesa el aislador 1"},
-      {[](Cadena& c) {
-         c.conductor = campo::ConductorLinea{};
-         c.anillos = {Anillo{Anillo::Lado::linea, 200, 50, -240}};
-       },
-       "el anillo 1 atraviesa el conductor"},
-  };
-  for (const Caso& caso : casos) {
-    Cadena cadena = de(3);
-    caso.cambiar(cadena);
-    try {
-      campo::escena_de(cadena);
-      ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
-    } catch (const campo::Rechazo& rechazo) {
-      EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos)
-          << rechazo.what();
+    struct Caso {
+        void (*cambiar)(Cadena&);
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {[](Cadena& c) { c.aisladores = 0; }, "aisladores debe ser al menos 1, no 0"},
+        {[](Cadena& c) { c.disco.paso = 100; },
+         "el paso (100 mm) no deja sitio al aislador: casquete_alto, cabeza_alto y faldon_espesor "
+         "suman 110 mm"},
+        {[](Cadena& c) { c.disco.diametro = 0; }, "diametro debe ser mayor que 0, no 0"},
+        {[](Cadena& c) { c.disco.holgura = -2; }, "holgura debe ser mayor que 0, no -2"},
+        {[](Cadena& c) { c.disco.holgura = 40; }, "holgura debe ser menor que cabeza_alto (40 mm)"},
+        {[](Cadena& c) { c.tension_kv = 0; }, "tension_kv debe ser mayor que 0, no 0"},
+        {[](Cadena& c) {
+             c.cruceta = campo::Cruceta{};
+             c.cruceta->alto = -1;
+         },
+         "cruceta.alto debe ser mayor que 0, no -1"},
+        {[](Cadena& c) {
+             c.conductor = campo::ConductorLinea{};
+             c.conductor->largo = 0;
+         },
+         "conductor.largo debe ser mayor que 0, no 0"},
+        {[](Cadena& c) {
+             c.conductor = campo::ConductorLinea{};
+             c.conductor->subconductores = 5;
+         },
+         "conductor.subconductores debe estar entre 1 y 4, no 5"},
+        {[](Cadena& c) {
+             c.conductor = campo::ConductorLinea{};
+             c.conductor->subconductores = 0;
+         },
+         "conductor.subconductores debe estar entre 1 y 4, no 0"},
+        // The bundle's upper subconductor 81 mm above the line end, by cap 3.
+        {[](Cadena& c) {
+             c.conductor = campo::ConductorLinea{};
+             c.conductor->subconductores = 3;
+             c.conductor->distancia = 150;
+         },
+         "el conductor atraviesa el aislador 3"},
+        {[](Cadena& c) {
+             c.anillos = {Anillo{}};
+             c.anillos[0].tubo = 0;
+         },
+         "anillo.tubo debe ser mayor que 0, no 0"},
+        // The line end is 438 mm below cap 1's top; disc 3's shed from 387 to 402 mm.
+        {[](Cadena& c) {
+             c.anillos = {Anillo{Anillo::Lado::linea, 100, 40, 45}};
+         },
+         "el anillo 1 atraviesa el aislador 3"},
+        {[](Cadena& c) {
+             c.anillos = {Anillo{}, Anillo{Anillo::Lado::tierra, 120, 40, 100}};
+         },
+         "el anillo 2 atraviesa el aislador 1"},
+        {[](Cadena& c) {
+             c.conductor = campo::ConductorLinea{};
+             c.anillos = {Anillo{Anillo::Lado::linea, 200, 50, -240}};
+         },
+         "el anillo 1 atraviesa el conductor"},
+    };
+    for (const Caso& caso : casos) {
+        Cadena cadena = de(3);
+        caso.cambiar(cadena);
+        try {
+            campo::escena_de(cadena);
+            ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
+        } catch (const campo::Rechazo& rechazo) {
+            EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();
+        }
     }
-  }
 }
 
 }  // namespace

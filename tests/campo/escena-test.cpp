@@ -23,170 +23,157 @@ using referencias::dos_esferas_imagenes;
 using referencias::relativo;
 
 Escena esfera_sola(double a, std::optional<double> frontera) {
-  return Escena{{Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}}, {Conductor{"bola", 1.0}}, frontera};
+    return Escena{{Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}}, {Conductor{"bola", 1.0}}, frontera};
 }
 
 TEST(Escena, UnaEsferaEnLaFronteraTieneLaCapacidadDeDosEsferasConcentricas) {
-  const double a = 1000, frontera = 20000;
-  // The boundary by default: ten times the largest extent, 2 a.
-  const campo::Resultado r = campo::resolver(esfera_sola(a, std::nullopt));
-  ASSERT_EQ(r.maxwell_pF.size(), 1u);
-  EXPECT_LT(relativo(r.maxwell_pF[0][0], cuatro_pi_e0 / (1 / a - 1 / frontera)), 0.005)
-      << r.maxwell_pF[0][0];
-  EXPECT_NEAR(r.carga_nC[0], r.maxwell_pF[0][0], 1e-12);
+    const double a = 1000, frontera = 20000;
+    // The boundary by default: ten times the largest extent, 2 a.
+    const campo::Resultado r = campo::resolver(esfera_sola(a, std::nullopt));
+    ASSERT_EQ(r.maxwell_pF.size(), 1u);
+    EXPECT_LT(relativo(r.maxwell_pF[0][0], cuatro_pi_e0 / (1 / a - 1 / frontera)), 0.005) << r.maxwell_pF[0][0];
+    EXPECT_NEAR(r.carga_nC[0], r.maxwell_pF[0][0], 1e-12);
 }
 
 TEST(Escena, UnaCapaDielectricaAlrededorDeUnaEsferaSumaSusElastancias) {
-  const double a = 500, b = 1000, frontera = 5000, er = 4;
-  Escena escena{{Cuerpo{Esfera{{0, 0, 0}, b}, "", er}, Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}},
-                {Conductor{"bola", 1.0}},
-                frontera};
-  const campo::Resultado r = campo::resolver(escena);
-  const double esperada = referencias::esfera_con_capa(a, b, er, frontera);
-  EXPECT_LT(relativo(r.maxwell_pF[0][0], esperada), 0.005) << r.maxwell_pF[0][0];
+    const double a = 500, b = 1000, frontera = 5000, er = 4;
+    Escena escena{{Cuerpo{Esfera{{0, 0, 0}, b}, "", er}, Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}}, {Conductor{"bola", 1.0}}, frontera};
+    const campo::Resultado r = campo::resolver(escena);
+    const double esperada = referencias::esfera_con_capa(a, b, er, frontera);
+    EXPECT_LT(relativo(r.maxwell_pF[0][0], esperada), 0.005) << r.maxwell_pF[0][0];
 }
 
 Escena dos_esferas(double a, double d, std::optional<double> segunda) {
-  return Escena{{Cuerpo{Esfera{{-d / 2, 0, 0}, a}, "uno"}, Cuerpo{Esfera{{d / 2, 0, 0}, a}, "dos"}},
-                {Conductor{"uno", 1.0}, Conductor{"dos", segunda}},
-                std::nullopt};
+    return Escena{{Cuerpo{Esfera{{-d / 2, 0, 0}, a}, "uno"}, Cuerpo{Esfera{{d / 2, 0, 0}, a}, "dos"}},
+                  {Conductor{"uno", 1.0}, Conductor{"dos", segunda}},
+                  std::nullopt};
 }
 
 TEST(Escena, LaSerieDeImagenesDaLasCapacidadesConocidasDeDosEsferas) {
-  const Eigen::Matrix2d c = dos_esferas_imagenes(1000, 3000);
-  EXPECT_NEAR(c(0, 0), 127.54, 0.005);
-  EXPECT_NEAR(c(0, 1), -43.29, 0.005);
-  EXPECT_NEAR(c(1, 0), c(0, 1), 1e-12);
+    const Eigen::Matrix2d c = dos_esferas_imagenes(1000, 3000);
+    EXPECT_NEAR(c(0, 0), 127.54, 0.005);
+    EXPECT_NEAR(c(0, 1), -43.29, 0.005);
+    EXPECT_NEAR(c(1, 0), c(0, 1), 1e-12);
 }
 
 TEST(Escena, DosEsferasDanLaMatrizDeMaxwellDeSusImagenes) {
-  const double a = 1000, d = 3000;
-  const campo::Resultado r = campo::resolver(dos_esferas(a, d, 0.0));
-  // The default boundary: ten times the extent d + 2 a.
-  const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
-  ASSERT_EQ(r.conductores, (std::vector<std::string>{"uno", "dos"}));
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j)
-      EXPECT_LT(relativo(r.maxwell_pF[i][j], c(i, j)), 0.005)
-          << i << j << ": " << r.maxwell_pF[i][j] << " frente a " << c(i, j);
+    const double a = 1000, d = 3000;
+    const campo::Resultado r = campo::resolver(dos_esferas(a, d, 0.0));
+    // The default boundary: ten times the extent d + 2 a.
+    const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
+    ASSERT_EQ(r.conductores, (std::vector<std::string>{"uno", "dos"}));
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_LT(relativo(r.maxwell_pF[i][j], c(i, j)), 0.005) << i << j << ": " << r.maxwell_pF[i][j] << " frente a " << c(i, j);
 }
 
 TEST(Escena, UnCuerpoDeTierraEsUnConductorAPotencialCero) {
-  const double a = 1000, d = 3000;
-  Escena escena = dos_esferas(a, d, 0.0);
-  escena.cuerpos[1].conductor = campo::tierra;
-  escena.conductores.pop_back();
-  const campo::Resultado r = campo::resolver(escena);
-  const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
-  ASSERT_EQ(r.maxwell_pF.size(), 1u);
-  EXPECT_LT(relativo(r.maxwell_pF[0][0], c(0, 0)), 0.005) << r.maxwell_pF[0][0];
+    const double a = 1000, d = 3000;
+    Escena escena = dos_esferas(a, d, 0.0);
+    escena.cuerpos[1].conductor = campo::tierra;
+    escena.conductores.pop_back();
+    const campo::Resultado r = campo::resolver(escena);
+    const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
+    ASSERT_EQ(r.maxwell_pF.size(), 1u);
+    EXPECT_LT(relativo(r.maxwell_pF[0][0], c(0, 0)), 0.005) << r.maxwell_pF[0][0];
 }
 
 TEST(Escena, UnaEsferaFlotanteSinCargaTomaElPotencialDeSusCapacidades) {
-  const double a = 1000, d = 3000;
-  const campo::Resultado r = campo::resolver(dos_esferas(a, d, std::nullopt));
-  const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
-  EXPECT_EQ(r.potencial_kv[0], 1.0);
-  EXPECT_LT(relativo(r.potencial_kv[1], -c(1, 0) / c(1, 1)), 0.005) << r.potencial_kv[1];
-  EXPECT_NEAR(r.carga_nC[1], 0, 1e-9 * r.carga_nC[0]);
+    const double a = 1000, d = 3000;
+    const campo::Resultado r = campo::resolver(dos_esferas(a, d, std::nullopt));
+    const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, 10 * (d + 2 * a));
+    EXPECT_EQ(r.potencial_kv[0], 1.0);
+    EXPECT_LT(relativo(r.potencial_kv[1], -c(1, 0) / c(1, 1)), 0.005) << r.potencial_kv[1];
+    EXPECT_NEAR(r.carga_nC[1], 0, 1e-9 * r.carga_nC[0]);
 }
 
 TEST(Escena, LaMatrizDeMaxwellEsSimetricaConAcoplamientosNegativosYFilasPositivas) {
-  // Every form, three conductors and a dielectric between them, on a coarse mesh.
-  Escena escena{{Cuerpo{Caja{{-600, -200, -200}, {400, 400, 400}}, "caja"},
-                 Cuerpo{Cilindro{{300, 0, -300}, {0, 100, 600}, 150}, "tubo"},
-                 Cuerpo{Toro{{0, 700, 0}, {1, 1, 0}, 300, 60}, "anillo"},
-                 Cuerpo{Esfera{{0, 700, 0}, 150}, "anillo"},
-                 Cuerpo{Esfera{{0, 0, 500}, 200}, "", 5.0}},
-                {Conductor{"caja", 1.0}, Conductor{"tubo", 0.5}, Conductor{"anillo", std::nullopt}},
-                std::nullopt};
-  const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2, ""});
-  const auto& c = r.maxwell_pF;
-  ASSERT_EQ(c.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    double fila = 0;
-    EXPECT_GT(c[i][i], 0);
-    for (int j = 0; j < 3; ++j) {
-      fila += c[i][j];
-      EXPECT_NEAR(c[i][j], c[j][i], 1e-9 * c[i][i]) << i << j;
-      if (j != i) {
-        EXPECT_LT(c[i][j], 0) << i << j;
-      }
+    // Every form, three conductors and a dielectric between them, on a coarse mesh.
+    Escena escena{{Cuerpo{Caja{{-600, -200, -200}, {400, 400, 400}}, "caja"}, Cuerpo{Cilindro{{300, 0, -300}, {0, 100, 600}, 150}, "tubo"},
+                   Cuerpo{Toro{{0, 700, 0}, {1, 1, 0}, 300, 60}, "anillo"}, Cuerpo{Esfera{{0, 700, 0}, 150}, "anillo"},
+                   Cuerpo{Esfera{{0, 0, 500}, 200}, "", 5.0}},
+                  {Conductor{"caja", 1.0}, Conductor{"tubo", 0.5}, Conductor{"anillo", std::nullopt}},
+                  std::nullopt};
+    const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2, ""});
+    const auto& c = r.maxwell_pF;
+    ASSERT_EQ(c.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        double fila = 0;
+        EXPECT_GT(c[i][i], 0);
+        for (int j = 0; j < 3; ++j) {
+            fila += c[i][j];
+            EXPECT_NEAR(c[i][j], c[j][i], 1e-9 * c[i][i]) << i << j;
+            if (j != i) {
+                EXPECT_LT(c[i][j], 0) << i << j;
+            }
+        }
+        EXPECT_GT(fila, 0) << i;
     }
-    EXPECT_GT(fila, 0) << i;
-  }
-  EXPECT_NEAR(r.carga_nC[2], 0, 1e-9 * c[2][2]);
-  EXPECT_GT(r.potencial_kv[2], 0);
-  EXPECT_LT(r.potencial_kv[2], 1);
+    EXPECT_NEAR(r.carga_nC[2], 0, 1e-9 * c[2][2]);
+    EXPECT_GT(r.potencial_kv[2], 0);
+    EXPECT_LT(r.potencial_kv[2], 1);
 }
 
 TEST(Escena, ElCampoEnLaSuperficieDeUnaEsferaEsElDeSuCondensador) {
-  const double a = 100, frontera = 500, kv = 10;
-  Escena escena = esfera_sola(a, frontera);
-  escena.conductores[0].potencial_kv = kv;
-  const campo::Resultado r = campo::resolver(escena);
-  // kV/mm to kV/cm.
-  const double esperado = 10 * kv / (a * (1 - a / frontera));
-  EXPECT_LT(relativo(r.campo_max[0].kv_cm, esperado), 0.01) << r.campo_max[0].kv_cm;
+    const double a = 100, frontera = 500, kv = 10;
+    Escena escena = esfera_sola(a, frontera);
+    escena.conductores[0].potencial_kv = kv;
+    const campo::Resultado r = campo::resolver(escena);
+    // kV/mm to kV/cm.
+    const double esperado = 10 * kv / (a * (1 - a / frontera));
+    EXPECT_LT(relativo(r.campo_max[0].kv_cm, esperado), 0.01) << r.campo_max[0].kv_cm;
 }
 
 TEST(Escena, CadaParteDeUnConductorTieneSuCampoMaximoYDondeEsta) {
-  // One conductor of two spheres far apart: the field on each is nearly its potential over its
-  // radius, so the small one's is twice the large one's, and it is the conductor's largest.
-  const double chica = 50, grande = 100, d = 2000;
-  Escena escena{{Cuerpo{Esfera{{0, 0, 0}, chica}, "par", 1, "chica"},
-                 Cuerpo{Esfera{{d, 0, 0}, grande}, "par", 1, "grande"}},
-                {Conductor{"par", 1.0}},
-                10000.0};
-  campo::Opciones opciones;
-  opciones.con_campo = true;
-  const campo::Resultado r = campo::resolver(escena, opciones);
-  ASSERT_EQ(r.partes.size(), 2u);
-  EXPECT_EQ(r.partes[0].nombre, "chica");
-  EXPECT_EQ(r.partes[0].conductor, "par");
-  const campo::Maximo& m_chica = r.partes[0].maximo;
-  const campo::Maximo& m_grande = r.partes[1].maximo;
-  EXPECT_NEAR(m_chica.kv_cm / m_grande.kv_cm, grande / chica, 0.1 * grande / chica);
-  EXPECT_EQ(r.campo_max[0].kv_cm, m_chica.kv_cm);
-  EXPECT_NEAR(std::hypot(m_chica.donde[0], m_chica.donde[1], m_chica.donde[2]), chica, 0.01 * chica);
-  EXPECT_NEAR(std::hypot(m_grande.donde[0] - d, m_grande.donde[1], m_grande.donde[2]), grande,
-              0.01 * grande);
-  ASSERT_TRUE(r.campo);
-  EXPECT_EQ(r.campo->campo_kv_cm.size() * 10, r.campo->elementos.size());
-  EXPECT_EQ(r.campo->potencial_kv.size() * 3, r.campo->coordenadas.size());
+    // One conductor of two spheres far apart: the field on each is nearly its potential over its
+    // radius, so the small one's is twice the large one's, and it is the conductor's largest.
+    const double chica = 50, grande = 100, d = 2000;
+    Escena escena{{Cuerpo{Esfera{{0, 0, 0}, chica}, "par", 1, "chica"}, Cuerpo{Esfera{{d, 0, 0}, grande}, "par", 1, "grande"}},
+                  {Conductor{"par", 1.0}},
+                  10000.0};
+    campo::Opciones opciones;
+    opciones.con_campo = true;
+    const campo::Resultado r = campo::resolver(escena, opciones);
+    ASSERT_EQ(r.partes.size(), 2u);
+    EXPECT_EQ(r.partes[0].nombre, "chica");
+    EXPECT_EQ(r.partes[0].conductor, "par");
+    const campo::Maximo& m_chica = r.partes[0].maximo;
+    const campo::Maximo& m_grande = r.partes[1].maximo;
+    EXPECT_NEAR(m_chica.kv_cm / m_grande.kv_cm, grande / chica, 0.1 * grande / chica);
+    EXPECT_EQ(r.campo_max[0].kv_cm, m_chica.kv_cm);
+    EXPECT_NEAR(std::hypot(m_chica.donde[0], m_chica.donde[1], m_chica.donde[2]), chica, 0.01 * chica);
+    EXPECT_NEAR(std::hypot(m_grande.donde[0] - d, m_grande.donde[1], m_grande.donde[2]), grande, 0.01 * grande);
+    ASSERT_TRUE(r.campo);
+    EXPECT_EQ(r.campo->campo_kv_cm.size() * 10, r.campo->elementos.size());
+    EXPECT_EQ(r.campo->potencial_kv.size() * 3, r.campo->coordenadas.size());
 }
 
 TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {
-  const Cuerpo bola{Esfera{{0, 0, 0}, 100}, "bola"};
-  const Cuerpo otra_bola{Esfera{{150, 0, 0}, 100}, "otra"};
-  const Cuerpo vidrio{Esfera{{0, 0, 0}, 200}, "", 7.0};
-  const Cuerpo porcelana{Esfera{{250, 0, 0}, 200}, "", 6.0};
-  struct Caso {
-    Escena escena;
-    std::string mensaje;
-  };
-  const Caso casos[] = {
-      {{{bola, otra_bola}, {{"bola", 1.0}, {"otra", 0.0}}, std::nullopt},
-       "el cuerpo 1 y el cuerpo 2, de conductores distintos, se solapan"},
-      {{{bola, vidrio, porcelana}, {{"bola", 1.0}}, std::nullopt},
-       "el cuerpo 2 y el cuerpo 3, dielectricos, se solapan"},
-      {{{bola}, {{"bola", 1.0}}, 50.0}, "el cuerpo 1 sale de la frontera"},
-      {{{bola}, {{"bola", 1.0}, {"otra", 0.0}}, std::nullopt},
-       "el conductor otra no tiene cuerpos"},
-      {{{bola, otra_bola}, {{"bola", 1.0}}, std::nullopt},
-       "el cuerpo 2 es del conductor otra, que no figura"},
-      {{{bola}, {{"bola", 1.0}, {"tierra", 0.0}}, std::nullopt},
-       "el conductor tierra es la frontera"},
-  };
-  for (const Caso& caso : casos) {
-    try {
-      campo::resolver(caso.escena, {campo::Malla::gruesa, 1, ""});
-      ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
-    } catch (const campo::Rechazo& rechazo) {
-      EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos)
-          << rechazo.what();
+    const Cuerpo bola{Esfera{{0, 0, 0}, 100}, "bola"};
+    const Cuerpo otra_bola{Esfera{{150, 0, 0}, 100}, "otra"};
+    const Cuerpo vidrio{Esfera{{0, 0, 0}, 200}, "", 7.0};
+    const Cuerpo porcelana{Esfera{{250, 0, 0}, 200}, "", 6.0};
+    struct Caso {
+        Escena escena;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {{{bola, otra_bola}, {{"bola", 1.0}, {"otra", 0.0}}, std::nullopt},
+         "el cuerpo 1 y el cuerpo 2, de conductores distintos, se solapan"},
+        {{{bola, vidrio, porcelana}, {{"bola", 1.0}}, std::nullopt}, "el cuerpo 2 y el cuerpo 3, dielectricos, se solapan"},
+        {{{bola}, {{"bola", 1.0}}, 50.0}, "el cuerpo 1 sale de la frontera"},
+        {{{bola}, {{"bola", 1.0}, {"otra", 0.0}}, std::nullopt}, "el conductor otra no tiene cuerpos"},
+        {{{bola, otra_bola}, {{"bola", 1.0}}, std::nullopt}, "el cuerpo 2 es del conductor otra, que no figura"},
+        {{{bola}, {{"bola", 1.0}, {"tierra", 0.0}}, std::nullopt}, "el conductor tierra es la frontera"},
+    };
+    for (const Caso& caso : casos) {
+        try {
+            campo::resolver(caso.escena, {campo::Malla::gruesa, 1, ""});
+            ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
+        } catch (const campo::Rechazo& rechazo) {
+            EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();
+        }
     }
-  }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // libraries), which the sanitizer build would otherwise report at every test's exit. The
 // checker calls this function when it starts; other builds never do.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libgmsh.so\n"
-         "leak:libTKernel.so\n";
+    return "leak:libgmsh.so\n"
+           "leak:libTKernel.so\n";
 }
 
 // Nor is the tally of what was suppressed printed: a whole run's standard error stays its own.

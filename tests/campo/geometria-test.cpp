@@ -21,16 +21,16 @@ Geometria leida(const std::string& texto) {
 }
 
 const std::string escena =
-    "[escena]\n"                                                                        // 1
-    "frontera_mm = 9000\n"                                                              // 2
-    "axisimetrica = true\n"                                                             // 3
-    "[[escena.cuerpo]]\n"                                                               // 4
+    "[escena]\n"             // 1
+    "frontera_mm = 9000\n"   // 2
+    "axisimetrica = true\n"  // 3
+    "[[escena.cuerpo]]\n"    // 4
     "forma = \"esfera\"\ncentro = [1, 2, 3]\nradio = 4\nconductor = \"a\"\nparte = \"punta\"\n"
-    "[[escena.cuerpo]]\n"                                                               // 10
+    "[[escena.cuerpo]]\n"  // 10
     "forma = \"cilindro\"\nbase = [0, 0, -5]\neje = [0, 0, 10]\nradio = 2.5\ner = 4\n"
-    "[[escena.cuerpo]]\n"                                                               // 16
+    "[[escena.cuerpo]]\n"  // 16
     "forma = \"caja\"\nesquina = [-1, -1, -1]\nlados = [2, 3, 4]\nconductor = \"tierra\"\n"
-    "[[escena.cuerpo]]\n"                                                               // 21
+    "[[escena.cuerpo]]\n"  // 21
     "forma = \"toro\"\ncentro = [0, 0, 7]\neje = [0, 0, 1]\nradio_mayor = 30\nradio_menor = 3\nconductor = \"b\"\n"
     "[escena.conductores]\n"
     "b = \"flotante\"\n"
@@ -137,16 +137,16 @@ TEST(Geometria, ARefusalOfTheSolveNamesTheLinesOfTheBodiesItNames) {
 
 TEST(Geometria, ARefusalOfTheSolveOfAStringNamesTheLineOfTheFirstKeyItNamesThatTheFileGives) {
     const Geometria g = leida(
-        "[cadena]\n"                          // 1
-        "aisladores = 3\n"                    // 2
-        "cabeza_diametro = 90\n"              // 3
-        "[cadena.conductor]\n"                // 4
-        "diametro = 30\n"                     // 5
-        "separacion = 20\n"                   // 6
-        "[[cadena.anillo]]\n"                 // 7
-        "radio = 150\n"                       // 8
-        "[[cadena.anillo]]\n"                 // 9
-        "radio = 250\n");                     // 10
+        "[cadena]\n"              // 1
+        "aisladores = 3\n"        // 2
+        "cabeza_diametro = 90\n"  // 3
+        "[cadena.conductor]\n"    // 4
+        "diametro = 30\n"         // 5
+        "separacion = 20\n"       // 6
+        "[[cadena.anillo]]\n"     // 7
+        "radio = 150\n"           // 8
+        "[[cadena.anillo]]\n"     // 9
+        "radio = 250\n");         // 10
     struct Caso {
         std::string texto;
         int linea;

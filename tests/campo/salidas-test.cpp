@@ -26,8 +26,7 @@ constexpr double radio = 100, frontera = 400, kv = 10;
 
 // An isolated sphere at `kv` in the earthed boundary.
 campo::Escena esfera(bool axisimetrica = false) {
-    campo::Escena escena{{Cuerpo{Esfera{{0, 0, 0}, radio}, "bola"}}, {Conductor{"bola", kv}},
-                         frontera};
+    campo::Escena escena{{Cuerpo{Esfera{{0, 0, 0}, radio}, "bola"}}, {Conductor{"bola", kv}}, frontera};
     escena.axisimetrica = axisimetrica;
     return escena;
 }
@@ -65,8 +64,7 @@ TEST_P(PorMalla, GmshLeeLaMallaConSusDosVistasYElPotencialDeLaFormaCerrada) {
     gmsh::model::mesh::getNodes(nodos, xyz, parametricas);
     ASSERT_EQ(nodos.size(), c.potencial_kv.size());
     for (std::size_t i = 0; i < nodos.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            ASSERT_EQ(xyz[3 * i + k], c.coordenadas[3 * (nodos[i] - 1) + k]) << nodos[i];
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(xyz[3 * i + k], c.coordenadas[3 * (nodos[i] - 1) + k]) << nodos[i];
     std::vector<int> tipos;
     std::vector<std::vector<std::size_t>> etiquetas, de_elementos;
     gmsh::model::mesh::getElements(tipos, etiquetas, de_elementos);
@@ -91,17 +89,15 @@ TEST_P(PorMalla, GmshLeeLaMallaConSusDosVistasYElPotencialDeLaFormaCerrada) {
     gmsh::view::getModelData(vistas[1], 0, tipo_datos, de, datos, tiempo, componentes);
     EXPECT_EQ(tipo_datos, "ElementData");
     ASSERT_EQ(de.size(), r.malla.elementos);
-    for (std::size_t e = 0; e < de.size(); ++e)
-        ASSERT_EQ(datos[e][0], c.campo_kv_cm[de[e] - 1]) << de[e];
+    for (std::size_t e = 0; e < de.size(); ++e) ASSERT_EQ(datos[e][0], c.campo_kv_cm[de[e] - 1]) << de[e];
 
     // gmsh interpolates the potential in its own elements: the closed form between the sphere
     // and the boundary (within 2 % of the sphere's potential; 8 % for linear elements, whose
     // coarse mesh is a polyhedron).
     const double tolerancia = (orden == 1 ? 0.08 : 0.02) * kv;
     using Direcciones = std::vector<std::array<double, 3>>;
-    const Direcciones direcciones =
-        axisimetrica ? Direcciones{{1, 0, 0}, {0.6, -0.8, 0}, {0.28, 0.96, 0}}
-                     : Direcciones{{1, 0, 0}, {0, -1, 0}, {0.6, 0, -0.8}, {-0.48, 0.6, -0.64}};
+    const Direcciones direcciones = axisimetrica ? Direcciones{{1, 0, 0}, {0.6, -0.8, 0}, {0.28, 0.96, 0}}
+                                                 : Direcciones{{1, 0, 0}, {0, -1, 0}, {0.6, 0, -0.8}, {-0.48, 0.6, -0.64}};
     for (double r_mm : {130.0, 180.0, 300.0})
         for (const auto& [x, y, z] : direcciones) {
             std::vector<double> valor;
@@ -130,8 +126,7 @@ TEST_P(PorMalla, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
     const campo::CampoResuelto& c = *r.campo;
     const std::string vtu = formatos::vtu_de_campo(c);
     const std::size_t nodos = c.potencial_kv.size(), celdas = r.malla.elementos;
-    EXPECT_NE(vtu.find("NumberOfPoints=\"" + std::to_string(nodos) + "\" NumberOfCells=\"" +
-                       std::to_string(celdas) + "\""),
+    EXPECT_NE(vtu.find("NumberOfPoints=\"" + std::to_string(nodos) + "\" NumberOfCells=\"" + std::to_string(celdas) + "\""),
               std::string::npos);
     const std::size_t esquinas = axisimetrica ? 3 : 4;
     const std::size_t por = orden == 1 ? esquinas : axisimetrica ? 6 : 10;
@@ -141,8 +136,7 @@ TEST_P(PorMalla, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
     const std::vector<double> tipos = arreglo(vtu, "types"), finales = arreglo(vtu, "offsets");
     const std::vector<double> conectividad = arreglo(vtu, "connectivity");
     // VTK's types: the triangle and the quadratic triangle, the tetrahedron and the quadratic one.
-    ASSERT_EQ(tipos, std::vector<double>(celdas, axisimetrica ? (orden == 1 ? 5 : 22)
-                                                              : (orden == 1 ? 10 : 24)));
+    ASSERT_EQ(tipos, std::vector<double>(celdas, axisimetrica ? (orden == 1 ? 5 : 22) : (orden == 1 ? 10 : 24)));
     ASSERT_EQ(finales.size(), celdas);
     ASSERT_EQ(finales.back(), static_cast<double>(conectividad.size()));
     ASSERT_EQ(conectividad.size(), celdas * por);
@@ -168,8 +162,7 @@ TEST_P(PorMalla, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
             int cual = -1;
             for (int a = 0; a < de_celda; ++a) {
                 const auto p = punto(e, aristas[a][0]), q = punto(e, aristas[a][1]);
-                const double d = std::hypot(nodo[0] - (p[0] + q[0]) / 2, nodo[1] - (p[1] + q[1]) / 2,
-                                            nodo[2] - (p[2] + q[2]) / 2);
+                const double d = std::hypot(nodo[0] - (p[0] + q[0]) / 2, nodo[1] - (p[1] + q[1]) / 2, nodo[2] - (p[2] + q[2]) / 2);
                 if (d < mejor) mejor = d, cual = a;
             }
             ASSERT_EQ(cual, m) << "celda " << e;
@@ -177,8 +170,7 @@ TEST_P(PorMalla, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(OrdenYSeccion, PorMalla,
-                         testing::Combine(testing::Values(1, 2), testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(OrdenYSeccion, PorMalla, testing::Combine(testing::Values(1, 2), testing::Bool()));
 
 // The equipotentials of an SVG section by level (per cent), each a list of points (the
 // drawing's x and y, which is -z), and the viewBox.
@@ -193,8 +185,7 @@ Seccion leer_seccion(const std::string& svg) {
     if (std::regex_search(svg, m, std::regex("viewBox=\"([^\"]*)\"")))
         std::istringstream(m[1]) >> s.vista[0] >> s.vista[1] >> s.vista[2] >> s.vista[3];
     const std::regex camino("<path data-por-ciento=\"(-?[0-9]+)\"[^>]* d=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), camino);
-         it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), camino); it != std::sregex_iterator(); ++it) {
         auto& puntos = s.niveles[std::stoi((*it)[1])];
         std::string d = (*it)[2];
         for (char& ch : d)
@@ -233,8 +224,7 @@ TEST_P(PorDimension, LasEquipotencialesDeUnaEsferaEstanEnLosRadiosDeLaFormaCerra
         ++visibles;
         bool izquierda = false, derecha = false;
         for (const auto& [x, y] : s.niveles.at(por_ciento)) {
-            EXPECT_NEAR(std::hypot(x, y), esperado, 0.02 * esperado) << por_ciento << ": " << x
-                                                                     << " " << y;
+            EXPECT_NEAR(std::hypot(x, y), esperado, 0.02 * esperado) << por_ciento << ": " << x << " " << y;
             izquierda |= x < -0.5 * esperado;
             derecha |= x > 0.5 * esperado;
         }
@@ -258,10 +248,8 @@ TEST(Seccion, CadaAisladorLlevaSuRepartoJuntoASuDiscoDeArribaAAbajo) {
     const std::string svg = formatos::svg_de_seccion(geometria, r.campo, &r);
     const std::regex texto("<text x=\"([^\"]*)\" y=\"([^\"]*)\">([0-9]+): ([0-9.]+) %</text>");
     std::vector<std::array<double, 4>> etiquetas;  // x, y, insulator, per cent
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), texto); it != std::sregex_iterator();
-         ++it)
-        etiquetas.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
-                             std::stod((*it)[4])});
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), texto); it != std::sregex_iterator(); ++it)
+        etiquetas.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
     ASSERT_EQ(etiquetas.size(), 3u) << svg.substr(0, 3000);
     double suma = 0;
     for (std::size_t k = 0; k < 3; ++k) {
