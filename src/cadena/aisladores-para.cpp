@@ -9,6 +9,7 @@
 
 #include "cadena/analisis.h"
 #include "cadena/resolver.h"
+#include "cadena/texto.h"
 
 namespace cadena {
 namespace {
@@ -20,12 +21,6 @@ bool igual(const std::vector<double>& v) {
 // The value of a key along the string: the one given once, or the first of its array.
 double valor(const std::optional<double>& unico, const std::vector<double>& v) {
     return unico ? *unico : v.empty() ? 0.0 : v.front();
-}
-
-// x in the shortest form that reads back.
-std::string texto_de(double x) {
-    char cifras[32];
-    return std::string(cifras, std::to_chars(cifras, cifras + sizeof cifras, x).ptr);
 }
 
 // A voltage in kV with 3 decimals.
@@ -96,7 +91,7 @@ AisladoresPara aisladores_para(const Caso& caso, double kv_max) {
 
 std::optional<Defecto> comprobar_aisladores_para(const Caso& caso, double kv_max) {
     if (!(std::isfinite(kv_max) && kv_max > 0.0)) {
-        return Defecto{"kv", std::nullopt, "el limite debe ser una tension mayor que 0 en kV, no " + texto_de(kv_max)};
+        return Defecto{"kv", std::nullopt, "el limite debe ser una tension mayor que 0 en kV, no " + texto_corto(kv_max)};
     }
     if (!caso.tension_kv) return Defecto{"tension_kv", std::nullopt, "necesita la tension de la linea"};
     if (!uniforme(caso)) {
@@ -106,7 +101,7 @@ std::optional<Defecto> comprobar_aisladores_para(const Caso& caso, double kv_max
     if (a.aisladores) return std::nullopt;
     return Defecto{"kv", std::nullopt,
                    "ninguna cadena de hasta " + std::to_string(aisladores_para_max) + " aisladores deja al mas solicitado en " +
-                       texto_de(kv_max) + " kV o menos: lo menos que se alcanza es " + kv_de(a.kv_mejor) + " kV, con " +
+                       texto_corto(kv_max) + " kV o menos: lo menos que se alcanza es " + kv_de(a.kv_mejor) + " kV, con " +
                        std::to_string(a.mejor) + " aisladores"};
 }
 

@@ -320,7 +320,7 @@ void caso_del_barrido(const Caso& caso, const Barrido& barrido, std::span<const 
             c.unicos.CC = v * f;
             break;
         case Parametro::kv: c.tension_kv = v; break;
-        case Parametro::kv_linea: c.tension_kv = v / std::sqrt(3.0); break;
+        case Parametro::kv_linea: c.tension_kv = fase_tierra(v); break;
         }
     }
 }

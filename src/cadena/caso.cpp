@@ -9,6 +9,8 @@
 #include <numbers>
 #include <utility>
 
+#include "cadena/texto.h"
+
 namespace cadena {
 namespace {
 
@@ -27,13 +29,6 @@ constexpr std::array<NombreDeUnidad, 5> unidades{{
     {Unidad::pu, "pu", 1.0, 1.0},
 }};
 
-// The shortest text that reads back as the value.
-std::string texto_de(double x) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    return std::string(buffer, end);
-}
-
 // The fault of one value of key `clave` (element i, or none for a value given once).
 std::optional<Defecto> comprobar_valor(const std::string& clave, std::optional<std::size_t> i, double v,
                                        bool cero_admitido) {
@@ -41,7 +36,7 @@ std::optional<Defecto> comprobar_valor(const std::string& clave, std::optional<s
     if (v < 0.0 || (!cero_admitido && v == 0.0)) {
         return Defecto{clave, i,
                        std::string(cero_admitido ? "no puede ser negativo" : "debe ser mayor que 0") + ", no " +
-                           texto_de(v)};
+                           texto_corto(v)};
     }
     return std::nullopt;
 }
@@ -144,7 +139,7 @@ std::optional<Defecto> comprobar(const Caso& caso) {
     if (auto d = comprobar_lista("C", caso.unicos.C, caso.C, n, false)) return d;
     if (caso.m && (!std::isfinite(*caso.m) || *caso.m < 0.0)) {
         return Defecto{"m", std::nullopt,
-                       std::isfinite(*caso.m) ? "no puede ser negativo, no " + texto_de(*caso.m)
+                       std::isfinite(*caso.m) ? "no puede ser negativo, no " + texto_corto(*caso.m)
                                               : "debe ser un numero finito"};
     }
     if (auto d = comprobar_lista("CT", caso.unicos.CT, caso.CT, n - 1, true)) return d;
@@ -180,9 +175,9 @@ std::optional<Defecto> comprobar(const Caso& caso) {
 
 std::optional<std::string> defecto_de_tension(double kv) {
     if (!std::isfinite(kv)) return "debe ser un numero finito";
-    if (!(kv > 0.0)) return "debe ser mayor que 0 kV, no " + texto_de(kv);
+    if (!(kv > 0.0)) return "debe ser mayor que 0 kV, no " + texto_corto(kv);
     if (kv > tension_kv_max) {
-        return "debe ser a lo sumo " + texto_de(tension_kv_max) + " kV (se da en kV, no en V), no " + texto_de(kv);
+        return "debe ser a lo sumo " + texto_corto(tension_kv_max) + " kV (se da en kV, no en V), no " + texto_corto(kv);
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // the tension of the line, with the check that says what makes a case unusable.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ inline constexpr int aisladores_max = 1000000;
 
 // The highest line tension a case takes, in kV: above it a tension is likely given in volts.
 inline constexpr double tension_kv_max = 10000.0;
+
+// The line-to-earth tension of a three-phase line from its line-to-line tension.
+inline double fase_tierra(double tension_linea) { return tension_linea / std::sqrt(3.0); }
 
 // The largest string whose network couples joints beyond neighbours (a dense solve).
 inline constexpr int aisladores_max_red = 2000;

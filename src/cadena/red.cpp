@@ -7,15 +7,10 @@
 #include <string>
 
 #include "cadena/complejo.h"
+#include "cadena/texto.h"
 
 namespace cadena {
 namespace {
-
-std::string texto_de(double x) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    return std::string(buffer, end);
-}
 
 // The sum of a[k] b[k] for k < n, in four running sums that the processor overlaps.
 template <class T>
@@ -91,7 +86,7 @@ std::optional<Defecto> comprobar_red(int n, std::span<const Acoplamiento> acopla
                                ": debe ser 0 <= i < j <= " + std::to_string(n) + " (los nudos de la cadena)"};
         }
         if (!std::isfinite(a.valor)) return Defecto{clave, e, "debe ser un numero finito"};
-        if (a.valor < 0.0) return Defecto{clave, e, "no puede ser negativo, no " + texto_de(a.valor)};
+        if (a.valor < 0.0) return Defecto{clave, e, "no puede ser negativo, no " + texto_corto(a.valor)};
         orden.push_back(e);
     }
     const auto par = [&](std::size_t e) { return std::pair(acoplamientos[e].i, acoplamientos[e].j); };

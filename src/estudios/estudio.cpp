@@ -14,9 +14,6 @@
 namespace estudios {
 namespace {
 
-// Efficiencies within this relative amount are the same (the ties of the analysis).
-constexpr double empate = 1e-12;
-
 Resultado resuelto(cadena::Caso caso, std::span<const int> fallados = {}) {
     Resultado r;
     r.caso = std::move(caso);
@@ -98,7 +95,7 @@ Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
     r.datos.push_back({"anillo_realizable", {a.todo_realizable()}, "", Forma::oculto, ""});
     r.datos.push_back({"", {std::move(estado)}, "Anillo de guarda:", Forma::fila, ""});
     r.datos.push_back(eficiencia_sin_anillo(sin_anillo));
-    if (r.analisis.eficiencia < sin_anillo * (1.0 - empate)) {
+    if (r.analisis.eficiencia < sin_anillo * (1.0 - cadena::empate)) {
         // With 2 decimals, or as many more as show the two apart.
         int decimales = 2;
         while (decimales < 12 && fmt::format("{:.{}f}", 100.0 * r.analisis.eficiencia, decimales) ==

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cadena/texto.h"
 #include "listing/inner-nodes.h"
 #include "recordio/free-form.h"
 #include "recordio/text-records.h"
@@ -102,12 +103,6 @@ int linea_del_valor(std::string_view texto, std::size_t inicio, std::size_t fin,
     return linea;
 }
 
-// The shortest text that reads back as the single-precision value.
-std::string corto(float x) {
-    char texto[32];
-    return std::string(texto, std::to_chars(texto, texto + sizeof texto, x).ptr);
-}
-
 }  // namespace
 
 Leido<cadena::Caso> leer_datos_plovek(std::string_view texto, const std::string& archivo) {
@@ -125,7 +120,7 @@ Leido<cadena::Caso> leer_datos_plovek(std::string_view texto, const std::string&
     std::int32_t NN = 0;
     if (!listing::inner_nodes(N, NN) || NN + 1 > cadena::aisladores_max) {
         return Rechazo{archivo, linea_N,
-                       "N = " + corto(N) + " pasa de " + std::to_string(cadena::aisladores_max) + " aisladores"};
+                       "N = " + cadena::texto_corto(N) + " pasa de " + std::to_string(cadena::aisladores_max) + " aisladores"};
     }
 
     cadena::Caso caso;

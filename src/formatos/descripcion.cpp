@@ -264,7 +264,7 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         }
         return fallo(defecto->clave, defecto->elemento, defecto->texto);
     }
-    if (en_linea) *caso.tension_kv /= std::sqrt(3.0);
+    if (en_linea) caso.tension_kv = cadena::fase_tierra(*caso.tension_kv);
     return cadena::en_faradios(std::move(caso));
 }
 

@@ -403,7 +403,7 @@ Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archi
         for (const auto& [clave, valor] : {std::pair{"tension_kv", kv}, std::pair{"tension_linea_kv", kv_linea}}) {
             if (!valor) continue;
             if (auto defecto = cadena::defecto_de_tension(*valor)) t.fallar(clave, *defecto);
-            g.tension_kv = *valor / (kv_linea ? std::sqrt(3.0) : 1.0);
+            g.tension_kv = kv_linea ? cadena::fase_tierra(*valor) : *valor;
         }
         auto escena = t.tabla("escena");
         auto de_cadena = t.tabla("cadena");

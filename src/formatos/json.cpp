@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include "cadena/texto.h"
 #include "formatos/escritores.h"
 
 namespace formatos {
@@ -105,12 +106,11 @@ std::string con_cifras_minimas(std::string_view texto) {
         while (fin < texto.size() && en_numero(texto[fin])) ++fin;
         const std::string_view numero = texto.substr(i, fin - i);
         double x = 0;
-        char cifras[32];
         const auto leido = std::from_chars(numero.data(), numero.data() + numero.size(), x);
         if (numero.find_first_of(".eE") == std::string_view::npos || leido.ec != std::errc{}) {
             s += numero;
         } else {
-            s.append(cifras, std::to_chars(cifras, cifras + sizeof cifras, x).ptr);
+            s += cadena::texto_corto(x);
         }
         i = fin;
     }

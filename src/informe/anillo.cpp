@@ -7,18 +7,12 @@
 #include <cstdlib>
 
 #include "cadena/anillo.h"
+#include "cadena/texto.h"
 #include "informe/printed.h"
 #include "listing/inner-nodes.h"
 
 namespace informe {
 namespace {
-
-// The shortest text that plovek reads back as the same single-precision value.
-std::string shortest(float x) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    return std::string(buffer, end);
-}
 
 // A file name in a comment line: control characters would break the line.
 std::string in_comment(std::string_view name) {
@@ -81,7 +75,7 @@ std::string ring_data(const Results& results, std::string_view source) {
     const cadena::Anillo ring = cadena::disenar_anillo(string_of(results));
     for (int k = 1; k <= results.NN; ++k) {
         const float CC = static_cast<float>(ring.CC[static_cast<std::size_t>(k - 1)]);
-        s += printed("%12s %11s\n", results.nodes[k - 1].CT.text.c_str(), shortest(CC).c_str());
+        s += printed("%12s %11s\n", results.nodes[k - 1].CT.text.c_str(), cadena::texto_corto(CC).c_str());
     }
     return s;
 }

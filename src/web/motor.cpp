@@ -12,6 +12,7 @@
 
 #include <emscripten/bind.h>
 
+#include "cadena/caso.h"
 #include "formatos/caso-opciones.h"
 #include "formatos/numeros.h"
 #include "formatos/caso-toml.h"
@@ -153,7 +154,7 @@ std::variant<std::optional<double>, val> tension_de(const val& entrada) {
         return rechazo(nombre + ": espera una tension positiva en kV, no \"" + citado(texto) + "\"", nombre);
     }
     if (auto e = cadena::defecto_de_tension(*kv)) return rechazo(nombre + ": " + *e, nombre);
-    return std::optional<double>(fase ? *kv : *kv / std::sqrt(3.0));
+    return std::optional<double>(fase ? *kv : cadena::fase_tierra(*kv));
 }
 
 // The bytes of the case file: the page gives them as a Uint8Array (or, typed, as a text).

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "cadena/aisladores-para.h"
-#include "cadena/forma-cerrada.h"
+#include "support/forma-cerrada.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ cadena::Caso uniforme(double m, std::optional<double> kv) {
 }
 
 // The top insulator is the most stressed of a uniform earth-only string.
-double peor_kv(int n, double m, double kv) { return (1.0 - cadena::potencial_uniforme(n, m, n - 1)) * kv; }
+double peor_kv(int n, double m, double kv) { return (1.0 - referencia::potencial_uniforme(n, m, n - 1)) * kv; }
 
 // No length keeps within a limit below what the top insulator tends to: the best reached is the
 // lowest voltage of every length, at the first length that comes within 1e-12 of it.

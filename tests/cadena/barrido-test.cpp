@@ -17,7 +17,7 @@
 #include "cadena/aisladores-para.h"
 #include "cadena/barrido.h"
 #include "cadena/en-paralelo.h"
-#include "cadena/forma-cerrada.h"
+#include "support/forma-cerrada.h"
 
 namespace {
 
@@ -211,7 +211,7 @@ TEST(Barrido, BarrerComputesEveryCaseInOrder) {
                     EXPECT_EQ(i, vistos++);
                     const int n = int(1 + i % b.casos() / 51);
                     const double m = double(i % 51) / 100;
-                    const double peor = 1.0 - cadena::potencial_uniforme(n, m, n - 1);
+                    const double peor = 1.0 - referencia::potencial_uniforme(n, m, n - 1);
                     EXPECT_NEAR(lote.eficiencias[k], 1.0 / (n * peor), 1e-12) << i;
                 }
                 EXPECT_EQ(hasta, vistos);
@@ -347,7 +347,7 @@ TEST(AisladoresPara, TheSmallestStringOfTheClosedForm) {
         std::optional<int> esperado;
         for (int n = 1; n <= 1000 && !esperado; ++n) {
             // The top insulator is the most stressed of a uniform earth-only string.
-            const double peor = 1.0 - cadena::potencial_uniforme(n, f.m, n - 1);
+            const double peor = 1.0 - referencia::potencial_uniforme(n, f.m, n - 1);
             if (peor * f.kv <= f.limite * (1 + 1e-12)) esperado = n;  // 220 kV / 22 is 10 kV to rounding
         }
         ASSERT_TRUE(esperado);

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "cadena/forma-cerrada.h"
+#include "support/forma-cerrada.h"
 #include "cadena/resolver.h"
 
 namespace {
@@ -150,7 +150,7 @@ TEST(Resolver, UniformEarthOnlyStringsFollowTheClosedForm) {
             const auto s = cadena::resolver(uniforme(f.n, 15e-12, f.m));
             double peor = 0.0;
             for (int k = 0; k <= f.n; ++k) {
-                const double x = cadena::potencial_uniforme(f.n, f.m, k);
+                const double x = referencia::potencial_uniforme(f.n, f.m, k);
                 // Relative to the potential itself, with room for the rounding of the closed form's
                 // exponentials over n a.
                 peor = std::max(peor, std::fabs(s.potencial[k] - x) / std::max(x, 1e-300));
@@ -164,11 +164,11 @@ TEST(Resolver, ClosedFormMeetsItsOwnRecurrence) {
     const int n = 50;
     const double m = 0.07;
     for (int k = 1; k < n; ++k) {
-            const double lado = cadena::potencial_uniforme(n, m, k + 1) + cadena::potencial_uniforme(n, m, k - 1);
-            EXPECT_NEAR(lado, (2.0 + m) * cadena::potencial_uniforme(n, m, k), 1e-15) << k;
+            const double lado = referencia::potencial_uniforme(n, m, k + 1) + referencia::potencial_uniforme(n, m, k - 1);
+            EXPECT_NEAR(lado, (2.0 + m) * referencia::potencial_uniforme(n, m, k), 1e-15) << k;
     }
-    EXPECT_EQ(cadena::potencial_uniforme(n, m, 0), 0.0);
-    EXPECT_DOUBLE_EQ(cadena::potencial_uniforme(n, m, n), 1.0);
+    EXPECT_EQ(referencia::potencial_uniforme(n, m, 0), 0.0);
+    EXPECT_DOUBLE_EQ(referencia::potencial_uniforme(n, m, n), 1.0);
 }
 
 // max |A V - b| / (|A| |V| n eps), the scale-free residual ratio of the nodal equations.

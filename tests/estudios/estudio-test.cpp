@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "cadena/forma-cerrada.h"
+#include "support/forma-cerrada.h"
 #include "estudios/estudio.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST(Estudio, EveryStudyRefusesWhatItCannotTake) {
 }
 
 // The top insulator of a uniform string with earth capacitance only takes 1 - X(n-1).
-double peor(int n, double m) { return 1.0 - cadena::potencial_uniforme(n, m, n - 1); }
+double peor(int n, double m) { return 1.0 - referencia::potencial_uniforme(n, m, n - 1); }
 
 TEST(Estudio, TheRingGivesEachOneNthAndTheEfficiencyWithout) {
     const int n = 12;
