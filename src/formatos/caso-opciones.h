@@ -13,8 +13,6 @@ namespace formatos {
 
 struct OpcionesDeCaso {
     std::optional<std::string> aisladores, C, CT, m, CC, G, frecuencia_hz, unidad, titulo;
-
-    bool alguna() const { return aisladores || C || CT || m || CC || G || frecuencia_hz || unidad || titulo; }
 };
 
 // An option whose value is wrong in itself or does not make a case: the option as typed
