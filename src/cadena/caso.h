@@ -74,13 +74,21 @@ struct Caso {
     int aisladores() const { return static_cast<int>(C.size()); }
 };
 
-// What makes a case unusable: the key at fault, the element of an array (0-based; none for a
-// scalar or the whole array) and the reason in the system's words, such as "debe ser mayor que
-// 0, no -1" (values as the case holds them).
+// Who is at fault when a case or a study cannot be computed, which tells a front end how to
+// report it: the case's own values; the study's values (K, the failed insulators, a limit, a
+// tolerance, a sweep); the measurements a fit takes; the tension of the line, which the study
+// needs and the case lacks; or the kind of case, a network, which the study does not take (the
+// run asks for what the case cannot give).
+enum class Culpa { caso, estudio, medidas, tension, red };
+
+// What makes a case or a study unusable: the key at fault, the element of an array (0-based;
+// none for a scalar or the whole array), the reason in the system's words, such as "debe ser
+// mayor que 0, no -1" (values as the case holds them), and who is at fault.
 struct Defecto {
     std::string clave;
     std::optional<std::size_t> elemento;
     std::string texto;
+    Culpa culpa = Culpa::caso;
 };
 
 // The key at fault as the system writes it: "C(3)" for an element (insulator or joint 3), "CT"

@@ -38,14 +38,18 @@ int uso(const ErrorDeUso& e) {
     return 2;
 }
 
-// The status of a refusal: 2 once the run has asked a case for a study it cannot take by its
-// kind (a network's, see estudios::clave_de_red), else 1.
-int estado_de_rechazo = 1;
+// A refusal with the status it ends the run with: 2 when the run asks a case for a study that
+// its kind does not take (a network's, cadena::Culpa::red), a misuse; else 1.
+struct Rehusado {
+    Rechazo rechazo;
+    int estado = 1;
+};
 
-int rechazo(const Rechazo& r) {
-    std::fprintf(stderr, "%s: %s\n", programa, mensaje(r).c_str());
-    return estado_de_rechazo;
+int rechazo(const Rehusado& r) {
+    std::fprintf(stderr, "%s: %s\n", programa, mensaje(r.rechazo).c_str());
+    return r.estado;
 }
+int rechazo(const Rechazo& r) { return rechazo(Rehusado{r}); }
 
 // The first failure of standard output, reported at the end: what the run showed is whole only
 // when every byte reached its file.
@@ -172,15 +176,17 @@ std::string opcion(const Estudio& e) {
 }
 
 // Why the study does not fit the case, with where the command takes the tension it lacks.
-Rechazo no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
-    if (d.clave == estudios::clave_de_red) estado_de_rechazo = 2;
-    if (d.clave == "tension_kv") return f.no_cabe(opcion(e), d.texto + " (--kv, --kv-linea, tension_kv o tension_linea_kv)");
-    return f.no_cabe(opcion(e), d.texto);
+Rehusado no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
+    const int estado = d.culpa == cadena::Culpa::red ? 2 : 1;
+    if (d.culpa == cadena::Culpa::tension) {
+        return {f.no_cabe(opcion(e), d.texto + " (--kv, --kv-linea, tension_kv o tension_linea_kv)"), estado};
+    }
+    return {f.no_cabe(opcion(e), d.texto), estado};
 }
 
 // The run's study of the case (a fit with the measurements read for its n), or why it does not
 // fit the case.
-Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
+std::variant<Estudio, Rehusado> estudio_de(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
     Estudio e = Sencillo{};
     if (o.anillo) {
         e = Anillo{};
@@ -192,14 +198,14 @@ Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::o
         e = AisladoresPara{*o.aisladores_para};
     } else if (o.ajustar) {
         // A network takes no fit whatever its measurements hold.
-        if (auto d = comprobar(f.caso, Ajuste{}); d && d->clave == estudios::clave_de_red) return no_cabe(f, Ajuste{}, *d);
+        if (auto d = comprobar(f.caso, Ajuste{}); d && d->culpa == cadena::Culpa::red) return no_cabe(f, Ajuste{}, *d);
         auto leidas = leer_medidas(*medidas, *o.ajustar, f.caso.aisladores());
-        if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
+        if (auto* r = std::get_if<Rechazo>(&leidas)) return Rehusado{*r};
         e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};
     }
     if (auto d = comprobar(f.caso, e)) {
         // Measurements that cannot be this case's: the file of measurements is at fault.
-        if (o.ajustar && d->clave == "medidas") return Rechazo{*o.ajustar, 0, d->texto};
+        if (d->culpa == cadena::Culpa::medidas) return Rehusado{Rechazo{*o.ajustar, 0, d->texto}};
         return no_cabe(f, e, *d);
     }
     return e;
@@ -442,12 +448,12 @@ int main(int argc, char** argv) {
     // held small (see Fuente) until its turn.
     std::vector<Fuente> fuentes;
     std::vector<Estudio> por_caso;
-    const auto anadir = [&](cadena::Caso caso, std::string archivo) -> std::optional<Rechazo> {
+    const auto anadir = [&](cadena::Caso caso, std::string archivo) -> std::optional<Rehusado> {
         Fuente f{std::move(caso), std::move(archivo), 0};
         if (orden.kv) f.caso.tension_kv = orden.kv;
         if (!barrido) {
             auto e = estudio_de(f, orden, medidas);
-            if (auto* r = std::get_if<Rechazo>(&e)) return *r;
+            if (auto* r = std::get_if<Rehusado>(&e)) return *r;
             por_caso.push_back(std::move(std::get<Estudio>(e)));
         }
         f.compactar();

@@ -61,7 +61,7 @@ std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Ajus
 std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Barrido& e) {
     auto texto = cadena::comprobar_barrido(e.barrido, caso);
     if (!texto) return std::nullopt;
-    return cadena::Defecto{"barrido", std::nullopt, std::move(*texto)};
+    return cadena::Defecto{"barrido", std::nullopt, std::move(*texto), cadena::Culpa::estudio};
 }
 
 Resultado calcular_de(const cadena::Caso& caso, const Sencillo&) { return resuelto(caso); }
@@ -189,8 +189,8 @@ std::optional<std::string> no_en_red(const Estudio& estudio) {
 std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio) {
     if (caso.red) {
         if (auto razon = no_en_red(estudio)) {
-            return cadena::Defecto{std::string(clave_de_red), std::nullopt,
-                                   "no se aplica a un caso dado como red (acoplamientos): " + *razon};
+            return cadena::Defecto{"acoplamientos", std::nullopt,
+                                   "no se aplica a un caso dado como red (acoplamientos): " + *razon, cadena::Culpa::red};
         }
     }
     return std::visit([&](const auto& e) { return comprobar_de(caso, e); }, estudio);

@@ -83,7 +83,7 @@ Resultado estudiar(const cadena::Caso& caso, const estudios::Estudio& estudio, c
         defecto = estudios::comprobar(caso, estudio);
     }
     if (defecto) {
-        const bool sin_tension = defecto->clave == "tension_kv";
+        const bool sin_tension = defecto->culpa == cadena::Culpa::tension;
         lanzar(PyExc_ValueError, nombre + ": " + defecto->texto + (sin_tension ? " (tension_kv o tension_linea_kv)" : ""));
     }
     Resultado r = calcular_libre(caso, estudio);

@@ -113,7 +113,7 @@ std::variant<estudios::Estudio, val> estudio_de(const val& entrada) {
 
 // Why the study does not fit the case, named as the page's study and with the field at fault.
 val no_cabe(const std::string& estudio, const cadena::Defecto& d) {
-    if (d.clave == "tension_kv") return rechazo(estudio + ": " + d.texto + " (kv o kv-linea)", "kv");
+    if (d.culpa == cadena::Culpa::tension) return rechazo(estudio + ": " + d.texto + " (kv o kv-linea)", "kv");
     const std::string campo = d.clave == "K" ? "K" : d.clave == "fallados" ? "fallados" : d.clave == "kv" ? "kv-max" : "estudio";
     return rechazo(estudio + ": " + d.texto, campo);
 }
