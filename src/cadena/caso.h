@@ -72,6 +72,10 @@ struct Caso {
     std::vector<Acoplamiento> acoplamientos;
 
     int aisladores() const { return static_cast<int>(C.size()); }
+    // Whether the case was given without n, for a study that finds it: it then has no arrays
+    // (aisladores() is 0), and its values are those given once, which hold for any n (CT
+    // from m when the case gave m).
+    bool sin_aisladores() const { return C.empty() && unicos.C.has_value(); }
 };
 
 // Who is at fault when a case or a study cannot be computed, which tells a front end how to
@@ -95,8 +99,9 @@ struct Defecto {
 // for the whole key.
 std::string quien(const Defecto& defecto);
 
-// The first fault of the case: n outside 1..aisladores_max, arrays of the wrong length, a value
-// (the values given once included) that is not finite, a C not above 0, a CT, CC or G below 0,
+// The first fault of the case: n outside 1..aisladores_max (but for a case without n, whose
+// values given once are checked alone), arrays of the wrong length, a value (the values given
+// once included) that is not finite, a C not above 0, a CT, CC or G below 0,
 // G with the unit pu, a frequency not above 0, a tension outside (0, tension_kv_max], or an
 // insulator whose admittance is so small beside the case's largest capacitance that the solve
 // has no finite answer (a spread of more than some 300 orders of magnitude); for a network, a

@@ -107,11 +107,11 @@ struct Fuente {
     }
 };
 
-Leido<cadena::Caso> leer_caso(const std::string& nombre, bool sin_aisladores) {
+Leido<cadena::Caso> leer_caso(const std::string& nombre, bool admite_sin_aisladores) {
     auto bytes = leer_archivo(nombre);
     if (auto* r = std::get_if<Rechazo>(&bytes)) return *r;
     const std::string& texto = std::get<std::string>(bytes);
-    if (nombre.ends_with(".toml")) return leer_caso_toml(texto, nombre, sin_aisladores);
+    if (nombre.ends_with(".toml")) return leer_caso_toml(texto, nombre, admite_sin_aisladores);
     return leer_datos_plovek(texto, nombre);
 }
 
@@ -461,10 +461,8 @@ int main(int argc, char** argv) {
         return std::nullopt;
     };
     if (orden.casos.empty()) {
-        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
-        OpcionesDeCaso opciones = orden.caso;
-        if (orden.aisladores_para) opciones.aisladores = "2";
-        auto caso = caso_de_opciones(opciones);
+        // A study that finds n takes no --aisladores: the case is then one without n.
+        auto caso = caso_de_opciones(orden.caso, Procedencia::opciones, orden.aisladores_para.has_value());
         if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
         if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), "")) return rechazo(*r);
     }

@@ -26,8 +26,10 @@ struct ErrorDeUso {
 // default, --G (microsiemens, every insulator) none by default, --frecuencia-hz 50 by default,
 // --unidad pF by default, titled "caso" unless --titulo. A value that is not a number
 // or that the case cannot take names its option; with Procedencia::campos (the page's fields),
-// the field, the option without its dashes.
+// the field, the option without its dashes. With `admite_sin_aisladores` (for a study that
+// finds n) --aisladores may be left out: the case is then one without n.
 std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones,
-                                                        Procedencia procedencia = Procedencia::opciones);
+                                                        Procedencia procedencia = Procedencia::opciones,
+                                                        bool admite_sin_aisladores = false);
 
 }  // namespace formatos

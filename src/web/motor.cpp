@@ -181,7 +181,7 @@ val calcular(const val& entrada) {
         if (auto* r = std::get_if<val>(&estudio)) return *r;
         const estudios::Estudio& e = std::get<estudios::Estudio>(estudio);
         // A study that finds n takes the case without its number of insulators.
-        const bool sin_aisladores = std::holds_alternative<estudios::AisladoresPara>(e);
+        const bool admite_sin_aisladores = std::holds_alternative<estudios::AisladoresPara>(e);
         cadena::Caso caso;
         const std::string bytes = entrada["caso"].isUndefined() ? std::string() : bytes_de(entrada["caso"]);
         if (!bytes.empty()) {
@@ -191,12 +191,12 @@ val calcular(const val& entrada) {
                                "lee con plovek-estudio",
                                "caso");
             }
-            auto leido = formatos::leer_caso_toml(bytes, archivo, sin_aisladores);
+            auto leido = formatos::leer_caso_toml(bytes, archivo, admite_sin_aisladores);
             if (auto* r = std::get_if<formatos::Rechazo>(&leido)) return rechazo(mensaje(*r), "caso");
             caso = std::move(std::get<cadena::Caso>(leido));
         } else {
             formatos::OpcionesDeCaso opciones;
-            opciones.aisladores = sin_aisladores ? std::optional<std::string>("2") : campo(entrada, "aisladores");
+            if (!admite_sin_aisladores) opciones.aisladores = campo(entrada, "aisladores");
             opciones.C = campo(entrada, "C");
             opciones.m = campo(entrada, "m");
             opciones.CT = campo(entrada, "CT");
@@ -204,7 +204,7 @@ val calcular(const val& entrada) {
             opciones.G = opcional(entrada, "G");
             opciones.frecuencia_hz = opcional(entrada, "frecuencia");
             opciones.unidad = campo(entrada, "unidad");
-            auto leido = formatos::caso_de_opciones(opciones, formatos::Procedencia::campos);
+            auto leido = formatos::caso_de_opciones(opciones, formatos::Procedencia::campos, admite_sin_aisladores);
             if (auto* e = std::get_if<formatos::ErrorDeUso>(&leido)) return de_uso(*e, opciones);
             caso = std::move(std::get<cadena::Caso>(leido));
         }
