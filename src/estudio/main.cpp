@@ -22,6 +22,7 @@
 #include "cadena/barrido.h"
 #include "estudio/orden.h"
 #include "estudios/estudio.h"
+#include "estudios/fichas.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
     }
     std::vector<std::pair<std::string, Lugar>> casos;
     for (const std::string& caso : o.casos) casos.emplace_back(caso, lugar_de(caso));
-    const std::optional<Lugar> medidas = o.ajustar ? std::optional(lugar_de(*o.ajustar)) : std::nullopt;
+    const std::optional<Lugar> medidas = o.medidas ? std::optional(lugar_de(*o.medidas)) : std::nullopt;
     const std::optional<Lugar> estandar = lugar_de(STDOUT_FILENO);
     for (const Escrito& e : escritos) {
         for (const auto& caso : casos) {
@@ -156,24 +157,13 @@ std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
         for (const auto& caso : casos) {
             if (caso.second == *estandar) return ErrorDeUso{"", "la salida estandar va al caso " + caso.first + ", que se lee"};
         }
-        if (*estandar == medidas) return ErrorDeUso{"", "la salida estandar va al archivo de medidas " + *o.ajustar};
+        if (*estandar == medidas) return ErrorDeUso{"", "la salida estandar va al archivo de medidas " + *o.medidas};
     }
     return std::nullopt;
 }
 
 // The option that asks for the study.
-std::string opcion(const Estudio& e) {
-    struct Visita {
-        const char* operator()(const Sencillo&) const { return ""; }
-        const char* operator()(const Anillo&) const { return "--anillo"; }
-        const char* operator()(const AnilloParcial&) const { return "--anillo-parcial"; }
-        const char* operator()(const Fallados&) const { return "--fallado"; }
-        const char* operator()(const AisladoresPara&) const { return "--aisladores-para"; }
-        const char* operator()(const Ajuste&) const { return "--ajustar"; }
-        const char* operator()(const Barrido&) const { return "--barrido"; }
-    };
-    return std::visit(Visita{}, e);
-}
+std::string opcion(const Estudio& e) { return std::string(ficha_de(e).opcion); }
 
 // Why the study does not fit the case, with where the command takes the tension it lacks.
 Rehusado no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
@@ -184,28 +174,22 @@ Rehusado no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
     return {f.no_cabe(opcion(e), d.texto), estado};
 }
 
-// The run's study of the case (a fit with the measurements read for its n), or why it does not
-// fit the case.
+// The run's study of the case (with the measurements it takes read for the case's n), or why it
+// does not fit the case.
 std::variant<Estudio, Rehusado> estudio_de(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
-    Estudio e = Sencillo{};
-    if (o.anillo) {
-        e = Anillo{};
-    } else if (o.anillo_parcial) {
-        e = AnilloParcial{*o.anillo_parcial};
-    } else if (!o.fallados.empty()) {
-        e = Fallados{o.fallados};
-    } else if (o.aisladores_para) {
-        e = AisladoresPara{*o.aisladores_para};
-    } else if (o.ajustar) {
-        // A network takes no fit whatever its measurements hold.
-        if (auto d = comprobar(f.caso, Ajuste{}); d && d->culpa == cadena::Culpa::red) return no_cabe(f, Ajuste{}, *d);
-        auto leidas = leer_medidas(*medidas, *o.ajustar, f.caso.aisladores());
+    Estudio e = o.estudio;
+    if (o.medidas) {
+        // A network that does not take the study is told so before its measurements are read.
+        if (auto d = en_red(f.caso, e)) return no_cabe(f, e, *d);
+        auto leidas = leer_medidas(*medidas, *o.medidas, f.caso.aisladores());
         if (auto* r = std::get_if<Rechazo>(&leidas)) return Rehusado{*r};
-        e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};
+        for (const Parametro& p : ficha_de(e).parametros) {
+            if (p.toma == Toma::medidas) p.poner(e, std::get<std::vector<double>>(std::move(leidas)));
+        }
     }
     if (auto d = comprobar(f.caso, e)) {
         // Measurements that cannot be this case's: the file of measurements is at fault.
-        if (d->culpa == cadena::Culpa::medidas) return Rehusado{Rechazo{*o.ajustar, 0, d->texto}};
+        if (d->culpa == cadena::Culpa::medidas) return Rehusado{Rechazo{*o.medidas, 0, d->texto}};
         return no_cabe(f, e, *d);
     }
     return e;
@@ -368,7 +352,7 @@ private:
 // A sweep: every combination for every case, computed on all cores in chunks and written in
 // order as each chunk is ready; a long case is formatted as it is written.
 int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
-    const cadena::Barrido& b = o.barrido;
+    const cadena::Barrido& b = std::get<Barrido>(o.estudio).barrido;
     std::vector<cadena::Caso> casos;
     for (const Fuente& f : fuentes) {
         casos.push_back(f.completa().caso);
@@ -437,10 +421,12 @@ int main(int argc, char** argv) {
     }
     if (auto e = comprobar_salidas(orden)) return uso(*e);
 
-    const bool barrido = !orden.barrido.ejes.empty();
+    const bool barrido = std::holds_alternative<Barrido>(orden.estudio);
+    // A study that finds n takes a case without it.
+    const bool sin_aisladores = ficha_de(orden.estudio).busca_aisladores;
     std::optional<std::string> medidas;
-    if (orden.ajustar) {
-        auto bytes = leer_archivo(*orden.ajustar);
+    if (orden.medidas) {
+        auto bytes = leer_archivo(*orden.medidas);
         if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
         medidas = std::move(std::get<std::string>(bytes));
     }
@@ -461,13 +447,12 @@ int main(int argc, char** argv) {
         return std::nullopt;
     };
     if (orden.casos.empty()) {
-        // A study that finds n takes no --aisladores: the case is then one without n.
-        auto caso = caso_de_opciones(orden.caso, Procedencia::opciones, orden.aisladores_para.has_value());
+        auto caso = caso_de_opciones(orden.caso, Procedencia::opciones, sin_aisladores);
         if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
         if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), "")) return rechazo(*r);
     }
     for (const std::string& nombre : orden.casos) {
-        auto caso = leer_caso(nombre, orden.aisladores_para.has_value());
+        auto caso = leer_caso(nombre, sin_aisladores);
         if (auto* r = std::get_if<Rechazo>(&caso)) return rechazo(*r);
         if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), nombre)) return rechazo(*r);
     }

@@ -63,6 +63,10 @@ using Estudio = std::variant<Sencillo, Anillo, AnilloParcial, Fallados, Aislador
 // Precondition: cadena::comprobar(caso) finds no fault.
 std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio);
 
+// Why a case of its kind does not take the study, or nothing: a network that the study's record
+// refuses (cadena::Culpa::red), whatever the study's values. comprobar tells it first.
+std::optional<cadena::Defecto> en_red(const cadena::Caso& caso, const Estudio& estudio);
+
 // The case computed under the study, with what the study adds.
 // Precondition: comprobar(caso, estudio) finds no fault.
 Resultado calcular(const cadena::Caso& caso, const Estudio& estudio);
