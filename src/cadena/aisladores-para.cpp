@@ -49,7 +49,7 @@ void con_aisladores(const Caso& caso, int n, Caso& c) {
     const double C = valor(caso.unicos.C, caso.C);
     const double CT = caso.m ? *caso.m * C : valor(caso.unicos.CT, caso.CT);
     const double CC = valor(caso.unicos.CC, caso.CC);
-    const bool fuga = !caso.G.empty() || caso.unicos.G;
+    const bool fuga = caso.con_fuga();
     const double G = fuga ? valor(caso.unicos.G, caso.G) : 0.0;
     if (&c != &caso) {
         c.titulo = caso.titulo;

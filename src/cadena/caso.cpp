@@ -164,7 +164,7 @@ std::optional<Defecto> comprobar(const Caso& caso) {
         }
         if (auto d = comprobar_valor("acoplamientos", e, a.valor, true)) return d;
     }
-    if (!caso.G.empty() || caso.unicos.G) {
+    if (caso.con_fuga()) {
         if (caso.unidad == Unidad::pu) {
             return Defecto{"G", std::nullopt, "no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"};
         }

@@ -76,6 +76,8 @@ struct Caso {
     // (aisladores() is 0), and its values are those given once, which hold for any n (CT
     // from m when the case gave m).
     bool sin_aisladores() const { return C.empty() && unicos.C.has_value(); }
+    // Whether the case has leakage: G along the string, or given once.
+    bool con_fuga() const { return !G.empty() || unicos.G.has_value(); }
 };
 
 // Who is at fault when a case or a study cannot be computed, which tells a front end how to

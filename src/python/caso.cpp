@@ -252,7 +252,7 @@ std::string como_html(const Caso& c) {
                     ", unidad " + std::string(cadena::nombre(k.unidad));
     if (k.m) s += ", m = " + formatos::corto(*k.m);
     s += k.tension_kv ? ", tension fase-tierra " + formatos::corto(*k.tension_kv) + " kV" : std::string(", sin tension");
-    if (!k.G.empty()) s += ", con fuga a " + formatos::corto(k.frecuencia_hz) + " Hz";
+    if (k.con_fuga()) s += ", con fuga a " + formatos::corto(k.frecuencia_hz) + " Hz";
     if (k.red) s += ", dado como red";
     if (!k.acoplamientos.empty()) s += " (" + std::to_string(k.acoplamientos.size()) + " acoplamientos mas alla de los vecinos)";
     s += "</p>";

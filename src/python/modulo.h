@@ -18,16 +18,12 @@ namespace modulo {
 namespace py = pybind11;
 
 // A case as the module holds it: one given without aisladores is a case without n
-// (cadena::Caso::sin_aisladores), which only aisladores_para computes.
+// (cadena::Caso::sin_aisladores), which only the study that finds n computes.
 struct Caso {
     cadena::Caso caso;
 
-    const cadena::Caso& completo() const {
-        if (caso.sin_aisladores()) {
-            throw py::value_error("falta la clave aisladores (solo aisladores_para puede prescindir de ella)");
-        }
-        return caso;
-    }
+    // The case, for a study that needs n: a ValueError for a case without it.
+    const cadena::Caso& completo() const;
 };
 
 // Raises the Python exception `tipo` with the text.

@@ -308,6 +308,8 @@ def test_un_caso_se_muestra_con_sus_valores():
     assert filas[1:] == ["<td>1</td><td>30</td><td>3</td><td>0</td>", "<td>2</td><td>31</td><td>4</td><td>1.5</td>",
                          "<td>3</td><td>32.5</td><td></td><td></td>"]
     assert "sin aisladores" in plovek.Caso(C=30, m=0.1)._repr_html_()
+    assert "sin aisladores, unidad pF, sin tension, con fuga a 60 Hz</p>" in plovek.Caso(C=30, CT=3, G=0.01,
+                                                                                        frecuencia_hz=60)._repr_html_()
     escalera = plovek.Caso(acoplamientos=[[0, 1, 30], [1, 2, 30], [2, 3, 30], [0, 2, 3]])
     assert "3 aisladores, unidad pF, sin tension, dado como red</p>" in escalera._repr_html_()
     red = plovek.Caso(acoplamientos=[[0, 1, 30], [1, 2, 30], [2, 3, 30], [3, 4, 30], [1, 3, 2], [2, 4, 1]])
