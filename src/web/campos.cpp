@@ -15,11 +15,20 @@ std::string html(std::string_view texto) {
     std::string s;
     for (const char ch : texto) {
         switch (ch) {
-        case '&': s += "&amp;"; break;
-        case '<': s += "&lt;"; break;
-        case '>': s += "&gt;"; break;
-        case '"': s += "&quot;"; break;
-        default: s += ch;
+            case '&':
+                s += "&amp;";
+                break;
+            case '<':
+                s += "&lt;";
+                break;
+            case '>':
+                s += "&gt;";
+                break;
+            case '"':
+                s += "&quot;";
+                break;
+            default:
+                s += ch;
         }
     }
     return s;
@@ -28,10 +37,13 @@ std::string html(std::string_view texto) {
 // The keyboard a phone shows for a value of the kind.
 std::string_view teclado(estudios::Toma toma) {
     switch (toma) {
-    case estudios::Toma::entero: return "numeric";
-    case estudios::Toma::kv:
-    case estudios::Toma::porcentaje: return "decimal";
-    default: return "";
+        case estudios::Toma::entero:
+            return "numeric";
+        case estudios::Toma::kv:
+        case estudios::Toma::porcentaje:
+            return "decimal";
+        default:
+            return "";
     }
 }
 
