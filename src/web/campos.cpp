@@ -7,32 +7,11 @@
 #include <string_view>
 
 #include "estudios/fichas.h"
+#include "formatos/escritores.h"
 
 namespace {
 
-// The text with &, <, > and " escaped for HTML.
-std::string html(std::string_view texto) {
-    std::string s;
-    for (const char ch : texto) {
-        switch (ch) {
-            case '&':
-                s += "&amp;";
-                break;
-            case '<':
-                s += "&lt;";
-                break;
-            case '>':
-                s += "&gt;";
-                break;
-            case '"':
-                s += "&quot;";
-                break;
-            default:
-                s += ch;
-        }
-    }
-    return s;
-}
+using formatos::xml;
 
 // The keyboard a phone shows for a value of the kind.
 std::string_view teclado(estudios::Toma toma) {
@@ -54,8 +33,8 @@ int main() {
     bool primero = true;
     for (const estudios::Ficha& f : estudios::fichas) {
         if (f.pagina.empty()) continue;
-        s += "          <option value=\"" + html(f.pagina) + "\"" + (f.busca_aisladores ? " data-sin-aisladores" : "") +
-             (primero ? " selected" : "") + ">" + html(f.rotulo) + "</option>\n";
+        s += "          <option value=\"" + xml(f.pagina) + "\"" + (f.busca_aisladores ? " data-sin-aisladores" : "") +
+             (primero ? " selected" : "") + ">" + xml(f.rotulo) + "</option>\n";
         primero = false;
     }
     s += "        </select>\n";
@@ -64,13 +43,13 @@ int main() {
         for (const estudios::Parametro& p : f.parametros) {
             const estudios::Campo& c = p.campo;
             if (c.id.empty()) continue;
-            const std::string estudio = " data-estudio=\"" + html(f.pagina) + "\"";
-            s += "        <label for=\"" + html(c.id) + "\"" + estudio + ">" + html(c.rotulo) + " <small>" + html(c.nota) +
+            const std::string estudio = " data-estudio=\"" + xml(f.pagina) + "\"";
+            s += "        <label for=\"" + xml(c.id) + "\"" + estudio + ">" + xml(c.rotulo) + " <small>" + xml(c.nota) +
                  "</small></label>\n";
-            s += "        <input id=\"" + html(c.id) + "\"" + estudio;
+            s += "        <input id=\"" + xml(c.id) + "\"" + estudio;
             if (!teclado(p.toma).empty()) s += " inputmode=\"" + std::string(teclado(p.toma)) + "\"";
             s += " autocomplete=\"off\"";
-            if (!c.inicial.empty()) s += " value=\"" + html(c.inicial) + "\"";
+            if (!c.inicial.empty()) s += " value=\"" + xml(c.inicial) + "\"";
             s += ">\n";
         }
     }
