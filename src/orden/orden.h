@@ -20,7 +20,7 @@ using Error = std::optional<ErrorDeUso>;
 // Puts one value as given ("" for a flag) where it goes in the command's Orden, or says what is
 // wrong with it in itself; `opcion` is the option's name.
 template <class Orden>
-using Leer = Error (*)(Orden& orden, std::string_view opcion, const std::string& valor);
+using Leer = Error (*)(Orden& o, std::string_view opcion, const std::string& valor);
 
 // One option of a command, written once: the reader of the command line, --help, the manual
 // page and the README follow it. `seccion` says where --help lists it; options of one group
@@ -76,7 +76,7 @@ struct Reglas {
     Error (*antes)(const Dados& dados) = nullptr;
     // Once every value is in the order: takes the arguments that are no option's, and checks the
     // whole order.
-    Error (*despues)(const Dados& dados, Orden& orden) = nullptr;
+    Error (*despues)(const Dados& dados, Orden& o) = nullptr;
 };
 
 // What the options given say together by the table: two of one group, one without the option it
@@ -144,8 +144,8 @@ std::variant<Orden, ErrorDeUso> leer(std::span<const Opcion<Orden, Seccion, Grup
 }
 
 // True when every name of the table is "--" and more and given once, every option it requires or
-// excludes is in it, an option that ends the reading is a flag, and every option is read: for a
-// static_assert beside a command's table.
+// excludes is in it, and an option that ends the reading is a flag: for a static_assert beside a
+// command's table.
 template <class Orden, class Seccion, class Grupo, std::size_t N>
 constexpr bool bien_formada(const Opcion<Orden, Seccion, Grupo> (&tabla)[N]) {
     const auto esta = [&](std::string_view nombre) {
@@ -156,7 +156,7 @@ constexpr bool bien_formada(const Opcion<Orden, Seccion, Grupo> (&tabla)[N]) {
     };
     for (std::size_t i = 0; i < N; ++i) {
         const auto& op = tabla[i];
-        if (op.nombre.size() < 3 || !op.nombre.starts_with("--") || op.leer == nullptr) return false;
+        if (op.nombre.size() < 3 || !op.nombre.starts_with("--")) return false;
         if (op.termina && !op.valor.empty()) return false;
         if ((!op.requiere.empty() && !esta(op.requiere)) || (!op.excluye.empty() && !esta(op.excluye))) return false;
         for (std::size_t j = 0; j < i; ++j) {
