@@ -8,18 +8,12 @@
 
 #include "cadena/caso.h"
 #include "formatos/descripcion.h"
+#include "orden/error-de-uso.h"
 
 namespace formatos {
 
 struct OpcionesDeCaso {
     std::optional<std::string> aisladores, C, CT, m, CC, G, frecuencia_hz, unidad, titulo;
-};
-
-// An option whose value is wrong in itself or does not make a case: the option as typed
-// ("--C") and the reason.
-struct ErrorDeUso {
-    std::string opcion;
-    std::string texto;
 };
 
 // The case of the options: --aisladores and --C required, --CT or --m (not both), --CC 0 by
@@ -28,8 +22,8 @@ struct ErrorDeUso {
 // or that the case cannot take names its option; with Procedencia::campos (the page's fields),
 // the field, the option without its dashes. With `admite_sin_aisladores` (for a study that
 // finds n) --aisladores may be left out: the case is then one without n.
-std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones,
-                                                        Procedencia procedencia = Procedencia::opciones,
-                                                        bool admite_sin_aisladores = false);
+std::variant<cadena::Caso, orden::ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones,
+                                                               Procedencia procedencia = Procedencia::opciones,
+                                                               bool admite_sin_aisladores = false);
 
 }  // namespace formatos
