@@ -48,6 +48,8 @@ struct Barrido {
     std::vector<double> valores;
 };
 
+// Each study's names in the command, the module and the page, and the values it takes, are in its
+// record (estudios/fichas.h).
 using Estudio = std::variant<Sencillo, Anillo, AnilloParcial, Fallados, AisladoresPara, Ajuste, Barrido>;
 
 // Why the study does not fit the case, or nothing: the engine's check of that study. Its Defecto

@@ -259,7 +259,11 @@ inline constexpr Ficha fichas[] = {
 
 namespace detalle {
 
-// Each alternative of Estudio has one record, and no two studies share a name in a front end.
+// A name given to the module's binding as a C string: a literal's whole text, followed by its NUL.
+constexpr bool literal(std::string_view t) { return t.data() != nullptr && t.data()[t.size()] == '\0'; }
+
+// Each alternative of Estudio has one record, no two studies share a name in a front end, and the
+// module's names are literals.
 constexpr bool una_por_estudio() {
     for (std::size_t a = 0; a < std::variant_size_v<Estudio>; ++a) {
         int veces = 0;
@@ -267,6 +271,10 @@ constexpr bool una_por_estudio() {
         if (veces != 1) return false;
     }
     for (const Ficha& f : fichas) {
+        if (!literal(f.funcion) || !literal(f.doc)) return false;
+        for (const Parametro& p : f.parametros) {
+            if (!p.palabra.empty() && !literal(p.palabra)) return false;
+        }
         for (const Ficha& g : fichas) {
             if (&f == &g) continue;
             if (f.funcion == g.funcion || (!f.opcion.empty() && f.opcion == g.opcion) || (!f.pagina.empty() && f.pagina == g.pagina)) {
