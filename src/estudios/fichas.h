@@ -288,6 +288,15 @@ static_assert(una_por_estudio(), "each study has one record, and its names are i
 
 }  // namespace detalle
 
+// Whether the study takes the ranges of a sweep: the module's sweep takes them by name, in a
+// function of its own.
+constexpr bool por_rangos(const Ficha& f) {
+    for (const Parametro& p : f.parametros) {
+        if (p.toma == Toma::rangos) return true;
+    }
+    return false;
+}
+
 // The record of the study.
 const Ficha& ficha_de(const Estudio& estudio);
 

@@ -157,14 +157,6 @@ estudios::Dado dado(py::handle v, const estudios::Parametro& p, const std::strin
 }
 estudios::Dado dado(bool v, const estudios::Parametro&, const std::string&) { return v; }
 
-// The module's sweep takes its ranges by name (barrido.cpp); every other study is one function.
-constexpr bool es_funcion(const estudios::Ficha& f) {
-    for (const estudios::Parametro& p : f.parametros) {
-        if (p.toma == estudios::Toma::rangos) return false;
-    }
-    return true;
-}
-
 // The C++ type of the argument of value I of study F: a yes or no is converted by the binding.
 template <std::size_t F, std::size_t I>
 using Argumento = std::conditional_t<estudios::fichas[F].parametros[I].toma == estudios::Toma::si_no, bool, py::object>;
@@ -213,10 +205,11 @@ void definir(py::module_& m, std::index_sequence<I...>) {
         py::arg("caso"), argumento<F, I>()..., f.doc.data());
 }
 
+// Every study's function but the sweep's (barrido.cpp).
 template <std::size_t... F>
 void definir_todos(py::module_& m, std::index_sequence<F...>) {
     const auto uno = [&]<std::size_t f>() {
-        if constexpr (es_funcion(estudios::fichas[f])) definir<f>(m, std::make_index_sequence<estudios::fichas[f].parametros.size()>());
+        if constexpr (!estudios::por_rangos(estudios::fichas[f])) definir<f>(m, std::make_index_sequence<estudios::fichas[f].parametros.size()>());
     };
     (uno.template operator()<F>(), ...);
 }
