@@ -7,7 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include "estudio/orden.h"
-#include "formatos/geometria.h"
+#include "formatos-campo/campo-caso.h"
+#include "formatos-campo/campo-json.h"
+#include "formatos-campo/campo-malla.h"
+#include "formatos-campo/campo-svg.h"
 
 namespace plovek_campo {
 namespace {
@@ -23,12 +26,22 @@ Error la_tension(Orden& o, std::string_view opcion, const std::string& valor, do
     return std::nullopt;
 }
 
-// The name of a file to make.
-template <std::optional<std::string> Orden::*campo>
-Error archivo(Orden& o, std::string_view opcion, const std::string& valor) {
+// The outputs' formats.
+constexpr Formato caso{formatos::caso_de_red, false, "la red de capacitancias es de una cadena, y la geometria es una escena"};
+constexpr Formato msh{[](const formatos::Resolucion& r) { return formatos::msh_de_campo(*r.campo.campo); }, true};
+constexpr Formato vtu{[](const formatos::Resolucion& r) { return formatos::vtu_de_campo(*r.campo.campo); }, true};
+constexpr Formato svg{formatos::svg_de_seccion, true};
+
+// A file to make, in the given format.
+Error archivo(Orden& o, std::string_view opcion, const std::string& valor, const Formato& formato) {
     if (valor.empty()) return ErrorDeUso{std::string(opcion), "el nombre del archivo esta vacio"};
-    o.*campo = valor;
+    o.salidas.push_back({opcion, valor, formato});
     return std::nullopt;
+}
+
+template <const Formato& formato>
+Error archivo(Orden& o, std::string_view opcion, const std::string& valor) {
+    return archivo(o, opcion, valor, formato);
 }
 
 template <bool Orden::*campo>
@@ -43,7 +56,7 @@ constexpr Opcion tabla[] = {
      .ayuda = "gruesa, media (por defecto) o fina: 20, 40 o 60 elementos por vuelta de una superficie curva",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          for (const campo::Malla m : {campo::Malla::gruesa, campo::Malla::media, campo::Malla::fina}) {
-             if (valor == formatos::nombre_de_malla(m)) {
+             if (valor == campo::nombre_de_malla(m)) {
                  o.malla = m;
                  return std::nullopt;
              }
@@ -64,21 +77,25 @@ constexpr Opcion tabla[] = {
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
          return la_tension(o, opcion, valor, std::sqrt(3.0));
      }},
-    {.nombre = "--json", .ayuda = "resultados en JSON, un objeto en una linea", .leer = bandera<&Orden::json>},
+    {.nombre = "--json", .ayuda = "resultados en JSON, un objeto en una linea",
+     .leer = [](Orden& o, std::string_view, const std::string&) -> Error {
+         o.estandar = formatos::json_de_campo;
+         return std::nullopt;
+     }},
     {.nombre = "--caso", .valor = "ARCHIVO",
      .ayuda = "la red de capacitancias de una cadena como archivo de caso de plovek-estudio",
-     .leer = archivo<&Orden::caso>},
+     .leer = archivo<caso>},
     {.nombre = "--campo", .valor = "ARCHIVO",
      .ayuda = "la malla con el potencial y el campo: .msh (gmsh) o .vtu (ParaView), por su terminacion",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          if (!valor.ends_with(".msh") && !valor.ends_with(".vtu")) {
              return ErrorDeUso{std::string(opcion), "el archivo termina en .msh o .vtu, no \"" + valor + "\""};
          }
-         return archivo<&Orden::campo>(o, opcion, valor);
+         return archivo(o, opcion, valor, valor.ends_with(".vtu") ? vtu : msh);
      }},
     {.nombre = "--svg", .valor = "ARCHIVO",
      .ayuda = "el corte de la geometria por el plano del eje con las equipotenciales cada 5 %",
-     .leer = archivo<&Orden::svg>},
+     .leer = archivo<svg>},
     {.nombre = "--help", .ayuda = "muestra esta ayuda", .termina = true, .leer = bandera<&Orden::ayuda>},
     {.nombre = "--version", .ayuda = "muestra la version", .termina = true, .leer = bandera<&Orden::version>},
 };
