@@ -59,8 +59,7 @@ target_compile_definitions(campo-bench PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
 # The command plovek-campo: its reading of the command line, which gives each output its
 # writer of the formats of field solves.
 plovek_library(plovek-campo-orden plovek-campo)
-# The help of its options is laid out as plovek-estudio's (estudio::ayuda_de_opcion).
-target_link_libraries(plovek-campo-orden PUBLIC formatos-campo archivos PRIVATE estudio CLI11::CLI11 plovek-cabeceras)
+target_link_libraries(plovek-campo-orden PUBLIC formatos-campo archivos orden PRIVATE plovek-cabeceras)
 add_executable(plovek-campo ${plovek_src}/plovek-campo/main.cpp)
 target_link_libraries(plovek-campo PRIVATE plovek-campo-orden)
 # What gmsh keeps past its session is not the command's leak (tests/support/fugas-gmsh.cpp).

@@ -2,7 +2,6 @@
 # (formatos), the file library (archivos) and the command plovek-estudio, with their tests and
 # the engine's. The legacy plovek links none of them.
 
-find_package(CLI11 REQUIRED)
 find_package(tomlplusplus REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
@@ -19,7 +18,7 @@ target_link_libraries(plovek-cabeceras INTERFACE nlohmann_json::nlohmann_json fm
 plovek_library(datos-plovek datos-plovek)
 target_link_libraries(datos-plovek PUBLIC formatos PRIVATE recordio listing)
 plovek_library(estudio estudio)
-target_link_libraries(estudio PUBLIC formatos datos-plovek archivos estudios PRIVATE CLI11::CLI11)
+target_link_libraries(estudio PUBLIC formatos datos-plovek archivos estudios orden)
 
 add_executable(plovek-estudio src/estudio/main.cpp)
 target_link_libraries(plovek-estudio PRIVATE estudio)
@@ -35,6 +34,7 @@ plovek_tests(cadena LINK cadena)
 plovek_tests(estudio LINK estudio)
 plovek_tests(estudios LINK estudios)
 plovek_tests(archivos LINK archivos)
+plovek_tests(orden LINK orden)
 plovek_tests(formatos LINK formatos nlohmann_json::nlohmann_json)
 # The data files read as plovek reads them, against plovek's own table read by plovek-informe's
 # reader.

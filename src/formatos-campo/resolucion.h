@@ -18,6 +18,6 @@ struct Resolucion {
 };
 
 // A writer of one output: its whole text.
-using Escritor = std::string (*)(const Resolucion& resolucion);
+using EscritorDeCampo = std::string (*)(const Resolucion& resolucion);
 
 }  // namespace formatos
