@@ -209,6 +209,20 @@ TEST(Cadena, UnAcoplamientoDeSignoErroneoEsCeroDentroDelRuidoYSeRechazaFueraDeEl
     }
 }
 
+TEST(Cadena, UnaRedQueElMotorNoTomaComoCasoSeRechazaDiciendoPorQue) {
+    // Insulator 2 without a coupling between its joints: the engine has no case of it.
+    std::vector<Acoplamiento> red = red_de_cuatro;
+    red[4].valor = 0;
+    try {
+        campo::analizar_cadena(resuelto(red, 4));
+        ADD_FAILURE() << "sin rechazo";
+    } catch (const campo::ErrorDeCampo& rechazo) {
+        EXPECT_EQ(std::string(rechazo.what()),
+                  "la red de la cadena no es un caso: acoplamientos(5) el aislador 2 necesita un acoplamiento mayor que 0 entre "
+                  "los nudos 1 y 2");
+    }
+}
+
 TEST(Cadena, UnAnilloDeLineaBajaLaTensionDelAisladorDelExtremoDeLinea) {
     CadenaDeDiscos sin_anillo = de(3);
     CadenaDeDiscos con_anillo = sin_anillo;
