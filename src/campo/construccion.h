@@ -24,12 +24,12 @@ struct Construccion {
 // "el cuerpo N", N from 1: how refusals name the scene's body i.
 std::string cuerpo(std::size_t i);
 
-// Throws Rechazo for a body of no extent: a radius or side <= 0, an axis of length 0, a torus
+// Throws ErrorDeCampo for a body of no extent: a radius or side <= 0, an axis of length 0, a torus
 // whose tube reaches its axis.
 void comprobar_forma(const Forma& forma);
 
 // Checks the scene's conductors and the order, opens a gmsh session under the lock, lets
-// `construir` build in a new model (it may throw Rechazo) and meshes the space outside the
+// `construir` build in a new model (it may throw ErrorDeCampo) and meshes the space outside the
 // conductors in `dimension` (3, or 2 for a section whose curves on the axis x = 0 are not
 // surfaces of any conductor), as mallado.h says of mallar.
 MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension, const std::function<Construccion()>& construir);

@@ -78,22 +78,22 @@ int anadir(const Forma& forma) {
 void comprobar_nombres(const Escena& escena) {
     std::set<std::string> listados;
     for (const Conductor& c : escena.conductores) {
-        if (c.nombre.empty()) throw Rechazo("un conductor sin nombre");
-        if (c.nombre == tierra) throw Rechazo("el conductor tierra es la frontera: no lleva potencial propio");
-        if (!listados.insert(c.nombre).second) throw Rechazo("el conductor " + c.nombre + " figura dos veces");
+        if (c.nombre.empty()) throw ErrorDeCampo("un conductor sin nombre");
+        if (c.nombre == tierra) throw ErrorDeCampo("el conductor tierra es la frontera: no lleva potencial propio");
+        if (!listados.insert(c.nombre).second) throw ErrorDeCampo("el conductor " + c.nombre + " figura dos veces");
     }
     std::set<std::string> con_cuerpos;
     for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
         const Cuerpo& c = escena.cuerpos[i];
         if (c.conductor.empty()) {
-            if (!(c.er >= 1)) throw Rechazo(detalle::cuerpo(i) + " tiene er < 1");
+            if (!(c.er >= 1)) throw ErrorDeCampo(detalle::cuerpo(i) + " tiene er < 1");
         } else if (c.conductor != tierra) {
-            if (!listados.count(c.conductor)) throw Rechazo(detalle::cuerpo(i) + " es del conductor " + c.conductor + ", que no figura");
+            if (!listados.count(c.conductor)) throw ErrorDeCampo(detalle::cuerpo(i) + " es del conductor " + c.conductor + ", que no figura");
             con_cuerpos.insert(c.conductor);
         }
     }
     for (const std::string& nombre : listados)
-        if (!con_cuerpos.count(nombre)) throw Rechazo("el conductor " + nombre + " no tiene cuerpos");
+        if (!con_cuerpos.count(nombre)) throw ErrorDeCampo("el conductor " + nombre + " no tiene cuerpos");
 }
 
 // What fills one piece of the fragmented model: the conductor (an index, `tierra` the count) or
@@ -124,7 +124,7 @@ detalle::Construccion construir_volumen(const Escena& escena) {
         mayor = std::max(mayor, caja[k + 3] - caja[k]);
     }
     construccion.radio = escena.frontera_mm.value_or(10 * mayor);
-    if (!(construccion.radio > 0)) throw Rechazo("frontera_mm debe ser > 0");
+    if (!(construccion.radio > 0)) throw ErrorDeCampo("frontera_mm debe ser > 0");
     construccion.frontera = occ::addSphere(centro[0], centro[1], centro[2], construccion.radio);
     return construccion;
 }
@@ -138,27 +138,27 @@ std::string cuerpo(std::size_t i) { return "el cuerpo " + std::to_string(i + 1);
 void comprobar_forma(const Forma& forma) {
     struct Visitante {
         void operator()(const Esfera& e) const {
-            if (!(e.radio > 0)) throw Rechazo("una esfera necesita radio > 0");
+            if (!(e.radio > 0)) throw ErrorDeCampo("una esfera necesita radio > 0");
         }
         void operator()(const Cilindro& c) const {
             if (!(c.radio > 0) || std::hypot(c.eje[0], c.eje[1], c.eje[2]) == 0)
-                throw Rechazo("un cilindro necesita radio > 0 y un eje no nulo");
+                throw ErrorDeCampo("un cilindro necesita radio > 0 y un eje no nulo");
         }
         void operator()(const Caja& c) const {
-            if (!(c.lados[0] > 0 && c.lados[1] > 0 && c.lados[2] > 0)) throw Rechazo("una caja necesita lados > 0");
+            if (!(c.lados[0] > 0 && c.lados[1] > 0 && c.lados[2] > 0)) throw ErrorDeCampo("una caja necesita lados > 0");
         }
         void operator()(const Toro& t) const {
             if (!(t.radio_menor > 0 && t.radio_mayor > t.radio_menor) || std::hypot(t.eje[0], t.eje[1], t.eje[2]) == 0)
-                throw Rechazo("un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo");
+                throw ErrorDeCampo("un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo");
         }
     };
     std::visit(Visitante{}, forma);
 }
 
 MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension, const std::function<Construccion()>& construir) {
-    if (opciones.orden != 1 && opciones.orden != 2) throw Rechazo("el orden de los elementos es 1 o 2");
+    if (opciones.orden != 1 && opciones.orden != 2) throw ErrorDeCampo("el orden de los elementos es 1 o 2");
     comprobar_nombres(escena);
-    if (escena.cuerpos.empty()) throw Rechazo("la escena no tiene cuerpos");
+    if (escena.cuerpos.empty()) throw ErrorDeCampo("la escena no tiene cuerpos");
     const int n = static_cast<int>(escena.conductores.size());
     std::map<std::string, int> indice;
     for (int k = 0; k < n; ++k) indice[escena.conductores[k].nombre] = k;
@@ -199,16 +199,16 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
                 const Cuerpo& c = escena.cuerpos[i];
                 if (!c.conductor.empty()) {
                     if (conductor >= 0 && escena.cuerpos[conductor].conductor != c.conductor)
-                        throw Rechazo(cuerpo(conductor) + " y " + cuerpo(i) + ", de conductores distintos, se solapan");
+                        throw ErrorDeCampo(cuerpo(conductor) + " y " + cuerpo(i) + ", de conductores distintos, se solapan");
                     conductor = i;
                 } else {
-                    if (dielectrico >= 0) throw Rechazo(cuerpo(dielectrico) + " y " + cuerpo(i) + ", dielectricos, se solapan");
+                    if (dielectrico >= 0) throw ErrorDeCampo(cuerpo(dielectrico) + " y " + cuerpo(i) + ", dielectricos, se solapan");
                     dielectrico = i;
                 }
             }
             if (!dentro) {
                 int i = conductor >= 0 ? conductor : dielectrico;
-                throw Rechazo(cuerpo(i) + " sale de la frontera (frontera_mm " + std::to_string(radio) + ")");
+                throw ErrorDeCampo(cuerpo(i) + " sale de la frontera (frontera_mm " + std::to_string(radio) + ")");
             }
             if (conductor >= 0) region.conductor = indice.at(escena.cuerpos[conductor].conductor);
             else if (dielectrico >= 0) region.er = escena.cuerpos[dielectrico].er;
@@ -271,7 +271,7 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
                 partes.push_back(c.parte);
                 conductor_de_parte.push_back(indice.at(c.conductor));
             } else if (conductor_de_parte[parte_de_cuerpo[i]] != indice.at(c.conductor)) {
-                throw Rechazo("la parte " + c.parte + " figura en dos conductores");
+                throw ErrorDeCampo("la parte " + c.parte + " figura en dos conductores");
             }
         }
         std::map<int, int> parte_superficie;
@@ -292,7 +292,7 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
             for (int j = k + 1; j <= n; ++j)
                 for (int s : superficies[k])
                     if (superficies[j].count(s))
-                        throw Rechazo("los conductores " + escena.conductores[k].nombre + " y " +
+                        throw ErrorDeCampo("los conductores " + escena.conductores[k].nombre + " y " +
                                       (j == n ? tierra : escena.conductores[j].nombre) + " se tocan");
         for (int k = 0; k <= n; ++k)
             if (!volumenes[k].empty()) occ::remove(volumenes[k], false);
@@ -347,7 +347,7 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
                 gmsh::model::mesh::getElements(tipos, etiquetas, nodos, d, pieza);
                 for (std::size_t t = 0; t < tipos.size(); ++t) {
                     if (tipos[t] != tipo)
-                        throw Rechazo(d == 3 ? "la malla tiene elementos que no son tetraedros"
+                        throw ErrorDeCampo(d == 3 ? "la malla tiene elementos que no son tetraedros"
                                              : "la malla tiene elementos que no son triangulos");
                     for (std::size_t nodo : nodos[t]) {
                         auto [it, nuevo] = indice_nodo.try_emplace(nodo, static_cast<int>(indice_nodo.size()));
@@ -357,7 +357,7 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
                 }
             }
         if (malla.er.empty())
-            throw Rechazo(d == 3 ? "la malla no tiene tetraedros fuera de los conductores"
+            throw ErrorDeCampo(d == 3 ? "la malla no tiene tetraedros fuera de los conductores"
                                  : "la malla no tiene triangulos fuera de los conductores");
 
         std::vector<std::size_t> etiquetas;
@@ -378,7 +378,7 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
                 if (it == indice_nodo.end()) continue;
                 int& de = malla.conductor[it->second];
                 if (de >= 0 && de != k)
-                    throw Rechazo("los conductores " + (de == n ? tierra : escena.conductores[de].nombre) + " y " +
+                    throw ErrorDeCampo("los conductores " + (de == n ? tierra : escena.conductores[de].nombre) + " y " +
                                   (k == n ? tierra : escena.conductores[k].nombre) + " se tocan");
                 de = k;
             }
@@ -447,12 +447,12 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
         gmsh::model::mesh::getBasisFunctions(tipo, {centro, centro, d == 3 ? centro : 0.0}, "GradLagrange", componentes, ref.en_centro,
                                              orientaciones);
         return malla;
-    } catch (const Rechazo&) {
+    } catch (const ErrorDeCampo&) {
         throw;
     } catch (...) {
         std::string error;
         gmsh::logger::getLastError(error);
-        throw Rechazo("la geometria no se construye o no se malla: " + error);
+        throw ErrorDeCampo("la geometria no se construye o no se malla: " + error);
     }
 }
 

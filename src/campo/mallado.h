@@ -65,7 +65,7 @@ struct MallaVolumen {
 // surfaces at the fineness `opciones.malla`. The physical groups: the surfaces of conductor k
 // (its index in Escena::conductores) are group 1 + k of dimension 2, tierra's the next; the
 // volumes of each permittivity, in increasing order, groups primer_grupo_volumen and on of
-// dimension 3, named `er X`. Throws Rechazo when the scene is refused
+// dimension 3, named `er X`. Throws ErrorDeCampo when the scene is refused
 // (overlapping dielectrics or conductors, a conductor without bodies or not listed, a body
 // outside the boundary, a mesh that fails). One gmsh session per call, under a lock.
 MallaVolumen mallar(const Escena& escena, const Opciones& opciones);
@@ -76,7 +76,7 @@ MallaVolumen mallar(const Escena& escena, const Opciones& opciones);
 // frontera_mm centred on the axis at the middle of the bodies' z range. The physical groups
 // follow mallar one dimension down (curves per conductor, surfaces per permittivity); the
 // curves on the axis belong to no conductor (their nodes are free unless on one). Throws
-// Rechazo as mallar does, and for a body that does not turn round the z axis.
+// ErrorDeCampo as mallar does, and for a body that does not turn round the z axis.
 MallaVolumen mallar_seccion(const Escena& escena, const Opciones& opciones);
 
 }  // namespace campo

@@ -170,7 +170,7 @@ TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {
         try {
             campo::resolver(caso.escena, {campo::Malla::gruesa, 1, ""});
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
-        } catch (const campo::Rechazo& rechazo) {
+        } catch (const campo::ErrorDeCampo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();
         }
     }
