@@ -1,4 +1,5 @@
-// The module's studies of one case: each computed with the interpreter free.
+// The module's studies of one case: each a function made from its record, computed with the
+// interpreter free.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
