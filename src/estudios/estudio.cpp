@@ -32,15 +32,15 @@ Valor::Lista enteros(const std::vector<int>& numeros) {
 }
 
 Dato eficiencia_sin_anillo(double e) {
-    return {"eficiencia_sin_anillo", {e}, "Eficiencia sin anillo:", Forma::porcentaje, ""};
+    return {"eficiencia_sin_anillo", {e}, "Eficiencia sin anillo:", Presentacion::porcentaje, ""};
 }
 
 // The failed insulators and the most stressed one of the healthy string, when there are any.
 void con_fallados(Resultado& r, const cadena::Caso& sana, const std::vector<int>& fallados) {
     if (fallados.empty()) return;
-    r.datos.push_back({"fallados", {enteros(fallados)}, "Aisladores fallados:", Forma::fila, " (en cortocircuito)"});
+    r.datos.push_back({"fallados", {enteros(fallados)}, "Aisladores fallados:", Presentacion::fila, " (en cortocircuito)"});
     r.datos.push_back({"mas_solicitado_sin_fallo", {cadena::analizar(cadena::resolver(sana)).mas_solicitado},
-                       "Mas solicitado sin fallo:", Forma::fila, ""});
+                       "Mas solicitado sin fallo:", Presentacion::fila, ""});
 }
 
 std::optional<cadena::Defecto> comprobar_de(const cadena::Caso&, const Sencillo&) { return std::nullopt; }
@@ -107,9 +107,9 @@ Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
                              caso.red ? "no se les anade nada" : "toman CC = 0", unidad);
     }
     const double sin_anillo = eficiencia(caso);
-    r.datos.push_back({"anillo_CC", {std::move(CC)}, "CC anillo", Forma::columna, ""});
-    r.datos.push_back({"anillo_realizable", {a.todo_realizable()}, "", Forma::oculto, ""});
-    r.datos.push_back({"", {std::move(estado)}, "Anillo de guarda:", Forma::fila, ""});
+    r.datos.push_back({"anillo_CC", {std::move(CC)}, "CC anillo", Presentacion::columna, ""});
+    r.datos.push_back({"anillo_realizable", {a.todo_realizable()}, "", Presentacion::oculto, ""});
+    r.datos.push_back({"", {std::move(estado)}, "Anillo de guarda:", Presentacion::fila, ""});
     r.datos.push_back(eficiencia_sin_anillo(sin_anillo));
     if (r.analisis.eficiencia < sin_anillo * (1.0 - cadena::empate)) {
         // With 2 decimals, or as many more as show the two apart.
@@ -130,7 +130,7 @@ Resultado calcular_de(const cadena::Caso& caso, const AnilloParcial& e) {
     const double sin_anillo = eficiencia(caso);
     const cadena::AnilloParcial a = cadena::disenar_anillo_parcial(caso, e.K);
     Resultado r = resuelto(cadena::con_anillo_parcial(caso, e.K, a.X));
-    r.datos.push_back({"anillo_X", {Capacitancia{a.X}}, "Anillo parcial (X):", Forma::fila,
+    r.datos.push_back({"anillo_X", {Capacitancia{a.X}}, "Anillo parcial (X):", Presentacion::fila,
                        fmt::format(" en los {} nudos mas cercanos al conductor", e.K)});
     r.datos.push_back(eficiencia_sin_anillo(sin_anillo));
     if (a.X == 0.0) {
@@ -151,10 +151,10 @@ Resultado calcular_de(const cadena::Caso& caso, const AisladoresPara& e) {
     const int n = *cadena::aisladores_para(caso, e.kv_max).aisladores;
     Resultado r = resuelto(cadena::con_aisladores(caso, n));
     r.datos.push_back({"aisladores_para",
-                       {Valor::Objeto{{"kv_max", {e.kv_max}, "", Forma::fila, " kV o menos en el mas solicitado"},
-                                      {"aisladores", {n}, "n = ", Forma::fila, ""}}},
+                       {Valor::Objeto{{"kv_max", {e.kv_max}, "", Presentacion::fila, " kV o menos en el mas solicitado"},
+                                      {"aisladores", {n}, "n = ", Presentacion::fila, ""}}},
                        "Aisladores para:",
-                       Forma::fila,
+                       Presentacion::fila,
                        ""});
     return r;
 }
@@ -164,12 +164,12 @@ Resultado calcular_de(const cadena::Caso& caso, const Ajuste& e) {
     const cadena::Caso ajustado = cadena::con_ajuste(caso, a);
     Resultado r = resuelto(ajustado, a.sospechosos);
     con_fallados(r, ajustado, a.sospechosos);
-    Valor::Objeto ajuste{{"m", {a.m}, "m = ", Forma::fila, ""}};
-    if (a.CC) ajuste.push_back({"CC", {Capacitancia{*a.CC}}, "CC = ", Forma::fila, ""});
-    ajuste.push_back({"residuo", {a.residuo}, "residuo = ", Forma::fila, caso.tension_kv ? " kV" : " pu"});
-    ajuste.push_back({"sospechosos", {enteros(a.sospechosos)}, "", Forma::oculto, ""});
-    r.datos.push_back({"ajuste", {std::move(ajuste)}, "Ajuste a las medidas:", Forma::fila, ""});
-    r.datos.push_back({"", {enteros(a.sospechosos)}, "Sospechosos (valor cero):", Forma::fila, ""});
+    Valor::Objeto ajuste{{"m", {a.m}, "m = ", Presentacion::fila, ""}};
+    if (a.CC) ajuste.push_back({"CC", {Capacitancia{*a.CC}}, "CC = ", Presentacion::fila, ""});
+    ajuste.push_back({"residuo", {a.residuo}, "residuo = ", Presentacion::fila, caso.tension_kv ? " kV" : " pu"});
+    ajuste.push_back({"sospechosos", {enteros(a.sospechosos)}, "", Presentacion::oculto, ""});
+    r.datos.push_back({"ajuste", {std::move(ajuste)}, "Ajuste a las medidas:", Presentacion::fila, ""});
+    r.datos.push_back({"", {enteros(a.sospechosos)}, "Sospechosos (valor cero):", Presentacion::fila, ""});
     return r;
 }
 

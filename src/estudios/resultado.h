@@ -34,7 +34,7 @@ struct Valor {
 // and `despues`; a member of an object shows as its label, its value and `despues`, the members
 // joined by ", ". A number shows with 6 significant digits, a capacitance so with its unit, a list
 // as "1, 3" ("ninguno" when empty), an insulator as the summary's most stressed one, null as "-".
-enum class Forma {
+enum class Presentacion {
     fila,        // a row of the summary, or a member of the row
     porcentaje,  // the same with the fraction in % with 2 decimals
     columna,     // a column of the table headed by the label: a list of one value per joint
@@ -49,7 +49,7 @@ struct Dato {
     std::string clave;
     Valor valor;
     std::string rotulo;
-    Forma forma = Forma::fila;
+    Presentacion presentacion = Presentacion::fila;
     std::string despues;
 };
 

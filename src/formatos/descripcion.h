@@ -18,28 +18,28 @@ namespace formatos {
 // What a key takes: a text, a whole number, a number, a number (given once) or an array of
 // one value per insulator (n) or per inner joint (n - 1), or a list of triples [i, j, valor]
 // (the couplings of a network).
-enum class Forma { texto, entero, numero, por_aislador, por_union, ternas };
+enum class TipoDeClave { texto, entero, numero, por_aislador, por_union, ternas };
 
 struct Clave {
     std::string_view nombre;  // as a case file and the module's keywords write it
-    Forma forma;
+    TipoDeClave tipo;
     std::string_view opcion;  // the option of plovek-estudio that gives it; empty for none
 };
 
 // Every key of a case, in the order of a case file.
 inline constexpr std::array<Clave, 12> claves{{
-    {"titulo", Forma::texto, "--titulo"},
-    {"unidad", Forma::texto, "--unidad"},
-    {"aisladores", Forma::entero, "--aisladores"},
-    {"C", Forma::por_aislador, "--C"},
-    {"CT", Forma::por_union, "--CT"},
-    {"m", Forma::numero, "--m"},
-    {"CC", Forma::por_union, "--CC"},
-    {"tension_kv", Forma::numero, "--kv"},
-    {"tension_linea_kv", Forma::numero, "--kv-linea"},
-    {"G", Forma::por_aislador, "--G"},
-    {"frecuencia_hz", Forma::numero, "--frecuencia-hz"},
-    {"acoplamientos", Forma::ternas, ""},
+    {"titulo", TipoDeClave::texto, "--titulo"},
+    {"unidad", TipoDeClave::texto, "--unidad"},
+    {"aisladores", TipoDeClave::entero, "--aisladores"},
+    {"C", TipoDeClave::por_aislador, "--C"},
+    {"CT", TipoDeClave::por_union, "--CT"},
+    {"m", TipoDeClave::numero, "--m"},
+    {"CC", TipoDeClave::por_union, "--CC"},
+    {"tension_kv", TipoDeClave::numero, "--kv"},
+    {"tension_linea_kv", TipoDeClave::numero, "--kv-linea"},
+    {"G", TipoDeClave::por_aislador, "--G"},
+    {"frecuencia_hz", TipoDeClave::numero, "--frecuencia-hz"},
+    {"acoplamientos", TipoDeClave::ternas, ""},
 }};
 
 // The key of that name, or none.

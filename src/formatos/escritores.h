@@ -25,7 +25,7 @@ using Vaciar = std::function<void(std::string&)>;
 inline constexpr std::size_t bloque = std::size_t{1} << 20;
 
 // Per case its title, n, efficiency, most and least stressed insulator, the swept values, a row
-// for each datum of its study (see estudios::Forma) and one per warning, and the table of every
+// for each datum of its study (see estudios::Presentacion) and one per warning, and the table of every
 // insulator: joints, pu with 6 decimals, % with 2, kV with 3 when the tension is known, the
 // phase in degrees with 2 in (-180, 180] with leakage, the study's columns, and a mark "*" on an
 // insulator whose voltage opposes the conductor's, explained below the table. Cases are

@@ -76,7 +76,7 @@ ObjetoJson objeto_json(const Resultado& r, bool resumen) {
         o["barrido"] = std::move(b);
     }
     for (const estudios::Dato& d : r.datos) {
-        if (!d.clave.empty() && !(resumen && d.forma == estudios::Forma::columna)) o[d.clave] = valor(d.valor, caso);
+        if (!d.clave.empty() && !(resumen && d.presentacion == estudios::Presentacion::columna)) o[d.clave] = valor(d.valor, caso);
     }
     return o;
 }

@@ -15,7 +15,7 @@ namespace formatos {
 namespace {
 
 using estudios::Dato;
-using estudios::Forma;
+using estudios::Presentacion;
 using estudios::Valor;
 
 constexpr int rotulo = 28;  // the width of the labels of the summary
@@ -27,20 +27,20 @@ std::string aislador(const cadena::Aislador& a, const cadena::Caso& caso) {
     return s;
 }
 
-std::string valor_en_texto(const Valor& valor, Forma forma, const cadena::Caso& caso);
+std::string valor_en_texto(const Valor& valor, Presentacion presentacion, const cadena::Caso& caso);
 
 // A member of an object in its row: the label, the value and what follows it.
 std::string miembro(const Dato& d, const cadena::Caso& caso) {
-    return d.rotulo + valor_en_texto(d.valor, d.forma, caso) + d.despues;
+    return d.rotulo + valor_en_texto(d.valor, d.presentacion, caso) + d.despues;
 }
 
-std::string valor_en_texto(const Valor& valor, Forma forma, const cadena::Caso& caso) {
+std::string valor_en_texto(const Valor& valor, Presentacion presentacion, const cadena::Caso& caso) {
     struct Visita {
-        Forma forma;
+        Presentacion presentacion;
         const cadena::Caso& caso;
         std::string operator()(std::monostate) const { return "-"; }
         std::string operator()(double x) const {
-            return forma == Forma::porcentaje ? fmt::format("{:.2f} %", 100.0 * x) : fmt::format("{:.6g}", x);
+            return presentacion == Presentacion::porcentaje ? fmt::format("{:.2f} %", 100.0 * x) : fmt::format("{:.6g}", x);
         }
         std::string operator()(int k) const { return std::to_string(k); }
         std::string operator()(bool b) const { return b ? "si" : "no"; }
@@ -52,19 +52,19 @@ std::string valor_en_texto(const Valor& valor, Forma forma, const cadena::Caso& 
         std::string operator()(const Valor::Lista& l) const {
             if (l.empty()) return "ninguno";
             std::string s;
-            for (const Valor& v : l) s += (s.empty() ? "" : ", ") + valor_en_texto(v, forma, caso);
+            for (const Valor& v : l) s += (s.empty() ? "" : ", ") + valor_en_texto(v, presentacion, caso);
             return s;
         }
         std::string operator()(const Valor::Objeto& o) const {
             std::string s;
             for (const Dato& d : o) {
-                if (d.forma == Forma::oculto || d.forma == Forma::columna) continue;
+                if (d.presentacion == Presentacion::oculto || d.presentacion == Presentacion::columna) continue;
                 s += (s.empty() ? "" : ", ") + miembro(d, caso);
             }
             return s;
         }
     };
-    return std::visit(Visita{forma, caso}, valor.v);
+    return std::visit(Visita{presentacion, caso}, valor.v);
 }
 
 // A value in a column of the table: a capacitance without its unit (named in the summary).
@@ -72,7 +72,7 @@ std::string celda(const Valor& valor, const cadena::Caso& caso) {
     if (const auto* c = std::get_if<estudios::Capacitancia>(&valor.v)) {
         return fmt::format("{:.6g}", cadena::en_unidad(c->valor, caso.unidad));
     }
-    return valor_en_texto(valor, Forma::fila, caso);
+    return valor_en_texto(valor, Presentacion::fila, caso);
 }
 
 // An angle with 2 decimals in (-180, 180]: one that rounds to -180.00 is 180.00, and one that
@@ -122,7 +122,7 @@ void caso_en_texto(std::string& s, const Resultado& r, const Vaciar& vaciar) {
     s += texto_del_estudio(r);
     std::vector<const Dato*> columnas;
     for (const Dato& d : r.datos) {
-        if (d.forma == Forma::columna) columnas.push_back(&d);
+        if (d.presentacion == Presentacion::columna) columnas.push_back(&d);
     }
 
     const int nodos = std::max<int>(5, static_cast<int>(fmt::formatted_size("{}-{}", n - 1, n)));
@@ -162,8 +162,8 @@ std::string texto_del_estudio(const Resultado& r) {
         fmt::format_to(std::back_inserter(s), "{:<{}}{}\n", etiqueta, rotulo, texto);
     };
     for (const Dato& d : r.datos) {
-        if (d.forma == Forma::fila || d.forma == Forma::porcentaje) {
-            fila(d.rotulo, valor_en_texto(d.valor, d.forma, r.caso) + d.despues);
+        if (d.presentacion == Presentacion::fila || d.presentacion == Presentacion::porcentaje) {
+            fila(d.rotulo, valor_en_texto(d.valor, d.presentacion, r.caso) + d.despues);
         }
     }
     for (const std::string& aviso : r.avisos) fila("Aviso:", aviso);

@@ -180,7 +180,7 @@ Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
     std::optional<long long> de_la_matriz;
     for (std::size_t i = 0; i < numero_de_claves; ++i) {
         if (valores[i].is_none()) continue;
-        d.valores[i] = formatos::claves[i].forma == formatos::Forma::ternas ? ternas_de(valores[i], de_la_matriz)
+        d.valores[i] = formatos::claves[i].tipo == formatos::TipoDeClave::ternas ? ternas_de(valores[i], de_la_matriz)
                                                                             : valor_de(valores[i], formatos::claves[i]);
     }
     if (de_la_matriz) {

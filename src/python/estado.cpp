@@ -90,13 +90,13 @@ py::object objeto_de_valor(const estudios::Valor& valor);
 estudios::Valor valor_de_objeto(py::handle h);
 
 py::object objeto_de_dato(const estudios::Dato& d) {
-    return py::make_tuple(d.clave, objeto_de_valor(d.valor), d.rotulo, static_cast<int>(d.forma), d.despues);
+    return py::make_tuple(d.clave, objeto_de_valor(d.valor), d.rotulo, static_cast<int>(d.presentacion), d.despues);
 }
 
 estudios::Dato dato_de_objeto(py::handle h) {
     const auto t = h.cast<py::tuple>();
     return {t[0].cast<std::string>(), valor_de_objeto(t[1]), t[2].cast<std::string>(),
-            static_cast<estudios::Forma>(t[3].cast<int>()), t[4].cast<std::string>()};
+            static_cast<estudios::Presentacion>(t[3].cast<int>()), t[4].cast<std::string>()};
 }
 
 // A study's value as (the index of its alternative, its payload).

@@ -207,7 +207,7 @@ TEST(Texto, RoundsPerUnitToSixDecimalsPercentToTwoAndKilovoltsToThree) {
 TEST(Datos, EachWriterRendersEveryKindInOneOrder) {
     using estudios::Capacitancia;
     using estudios::Dato;
-    using estudios::Forma;
+    using estudios::Presentacion;
     using estudios::Valor;
     Resultado r = estudios::calcular(caso("datos", {1, 1, 1}, 0.0, 100.0), estudios::Sencillo{});
     Valor::Lista columna;
@@ -217,17 +217,17 @@ TEST(Datos, EachWriterRendersEveryKindInOneOrder) {
     lista.emplace_back().v = 3;
     lista.emplace_back().v = 1;
     r.datos = {
-        {"x", {Capacitancia{1.5e-9}}, "Una capacitancia:", Forma::fila, " en cada nudo"},
-        {"e", {0.123456}, "Una fraccion:", Forma::porcentaje, ""},
-        {"l", {lista}, "Una lista:", Forma::fila, ""},
-        {"vacia", {Valor::Lista{}}, "Ninguno:", Forma::fila, ""},
-        {"a", {cadena::Aislador{2, 0.25}}, "Un aislador:", Forma::fila, ""},
-        {"o", {Valor::Objeto{{"m", {0.5}, "m = ", Forma::fila, ""}, {"b", {true}, "", Forma::oculto, ""},
-                             {"k", {7}, "k = ", Forma::fila, " veces"}}},
-         "Un objeto:", Forma::fila, ""},
-        {"c", {columna}, "col", Forma::columna, ""},
-        {"", {std::string("solo para leer")}, "Un texto:", Forma::fila, ""},
-        {"nulo", {}, "", Forma::oculto, ""},
+        {"x", {Capacitancia{1.5e-9}}, "Una capacitancia:", Presentacion::fila, " en cada nudo"},
+        {"e", {0.123456}, "Una fraccion:", Presentacion::porcentaje, ""},
+        {"l", {lista}, "Una lista:", Presentacion::fila, ""},
+        {"vacia", {Valor::Lista{}}, "Ninguno:", Presentacion::fila, ""},
+        {"a", {cadena::Aislador{2, 0.25}}, "Un aislador:", Presentacion::fila, ""},
+        {"o", {Valor::Objeto{{"m", {0.5}, "m = ", Presentacion::fila, ""}, {"b", {true}, "", Presentacion::oculto, ""},
+                             {"k", {7}, "k = ", Presentacion::fila, " veces"}}},
+         "Un objeto:", Presentacion::fila, ""},
+        {"c", {columna}, "col", Presentacion::columna, ""},
+        {"", {std::string("solo para leer")}, "Un texto:", Presentacion::fila, ""},
+        {"nulo", {}, "", Presentacion::oculto, ""},
     };
     r.avisos = {"cuidado"};
     const std::string t = formatos::texto(std::span(&r, 1));
