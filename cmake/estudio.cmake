@@ -39,11 +39,10 @@ plovek_tests(formatos LINK formatos nlohmann_json::nlohmann_json)
 # The data files read as plovek reads them, against plovek's own table read by plovek-informe's
 # reader.
 plovek_tests(datos-plovek LINK datos-plovek estudios informe RUNS plovek plovek-informe)
-# The whole runs of tests/e2e run plovek-estudio too.
-if(TARGET e2e-tests)
-  target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)
-  target_compile_definitions(e2e-tests PRIVATE PLOVEK_ESTUDIO_EXE="$<TARGET_FILE:plovek-estudio>")
-  add_dependencies(e2e-tests plovek-estudio)
+# The whole runs of plovek-estudio.
+plovek_tests(e2e-estudio RUNS plovek plovek-estudio)
+if(TARGET e2e-estudio-tests)
+  target_link_libraries(e2e-estudio-tests PRIVATE nlohmann_json::nlohmann_json)
 endif()
 if(TARGET cadena-bench)
   target_link_libraries(cadena-bench PRIVATE cadena)

@@ -17,7 +17,7 @@
 #include <set>
 #include <thread>
 
-#include "e2e/estudio-run.h"
+#include "e2e-estudio/estudio-run.h"
 #include "support/child.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "e2e/estudio-run.h"
+#include "e2e-estudio/estudio-run.h"
 #include "support/child.h"
 
 namespace {
