@@ -155,6 +155,9 @@ TEST(Axisimetrica, LosCuerposQueNoGiranAlrededorDelEjeYLasEscenasQueNoSeConstruy
         {{Cuerpo{Cilindro{{0, 0, 300}, {0, 10, 100}, 50}, "bola"}}, "el cuerpo 2 no gira"},
         {{Cuerpo{Cilindro{{5, 0, 300}, {0, 0, 100}, 50}, "bola"}}, "el cuerpo 2 no gira"},
         {{Cuerpo{Toro{{0, 0, 300}, {1, 0, 0}, 200, 20}, "bola"}}, "el cuerpo 2 no gira"},
+        // A body of no extent is refused as such before whether it turns.
+        {{Cuerpo{Caja{{-50, -50, 300}, {100, 0, 100}}, "bola"}}, "una caja necesita lados > 0"},
+        {{Cuerpo{Esfera{{0, 1, 400}, -50}, "bola"}}, "una esfera necesita radio > 0"},
         {{Cuerpo{Esfera{{0, 0, 150}, 100}, "otra"}}, "el cuerpo 1 y el cuerpo 2, de conductores distintos, se solapan"},
         {{vidrio, porcelana}, "el cuerpo 2 y el cuerpo 3, dielectricos, se solapan"},
         {{Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 4000, 40}, "bola"}}, "el cuerpo 2 sale de la frontera"},

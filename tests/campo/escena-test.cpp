@@ -165,6 +165,20 @@ TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {
         {{{bola}, {{"bola", 1.0}, {"otra", 0.0}}, std::nullopt}, "el conductor otra no tiene cuerpos"},
         {{{bola, otra_bola}, {{"bola", 1.0}}, std::nullopt}, "el cuerpo 2 es del conductor otra, que no figura"},
         {{{bola}, {{"bola", 1.0}, {"tierra", 0.0}}, std::nullopt}, "el conductor tierra es la frontera"},
+        // A body of no extent, whatever the scene.
+        {{{bola, Cuerpo{Esfera{{0, 0, 500}, 0}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt}, "una esfera necesita radio > 0"},
+        {{{bola, Cuerpo{Esfera{{0, 0, 500}, std::nan("")}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt}, "una esfera necesita radio > 0"},
+        {{{bola, Cuerpo{Cilindro{{0, 0, 500}, {0, 0, 0}, 10}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un cilindro necesita radio > 0 y un eje no nulo"},
+        {{{bola, Cuerpo{Cilindro{{0, 0, 500}, {0, 0, 10}, -1}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un cilindro necesita radio > 0 y un eje no nulo"},
+        {{{bola, Cuerpo{Caja{{0, 0, 500}, {10, 0, 10}}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt}, "una caja necesita lados > 0"},
+        {{{bola, Cuerpo{Toro{{0, 0, 500}, {0, 0, 1}, 20, 20}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"},
+        {{{bola, Cuerpo{Toro{{0, 0, 500}, {0, 0, 1}, 20, 0}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"},
+        {{{bola, Cuerpo{Toro{{0, 0, 500}, {0, 0, 0}, 20, 5}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"},
     };
     for (const Caso& caso : casos) {
         try {
