@@ -24,8 +24,8 @@ struct Construccion {
 // "el cuerpo N", N from 1: how refusals name the scene's body i.
 std::string cuerpo(std::size_t i);
 
-// Throws Rechazo for a body of no extent: a radius or side <= 0, an axis of length 0, a torus
-// whose tube reaches its axis.
+// Throws Rechazo, saying what the kind of shape needs, for a body of no extent (one that
+// defecto_de_forma faults).
 void comprobar_forma(const Forma& forma);
 
 // Checks the scene's conductors and the order, opens a gmsh session under the lock, lets

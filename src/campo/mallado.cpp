@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "campo/construccion.h"
+#include "campo/formas.h"
 
 namespace campo {
 namespace {
@@ -136,23 +137,14 @@ namespace detalle {
 std::string cuerpo(std::size_t i) { return "el cuerpo " + std::to_string(i + 1); }
 
 void comprobar_forma(const Forma& forma) {
-    struct Visitante {
-        void operator()(const Esfera& e) const {
-            if (!(e.radio > 0)) throw Rechazo("una esfera necesita radio > 0");
-        }
-        void operator()(const Cilindro& c) const {
-            if (!(c.radio > 0) || std::hypot(c.eje[0], c.eje[1], c.eje[2]) == 0)
-                throw Rechazo("un cilindro necesita radio > 0 y un eje no nulo");
-        }
-        void operator()(const Caja& c) const {
-            if (!(c.lados[0] > 0 && c.lados[1] > 0 && c.lados[2] > 0)) throw Rechazo("una caja necesita lados > 0");
-        }
-        void operator()(const Toro& t) const {
-            if (!(t.radio_menor > 0 && t.radio_mayor > t.radio_menor) || std::hypot(t.eje[0], t.eje[1], t.eje[2]) == 0)
-                throw Rechazo("un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo");
-        }
+    if (!defecto_de_forma(forma)) return;
+    struct Requisito {
+        const char* operator()(const Esfera&) const { return "una esfera necesita radio > 0"; }
+        const char* operator()(const Cilindro&) const { return "un cilindro necesita radio > 0 y un eje no nulo"; }
+        const char* operator()(const Caja&) const { return "una caja necesita lados > 0"; }
+        const char* operator()(const Toro&) const { return "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"; }
     };
-    std::visit(Visitante{}, forma);
+    throw Rechazo(std::visit(Requisito{}, forma));
 }
 
 MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension, const std::function<Construccion()>& construir) {
