@@ -32,23 +32,29 @@ int semidisco(double z, double radio) {
     return resultado[0].second;
 }
 
-// Body i's section, or Rechazo when it does not turn round the z axis.
+// Body i's section, or Rechazo when it does not turn round the z axis: one case per shape, so a
+// shape without its case does not build.
 int anadir_seccion(const Forma& forma, std::size_t i) {
     detalle::comprobar_forma(forma);
-    const auto no_gira = [i] { return Rechazo(detalle::cuerpo(i) + " no gira alrededor del eje z"); };
-    if (const auto* e = std::get_if<Esfera>(&forma)) {
-        if (!sobre_eje(e->centro)) throw no_gira();
-        return semidisco(e->centro[2], e->radio);
-    }
-    if (const auto* c = std::get_if<Cilindro>(&forma)) {
-        if (!sobre_eje(c->base) || !a_lo_largo_de_z(c->eje)) throw no_gira();
-        return occ::addRectangle(0, std::min(c->base[2], c->base[2] + c->eje[2]), 0, c->radio, std::abs(c->eje[2]));
-    }
-    if (const auto* t = std::get_if<Toro>(&forma)) {
-        if (!sobre_eje(t->centro) || !a_lo_largo_de_z(t->eje)) throw no_gira();
-        return occ::addDisk(t->radio_mayor, t->centro[2], 0, t->radio_menor, t->radio_menor);
-    }
-    throw no_gira();
+    struct Seccion {
+        std::size_t i;
+        Rechazo no_gira() const { return Rechazo(detalle::cuerpo(i) + " no gira alrededor del eje z"); }
+        int operator()(const Esfera& e) const {
+            if (!sobre_eje(e.centro)) throw no_gira();
+            return semidisco(e.centro[2], e.radio);
+        }
+        int operator()(const Cilindro& c) const {
+            if (!sobre_eje(c.base) || !a_lo_largo_de_z(c.eje)) throw no_gira();
+            return occ::addRectangle(0, std::min(c.base[2], c.base[2] + c.eje[2]), 0, c.radio, std::abs(c.eje[2]));
+        }
+        // A box has no side round the axis.
+        int operator()(const Caja&) const { throw no_gira(); }
+        int operator()(const Toro& t) const {
+            if (!sobre_eje(t.centro) || !a_lo_largo_de_z(t.eje)) throw no_gira();
+            return occ::addDisk(t.radio_mayor, t.centro[2], 0, t.radio_menor, t.radio_menor);
+        }
+    };
+    return std::visit(Seccion{i}, forma);
 }
 
 // The bodies' sections and the boundary's half disc centred on the axis at the middle of their
