@@ -46,7 +46,7 @@ double coordenada(const double* valores, int nodos, const double* coordenadas, c
 
 template <int D>
 Unitarias resolver_en(const MallaVolumen& malla) {
-    const ElementoReferencia& ref = malla.referencia;
+    const ElementoReferencia& ref = elemento_referencia(malla.dimension, malla.orden);
     const int nodos = ref.nodos;
     const int n = malla.conductores;
     Unitarias u;
@@ -109,7 +109,7 @@ Unitarias resolver_en(const MallaVolumen& malla) {
 
 template <int D>
 CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
-    const ElementoReferencia& ref = malla.referencia;
+    const ElementoReferencia& ref = elemento_referencia(malla.dimension, malla.orden);
     const int nodos = ref.nodos;
     const int por_elemento = D + 1;
     CamposSuperficie campos;
@@ -149,7 +149,7 @@ CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>&
 
 template <int D>
 std::vector<double> campo_elementos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
-    const ElementoReferencia& ref = malla.referencia;
+    const ElementoReferencia& ref = elemento_referencia(malla.dimension, malla.orden);
     const int nodos = ref.nodos;
     std::vector<double> campo(malla.numero_elementos());
     Gradientes<D> g;

@@ -2,37 +2,20 @@
 // and dielectric, and meshed outside its conductors, in 3-D or on an axisymmetric section.
 #include "campo/mallado.h"
 
-#include <gmsh.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <numbers>
 #include <set>
 #include <unordered_map>
 
 #include "campo/construccion.h"
 #include "campo/formas.h"
+#include "campo/sesion-gmsh.h"
 
 namespace campo {
 namespace {
-
-// gmsh keeps one global model: one session at a time, opened and closed round each mesh.
-std::mutex cerrojo_gmsh;
-
-class Sesion {
-public:
-    Sesion() {
-        gmsh::initialize(0, nullptr, false);
-        gmsh::option::setNumber("General.Terminal", 0);
-        gmsh::option::setNumber("General.AbortOnError", 2);
-    }
-    ~Sesion() { gmsh::finalize(); }
-    Sesion(const Sesion&) = delete;
-    Sesion& operator=(const Sesion&) = delete;
-};
 
 // The elements per 2 pi of curvature, and per pi times a body's extent on its flat faces, of
 // each fineness. Subtle: the volume between the conductors and the boundary limits the
@@ -158,8 +141,7 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
     // The pieces' dimension and their faces'.
     const int d = dimension, dc = dimension - 1;
 
-    std::lock_guard<std::mutex> guarda(cerrojo_gmsh);
-    Sesion sesion;
+    SesionGmsh sesion;
     namespace occ = gmsh::model::occ;
     try {
         if (opciones.avisar) opciones.avisar(Etapa::construyendo);
@@ -326,11 +308,8 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
         MallaVolumen malla;
         malla.dimension = d;
         malla.conductores = n;
-        ElementoReferencia& ref = malla.referencia;
-        ref.orden = opciones.orden;
-        ref.nodos = d == 3 ? (opciones.orden == 1 ? 4 : 10) : (opciones.orden == 1 ? 3 : 6);
-        // gmsh's element types: tetrahedra of 4 and 10 nodes, triangles of 3 and 6.
-        const int tipo = d == 3 ? (opciones.orden == 1 ? 4 : 11) : (opciones.orden == 1 ? 2 : 9);
+        malla.orden = opciones.orden;
+        const int tipo = tipo_gmsh(d, opciones.orden);
         std::unordered_map<std::size_t, int> indice_nodo;
         for (const auto& [er, piezas_er] : por_er)
             for (int pieza : piezas_er) {
@@ -411,33 +390,13 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
             for (std::size_t e = 0; e < malla.numero_elementos(); ++e)
                 for (int f = 0; f < por_elemento; ++f) {
                     std::array<int, 3> esquinas{-1, -1, -1};
-                    for (int k = 0; k < d; ++k) esquinas[k] = malla.elementos[e * ref.nodos + esquina_cara(f, k)];
+                    for (int k = 0; k < d; ++k) esquinas[k] = malla.elementos[e * malla.nodos_por_elemento() + esquina_cara(f, k)];
                     std::sort(esquinas.begin(), esquinas.end());
                     auto it = parte_triangulo.find(esquinas);
                     if (it != parte_triangulo.end()) malla.parte_cara[por_elemento * e + f] = it->second;
                 }
         }
 
-        std::vector<double> locales;
-        // Subtle: curved second-order elements need more than the degree-2 rule of straight ones
-        // (and a section's weight r adds one degree).
-        gmsh::model::mesh::getIntegrationPoints(tipo, opciones.orden == 1 ? "Gauss1" : "Gauss4", locales, ref.pesos);
-        int componentes, orientaciones;
-        gmsh::model::mesh::getBasisFunctions(tipo, locales, "Lagrange", componentes, ref.valores, orientaciones);
-        gmsh::model::mesh::getBasisFunctions(tipo, locales, "GradLagrange", componentes, ref.gradientes, orientaciones);
-        const double vertices[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        std::vector<double> centros;
-        for (int f = 0; f < por_elemento; ++f)
-            for (int k = 0; k < 3; ++k) {
-                double suma = 0;
-                for (int j = 0; j < d; ++j) suma += vertices[esquina_cara(f, j)][k];
-                centros.push_back(suma / d);
-            }
-        gmsh::model::mesh::getBasisFunctions(tipo, centros, "Lagrange", componentes, ref.valores_caras, orientaciones);
-        gmsh::model::mesh::getBasisFunctions(tipo, centros, "GradLagrange", componentes, ref.en_caras, orientaciones);
-        const double centro = 1.0 / (d + 1);
-        gmsh::model::mesh::getBasisFunctions(tipo, {centro, centro, d == 3 ? centro : 0.0}, "GradLagrange", componentes, ref.en_centro,
-                                             orientaciones);
         return malla;
     } catch (const Rechazo&) {
         throw;
