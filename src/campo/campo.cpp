@@ -10,7 +10,7 @@ namespace campo {
 
 Resultado resolver(const Escena& escena, const Opciones& opciones) {
     const auto inicio = std::chrono::steady_clock::now();
-    MallaVolumen malla = escena.axisimetrica ? mallar_seccion(escena, opciones) : mallar(escena, opciones);
+    MallaVolumen malla = mallar(escena, opciones);
     if (opciones.avisar) opciones.avisar(Etapa::resolviendo);
     const Unitarias unitarias = resolver_unitarias(malla);
     const Eigen::MatrixXd& c = unitarias.maxwell_pF;

@@ -15,10 +15,10 @@ namespace campo {
 // bound it must stay under, for menor_que_radio_mayor).
 struct DefectoDeForma {
     enum class Regla {
-        mayor_que_cero,         // a radius: > 0
-        no_nulo,                // an axis: not the zero vector
-        lados_mayores_que_cero, // a box's three sides: each > 0
-        menor_que_radio_mayor,  // a torus's tube: below its radius to the tube's centre
+        mayor_que_cero,          // a radius: > 0
+        no_nulo,                 // an axis: not the zero vector
+        lados_mayores_que_cero,  // a box's three sides: each > 0
+        menor_que_radio_mayor,   // a torus's tube: below its radius to the tube's centre
     };
     int miembro = 0;
     std::string_view clave;

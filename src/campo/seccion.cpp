@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "campo/construccion.h"
-#include "campo/mallado.h"
 
 namespace campo {
 namespace {
@@ -57,10 +56,14 @@ int anadir_seccion(const Forma& forma, std::size_t i) {
     return std::visit(Seccion{i}, forma);
 }
 
+}  // namespace
+
+namespace detalle {
+
 // The bodies' sections and the boundary's half disc centred on the axis at the middle of their
 // z range; each extent is the body of revolution's (twice its largest r, or its height).
-detalle::Construccion construir_seccion(const Escena& escena) {
-    detalle::Construccion construccion;
+Construccion construir_seccion(const Escena& escena) {
+    Construccion construccion;
     double r_mayor = 0, z_menor = HUGE_VAL, z_mayor = -HUGE_VAL;
     for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
         construccion.cuerpos.push_back(anadir_seccion(escena.cuerpos[i].forma, i));
@@ -77,10 +80,5 @@ detalle::Construccion construir_seccion(const Escena& escena) {
     return construccion;
 }
 
-}  // namespace
-
-MallaVolumen mallar_seccion(const Escena& escena, const Opciones& opciones) {
-    return detalle::mallar_piezas(escena, opciones, 2, [&] { return construir_seccion(escena); });
-}
-
+}  // namespace detalle
 }  // namespace campo

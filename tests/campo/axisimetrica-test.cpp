@@ -129,7 +129,7 @@ TEST(Axisimetrica, UnCilindroUnToroYUnDielectricoDanLaMatrizDeSuSolucionEn3D) {
                    Cuerpo{Esfera{{0, 0, -500}, 150}, "", 5.0}},
                   {Conductor{"barra", 1.0}, Conductor{"anillo", std::nullopt}},
                   1500.0};
-    const campo::Resultado en_3d = campo::resolver(escena, {campo::Malla::gruesa, 2, ""});
+    const campo::Resultado en_3d = campo::resolver(escena, {campo::Malla::gruesa, 2});
     escena.axisimetrica = true;
     const campo::Resultado en_2d = campo::resolver(escena);
     ASSERT_EQ(en_2d.maxwell_pF.size(), 2u);
@@ -171,7 +171,7 @@ TEST(Axisimetrica, LosCuerposQueNoGiranAlrededorDelEjeYLasEscenasQueNoSeConstruy
             if (cuerpo.conductor == "otra") conductores.push_back({"otra", 0.0});
         }
         try {
-            campo::resolver(axisimetrica(cuerpos, conductores, 3000.0), {campo::Malla::gruesa, 1, ""});
+            campo::resolver(axisimetrica(cuerpos, conductores, 3000.0), {campo::Malla::gruesa, 1});
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
         } catch (const campo::Rechazo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();

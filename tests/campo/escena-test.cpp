@@ -94,7 +94,7 @@ TEST(Escena, LaMatrizDeMaxwellEsSimetricaConAcoplamientosNegativosYFilasPositiva
                    Cuerpo{Esfera{{0, 0, 500}, 200}, "", 5.0}},
                   {Conductor{"caja", 1.0}, Conductor{"tubo", 0.5}, Conductor{"anillo", std::nullopt}},
                   std::nullopt};
-    const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2, ""});
+    const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2});
     const auto& c = r.maxwell_pF;
     ASSERT_EQ(c.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -182,7 +182,7 @@ TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {
     };
     for (const Caso& caso : casos) {
         try {
-            campo::resolver(caso.escena, {campo::Malla::gruesa, 1, ""});
+            campo::resolver(caso.escena, {campo::Malla::gruesa, 1});
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
         } catch (const campo::Rechazo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();
