@@ -88,6 +88,13 @@ Unitarias resolver_en(const MallaVolumen& malla) {
     ff.clear();
     ff.shrink_to_fit();
 
+    // Subtle: a mesh whose every node lies on a conductor (a gap one element across) has no free
+    // unknown, and its charges are those of the conductors' own block alone.
+    if (libres == 0) {
+        u.libres.resize(0, n);
+        u.maxwell_pF = e0_pF_mm * cc.topLeftCorner(n, n);
+        return u;
+    }
     Eigen::CholmodDecomposition<Eigen::SparseMatrix<double>, Eigen::Lower> cholmod;
     // One ordering, the approximate minimum degree: trying a nested dissection as well costs more
     // on these meshes than the fill it saves.

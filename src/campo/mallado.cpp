@@ -122,10 +122,13 @@ std::map<std::string, int> indices_de(const Escena& escena) {
     return indice;
 }
 
-// Refuses, before anything is built, an order of elements other than 1 and 2, conductors that
-// their names do not make one each, and a scene without bodies.
+// Refuses, before anything is built, an order of elements other than 1 and 2, a refinement that
+// is not a finite number > 0, conductors that their names do not make one each, and a scene
+// without bodies.
 void comprobar_escena(const Escena& escena, const Opciones& opciones) {
     if (opciones.orden != 1 && opciones.orden != 2) throw Rechazo("el orden de los elementos es 1 o 2");
+    if (!(opciones.refinamiento > 0 && std::isfinite(opciones.refinamiento)))
+        throw Rechazo("el refinamiento de la malla debe ser un numero finito mayor que 0");
     comprobar_nombres(escena);
     if (escena.cuerpos.empty()) throw Rechazo("la escena no tiene cuerpos");
 }
@@ -474,7 +477,7 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
         const Fragmento fragmento = fragmentar(construccion, d);
         const std::map<int, Region> regiones = regiones_de(escena, fragmento, indice, radio);
         gmsh::model::occ::synchronize();
-        const double vuelta = elementos_por_vuelta(opciones.malla);
+        const double vuelta = elementos_por_vuelta(opciones.malla) * opciones.refinamiento;
         const std::map<int, double> tamano_punto = tamanos_de_puntos(fragmento, construccion, vuelta);
         const Conductores conductores = conductores_de(regiones, n, d, radio);
         const Partes partes = partes_de(escena, indice);

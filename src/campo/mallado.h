@@ -42,10 +42,10 @@ struct MallaVolumen {
 // Builds the scene with gmsh's OpenCASCADE kernel (the bodies and the boundary fragmented so
 // that touching bodies share faces; the conductors' interiors removed) and meshes the space
 // outside the conductors with elements of `opciones.orden`, sized by the curvature of the
-// surfaces at the fineness `opciones.malla`. The physical groups: the surfaces of conductor k
-// (its index in Escena::conductores) are group 1 + k of dimension 2, tierra's the next; the
-// volumes of each permittivity, in increasing order, groups primer_grupo_volumen and on of
-// dimension 3, named `er X`.
+// surfaces at the fineness `opciones.malla` refined by `opciones.refinamiento`. The physical
+// groups: the surfaces of conductor k (its index in Escena::conductores) are group 1 + k of
+// dimension 2, tierra's the next; the volumes of each permittivity, in increasing order, groups
+// primer_grupo_volumen and on of dimension 3, named `er X`.
 // An axisymmetric scene is meshed on its section r >= 0 of the plane y = 0 (in gmsh's plane
 // z = 0 with x = r, y = z): a sphere centred on the z axis gives a half disc, a cylinder along it
 // a rectangle, a torus round it a disc; the boundary is the half disc of frontera_mm centred on

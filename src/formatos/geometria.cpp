@@ -262,7 +262,8 @@ campo::Forma forma_de(Tabla& c) {
     if (*nombre == "esfera") forma = campo::Esfera{m.punto("centro"), m.longitud("radio")};
     else if (*nombre == "cilindro") forma = campo::Cilindro{m.punto("base"), m.punto("eje"), m.longitud("radio")};
     else if (*nombre == "caja") forma = campo::Caja{m.punto("esquina"), m.punto("lados")};
-    else if (*nombre == "toro") forma = campo::Toro{m.punto("centro"), m.punto("eje"), m.longitud("radio_mayor"), m.longitud("radio_menor")};
+    else if (*nombre == "toro")
+        forma = campo::Toro{m.punto("centro"), m.punto("eje"), m.longitud("radio_mayor"), m.longitud("radio_menor")};
     else c.fallar("forma", "debe ser \"esfera\", \"cilindro\", \"caja\" o \"toro\", no \"" + *nombre + "\"");
     m.comprobar(forma);
     return forma;
