@@ -1,6 +1,7 @@
 # The libraries of the string engine that the command, the module and the page share, defined
 # once: the engine (cadena), the study unit (estudios), the file library (archivos, whose
-# refusal the readers give) and the readers and writers of cases (formatos). The project's CMakeLists.txt and the page's build (src/web/CMakeLists.txt) both
+# refusal the readers give), the command line (orden, whose refusal the case of the options
+# gives) and the readers and writers of cases (formatos). The project's CMakeLists.txt and the page's build (src/web/CMakeLists.txt) both
 # include this file; each defines the target plovek-cabeceras, the header-only libraries
 # (toml++, {fmt}, nlohmann-json) as it finds them.
 
@@ -25,10 +26,14 @@ plovek_library(estudios estudios)
 target_link_libraries(estudios PUBLIC cadena PRIVATE plovek-cabeceras)
 # The file library, which knows nothing of the engine; the page takes only its refusal.
 plovek_library(archivos archivos)
+# The command line of both commands: the table of a command's options and its one reader, over
+# the engine's number reader and tension rule; the page takes only its refusal.
+plovek_library(orden orden)
+target_link_libraries(orden PUBLIC cadena)
 # The reader of plovek's data files reads through the legacy record runtime: it is the library
 # datos-plovek of the native build (cmake/estudio.cmake), which the page has no use for.
 # The formats of field solves (geometria.cpp, campo-*.cpp) are the library formatos-campo of
 # cmake/campo.cmake.
 plovek_library(formatos formatos EXCEPT datos-plovek.cpp geometria.cpp campo-json.cpp
                campo-caso.cpp campo-malla.cpp campo-svg.cpp)
-target_link_libraries(formatos PUBLIC estudios cadena archivos PRIVATE plovek-cabeceras)
+target_link_libraries(formatos PUBLIC estudios cadena archivos orden PRIVATE plovek-cabeceras)

@@ -58,8 +58,7 @@ target_compile_definitions(campo-bench PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
 add_library(plovek-campo-orden STATIC ${plovek_src}/plovek-campo/orden.cpp
                                       ${plovek_src}/plovek-campo/texto.cpp)
 target_include_directories(plovek-campo-orden PUBLIC ${plovek_src})
-# The help of its options is laid out as plovek-estudio's (estudio::ayuda_de_opcion).
-target_link_libraries(plovek-campo-orden PUBLIC formatos-campo archivos PRIVATE estudio CLI11::CLI11 plovek-cabeceras)
+target_link_libraries(plovek-campo-orden PUBLIC formatos-campo archivos orden PRIVATE plovek-cabeceras)
 add_executable(plovek-campo ${plovek_src}/plovek-campo/main.cpp)
 target_link_libraries(plovek-campo PRIVATE plovek-campo-orden)
 # What gmsh keeps past its session is not the command's leak (tests/campo/fugas-gmsh.cpp).

@@ -2,7 +2,6 @@
 # (formatos), the file library (archivos) and the command plovek-estudio, with their tests and
 # the engine's. The legacy plovek links none of them.
 
-find_package(CLI11 REQUIRED)
 find_package(tomlplusplus REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(fmt REQUIRED)
@@ -20,7 +19,7 @@ target_link_libraries(plovek-cabeceras INTERFACE nlohmann_json::nlohmann_json fm
 add_library(datos-plovek STATIC src/formatos/datos-plovek.cpp)
 target_link_libraries(datos-plovek PUBLIC formatos PRIVATE recordio listing)
 plovek_library(estudio estudio)
-target_link_libraries(estudio PUBLIC formatos datos-plovek archivos estudios PRIVATE CLI11::CLI11)
+target_link_libraries(estudio PUBLIC formatos datos-plovek archivos estudios orden)
 
 add_executable(plovek-estudio src/estudio/main.cpp)
 target_link_libraries(plovek-estudio PRIVATE estudio)
@@ -36,6 +35,7 @@ plovek_tests(cadena LINK cadena)
 plovek_tests(estudio LINK estudio)
 plovek_tests(estudios LINK estudios)
 plovek_tests(archivos LINK archivos)
+plovek_tests(orden LINK orden)
 plovek_tests(formatos LINK formatos datos-plovek informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
 if(TARGET e2e-tests)

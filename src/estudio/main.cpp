@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,19 +23,20 @@
 #include "cadena/barrido.h"
 #include "estudio/orden.h"
 #include "estudios/estudio.h"
+#include "orden/orden.h"
 
 namespace {
 
 using namespace formatos;
 using namespace archivos;
 using namespace estudios;
+using orden::ErrorDeUso;
 
 constexpr const char* programa = "plovek-estudio";
 
 int uso(const ErrorDeUso& e) {
-    std::fprintf(stderr, "%s: %s%s%s\n%.*sPara mas informacion: %s --help\n", programa, e.opcion.c_str(),
-                 e.opcion.empty() ? "" : ": ", e.texto.c_str(), int(estudio::uso_linea.size()),
-                 estudio::uso_linea.data(), programa);
+    const std::string mensaje = orden::mensaje_de_uso(programa, estudio::uso_linea, e);
+    std::fwrite(mensaje.data(), 1, mensaje.size(), stderr);
     return 2;
 }
 
@@ -67,7 +69,7 @@ int terminar_salida() {
 }
 
 // `-` as an output's name: standard output, which then carries that output alone.
-bool es_estandar(const std::optional<std::string>& archivo) { return archivo && *archivo == "-"; }
+bool es_estandar(const estudio::Salida& s) { return s.archivo == "-"; }
 
 // A case and where it came from: its file, or none for the case of the options.
 struct Fuente {
@@ -122,13 +124,13 @@ std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
     };
     std::vector<Escrito> escritos;
     std::string a_la_estandar;
-    for (const auto& [opcion, archivo] : {std::pair{"--csv", &o.csv}, std::pair{"--svg", &o.svg}}) {
-        if (!es_estandar(*archivo)) {
-            if (*archivo) escritos.push_back({opcion, **archivo, lugar_de(**archivo)});
+    for (const estudio::Salida& s : o.salidas) {
+        if (!es_estandar(s)) {
+            escritos.push_back({s.opcion, s.archivo, lugar_de(s.archivo)});
         } else if (!a_la_estandar.empty()) {
-            return ErrorDeUso{opcion, "la salida estandar ya lleva " + a_la_estandar + " -"};
+            return ErrorDeUso{s.opcion, "la salida estandar ya lleva " + a_la_estandar + " -"};
         } else {
-            a_la_estandar = opcion;
+            a_la_estandar = s.opcion;
         }
     }
     if (!a_la_estandar.empty() && (o.json || o.resumen)) {
@@ -145,8 +147,13 @@ std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
         if (e.lugar == medidas) return ErrorDeUso{e.opcion, e.archivo + " es el archivo de medidas"};
         if (e.lugar == estandar) return ErrorDeUso{e.opcion, e.archivo + " es adonde va la salida estandar"};
     }
-    if (escritos.size() == 2 && escritos[0].lugar == escritos[1].lugar) {
-        return ErrorDeUso{"--svg", "--csv y --svg nombran el mismo archivo " + escritos[1].archivo};
+    for (std::size_t j = 1; j < escritos.size(); ++j) {
+        for (std::size_t i = 0; i < j; ++i) {
+            if (escritos[i].lugar == escritos[j].lugar) {
+                return ErrorDeUso{escritos[j].opcion,
+                                  escritos[i].opcion + " y " + escritos[j].opcion + " nombran el mismo archivo " + escritos[j].archivo};
+            }
+        }
     }
     if (estandar) {
         for (const auto& caso : casos) {
@@ -232,31 +239,36 @@ private:
     std::chrono::steady_clock::time_point ultimo_{};
 };
 
-// True when the run writes its text, JSON Lines or summary: standard output carries no table
-// nor chart.
-bool con_texto(const estudio::Orden& o) { return !es_estandar(o.csv) && !es_estandar(o.svg); }
+// True when the run writes its text, JSON Lines or summary: standard output carries no file of
+// results.
+bool con_texto(const estudio::Orden& o) { return std::none_of(o.salidas.begin(), o.salidas.end(), es_estandar); }
 
 // What the cases of a run give, formatted case by case: for standard output (text, JSON Lines
-// or the summary) and the table's rows. A chunk of a sweep formats its cases on a worker.
+// or the summary) and for each file of results, its text and its writer, which keeps what is
+// not text (made at the first case). A chunk of a sweep formats its cases on a worker.
 struct Formateado {
-    std::string salida, tabla;
-    formatos::Grafico grafico;
+    std::string salida;
+    std::vector<std::string> textos;
+    std::vector<std::unique_ptr<formatos::Escritor>> escritores;
 
     void clear() {
         salida.clear();
-        tabla.clear();
-        grafico = {};
+        for (std::string& t : textos) t.clear();
+        escritores.clear();
     }
 
     void reservar(std::size_t bytes, const estudio::Orden& o) {
         if (con_texto(o) && (!o.resumen || o.json)) salida.reserve(o.resumen ? bytes / 8 : bytes);
-        if (o.csv) tabla.reserve(bytes);
+        textos.resize(o.salidas.size());
+        for (std::size_t i = 0; i < o.salidas.size(); ++i) {
+            if (o.salidas[i].formato->bytes_por_aislador > 0) textos[i].reserve(bytes);
+        }
     }
 
     // The case's text after the cases before it (`primero` when none), handed in blocks to
-    // a_salida and a_tabla when they are given.
+    // a_salida and to the a_los_archivos of each file when they are given.
     void anadir(const Resultado& r, const estudio::Orden& o, bool primero, const Vaciar& a_salida = nullptr,
-                const Vaciar& a_tabla = nullptr) {
+                std::span<const Vaciar> a_los_archivos = {}) {
         if (!con_texto(o)) {
         } else if (o.json) {
             salida += json_lines(std::span(&r, 1), o.resumen);
@@ -266,28 +278,44 @@ struct Formateado {
             if (!primero) salida += '\n';
             texto(salida, r, a_salida);
         }
-        if (o.csv) csv_filas(tabla, r, a_tabla);
-        if (o.svg) grafico.anadir(r);
+        textos.resize(o.salidas.size());
+        if (escritores.empty()) {
+            for (const estudio::Salida& s : o.salidas) escritores.push_back(s.formato->escritor());
+        }
+        for (std::size_t i = 0; i < escritores.size(); ++i) {
+            escritores[i]->anadir(textos[i], r, a_los_archivos.empty() ? nullptr : a_los_archivos[i]);
+        }
     }
 };
 
 // The outputs of a run, written as its cases are computed, so that memory holds only the cases
-// in flight: standard output in order; the table and the chart through temporary files (or
-// standard output, for `-`), the chart from the few points of each series at the end, both put
-// in place once everything is written, whole or not at all.
+// in flight: standard output in order; each file of results through a temporary file (or
+// standard output, for `-`), what its writer keeps (the few points of each series of a chart)
+// written at the end, all put in place once everything is written, whole or not at all.
 class Salidas {
 public:
-    Salidas(const estudio::Orden& o, std::vector<std::string> barridos) : o_(o), barridos_(std::move(barridos)) {}
+    Salidas(const estudio::Orden& o, std::vector<std::string> barridos)
+        : o_(o), barridos_(std::move(barridos)), escrituras_(o.salidas.size()) {
+        for (std::size_t i = 0; i < o.salidas.size(); ++i) {
+            escritores_.push_back(o.salidas[i].formato->escritor());
+            a_los_archivos_.push_back([this, i](std::string& s) {
+                al_archivo(i, s);
+                s.clear();
+            });
+        }
+    }
+    Salidas(const Salidas&) = delete;
+    Salidas& operator=(const Salidas&) = delete;
 
     // Opens the files, so that one that cannot be written is told before any case is
     // computed, and writes the headers. Precondition: every case has been checked.
     std::optional<Rechazo> abrir() {
-        for (const auto& [archivo, escritura] : {std::pair{&o_.csv, &tabla_}, std::pair{&o_.svg, &dibujo_}}) {
-            if (!*archivo || es_estandar(*archivo)) continue;
-            escritura->emplace(**archivo);
-            if (auto r = (*escritura)->abrir()) return r;
+        for (std::size_t i = 0; i < o_.salidas.size(); ++i) {
+            if (es_estandar(o_.salidas[i])) continue;
+            escrituras_[i] = std::make_unique<Escritura>(o_.salidas[i].archivo);
+            if (auto r = escrituras_[i]->abrir()) return r;
         }
-        if (o_.csv) a_la_tabla(csv_cabecera(barridos_));
+        for (std::size_t i = 0; i < o_.salidas.size(); ++i) al_archivo(i, escritores_[i]->cabecera(barridos_));
         if (con_texto(o_) && o_.resumen && !o_.json) a_la_salida(resumen_cabecera(barridos_));
         return std::nullopt;
     }
@@ -298,63 +326,53 @@ public:
             if (escrito_) escrito_ = a_la_salida(s);
             s.clear();
         };
-        const Vaciar a_tabla = [this](std::string& s) {
-            a_la_tabla(s);
-            s.clear();
-        };
         formateado_.clear();
-        formateado_.anadir(r, o_, primero_, a_salida, a_tabla);
+        formateado_.anadir(r, o_, primero_, a_salida, a_los_archivos_);
         return escribir(formateado_);
     }
 
     // Writes what was formatted elsewhere; false once an output has failed.
     bool escribir(Formateado& f) {
         if (escrito_ && !f.salida.empty()) escrito_ = a_la_salida(f.salida);
-        if (o_.csv) a_la_tabla(f.tabla);
-        grafico_.juntar(f.grafico);
+        for (std::size_t i = 0; i < f.textos.size(); ++i) al_archivo(i, f.textos[i]);
+        for (std::size_t i = 0; i < f.escritores.size(); ++i) escritores_[i]->juntar(*f.escritores[i]);
         primero_ = false;
         return escrito_;
     }
 
-    // The status of the run: the chart written once the cases are, then standard output, then
-    // the files put in place.
+    // The status of the run: the ends of the files (the chart) written once the cases are, then
+    // standard output, then the files put in place.
     int terminar() {
-        if (o_.svg && escrito_) {
-            const std::string dibujado = grafico_.svg();
-            if (dibujo_) {
-                dibujo_->escribir(dibujado);
-            } else {
-                a_la_salida(dibujado);
-            }
-        }
+        for (std::size_t i = 0; escrito_ && i < escritores_.size(); ++i) al_archivo(i, escritores_[i]->final());
         if (const int fallo = terminar_salida()) return fallo;
-        // Subtle: both files are closed, which tells every failure of their writing, before
-        // either is put in place.
-        for (std::optional<Escritura>* e : {&tabla_, &dibujo_}) {
-            if (*e) {
-                if (auto r = (*e)->cerrar()) return rechazo(*r);
+        // Subtle: every file is closed, which tells every failure of its writing, before any is
+        // put in place.
+        for (const auto& e : escrituras_) {
+            if (e) {
+                if (auto r = e->cerrar()) return rechazo(*r);
             }
         }
-        for (std::optional<Escritura>* e : {&tabla_, &dibujo_}) {
-            if (*e) {
-                if (auto r = (*e)->terminar()) return rechazo(*r);
+        for (const auto& e : escrituras_) {
+            if (e) {
+                if (auto r = e->terminar()) return rechazo(*r);
             }
         }
         return 0;
     }
 
 private:
-    // The table's bytes to its file, or to standard output for `-`; a failure of the table's
-    // file stops the run as one of standard output does.
-    void a_la_tabla(std::string_view bytes) {
+    // The bytes of file i to it, or to standard output for `-`; a failure of a file stops the
+    // run as one of standard output does.
+    void al_archivo(std::size_t i, std::string_view bytes) {
         if (!escrito_ || bytes.empty()) return;
-        escrito_ = tabla_ ? tabla_->escribir(bytes) : a_la_salida(bytes);
+        escrito_ = escrituras_[i] ? escrituras_[i]->escribir(bytes) : a_la_salida(bytes);
     }
 
     const estudio::Orden& o_;
     std::vector<std::string> barridos_;
-    std::optional<Escritura> tabla_, dibujo_;
-    formatos::Grafico grafico_;
+    std::vector<std::unique_ptr<Escritura>> escrituras_;
+    std::vector<std::unique_ptr<formatos::Escritor>> escritores_;
+    std::vector<Vaciar> a_los_archivos_;
     Formateado formateado_;
     bool primero_ = true, escrito_ = true;
 };
@@ -381,11 +399,13 @@ int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
             diferido = false;
         }
     };
-    // Chunks whose outputs grow with the insulators (rows of up to about 128 bytes for each) are
-    // made small enough that all those held at once (one per thread and two) stay within a block.
-    const bool largas = o.csv || !o.resumen;
+    // Chunks whose outputs grow with the insulators (the text's rows of up to about 128 bytes for
+    // each, and the files') are made small enough that all those held at once (one per thread and
+    // two) stay within a block.
+    std::uint64_t por_aislador = o.resumen ? 0 : 128;
+    for (const estudio::Salida& s : o.salidas) por_aislador += s.formato->bytes_por_aislador;
+    const bool largas = por_aislador > 0;
     const std::uint64_t hilos = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t por_aislador = 128 * ((o.csv ? 1 : 0) + (o.resumen ? 0 : 1));
     const std::uint64_t por_trozo =
         largas ? std::max<std::uint64_t>(64, bloque / ((hilos + 2) * por_aislador)) : cadena::aisladores_por_trozo;
     Progreso progreso(b.casos() * casos.size());
@@ -457,7 +477,7 @@ int main(int argc, char** argv) {
     if (orden.casos.empty()) {
         // A study that finds n takes no --aisladores: the case is made of 2 and resized.
         OpcionesDeCaso opciones = orden.caso;
-        if (orden.aisladores_para) opciones.aisladores = "2";
+        if (orden.aisladores_para) opciones.aisladores = std::string("2");
         auto caso = caso_de_opciones(opciones);
         if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
         if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), "")) return rechazo(*r);

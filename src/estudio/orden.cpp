@@ -4,32 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
-#include <CLI/CLI.hpp>
-
+#include "formatos/escritores.h"
 #include "formatos/numeros.h"
 
 namespace estudio {
 namespace {
 
-using formatos::ErrorDeUso;
-using Error = std::optional<ErrorDeUso>;
-
-std::variant<double, ErrorDeUso> tension(std::string_view opcion, const std::string& texto) {
-    const auto kv = formatos::numero_de(texto);
-    if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
-        return ErrorDeUso{std::string(opcion), "espera una tension positiva en kV, no \"" + texto + "\""};
-    }
-    return *kv;
-}
-
-Error la_tension(Orden& o, std::string_view opcion, const std::string& valor, double divisor) {
-    auto t = tension_de_linea(opcion, valor, divisor);
-    if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
-    o.kv = std::get<double>(t);
-    return std::nullopt;
-}
+using orden::Error;
+using orden::ErrorDeUso;
 
 // A whole number of at least 1.
 std::variant<int, ErrorDeUso> entero(std::string_view opcion, const std::string& texto, const char* que) {
@@ -79,54 +62,47 @@ Error al_caso(Orden& o, std::string_view, const std::string& valor) {
     return std::nullopt;
 }
 
-// The name of a file to read or make.
-template <std::optional<std::string> Orden::*campo>
-Error archivo(Orden& o, std::string_view opcion, const std::string& valor) {
+// A file of results to make in the format.
+template <const formatos::Formato* formato>
+Error salida(Orden& o, std::string_view opcion, const std::string& valor) {
     if (valor.empty()) return ErrorDeUso{std::string(opcion), "el nombre del archivo esta vacio"};
-    o.*campo = valor;
+    o.salidas.push_back({std::string(opcion), valor, formato});
     return std::nullopt;
 }
 
-template <bool Orden::*campo>
-Error bandera(Orden& o, std::string_view, const std::string&) {
-    o.*campo = true;
-    return std::nullopt;
-}
+using orden::archivo;
+using orden::bandera;
 
 // The table. Subtle: its order is that of --help and of the manual page, and it decides which
 // mistake a command line with several is refused for: the first of a group names none, the
 // second the clash.
 constexpr Opcion tabla[] = {
     {.nombre = "--aisladores", .valor = "N", .ayuda = "numero de aisladores (1 a 1000000)", .seccion = Seccion::caso,
-     .del_caso = true, .excluye = "--aisladores-para", .porque = "que busca el numero de aisladores",
+     .excluye = "--aisladores-para", .porque = "que busca el numero de aisladores",
      .leer = al_caso<&formatos::OpcionesDeCaso::aisladores>},
     {.nombre = "--C", .valor = "V", .ayuda = "capacitancia de cada aislador", .seccion = Seccion::caso,
-     .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::C>},
+     .leer = al_caso<&formatos::OpcionesDeCaso::C>},
     {.nombre = "--CT", .valor = "V", .ayuda = "capacitancia a tierra de cada nudo interior", .seccion = Seccion::caso,
-     .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::CT>},
-    {.nombre = "--m", .valor = "R", .ayuda = "o bien la razon m = CT/C", .seccion = Seccion::caso, .del_caso = true,
+     .leer = al_caso<&formatos::OpcionesDeCaso::CT>},
+    {.nombre = "--m", .valor = "R", .ayuda = "o bien la razon m = CT/C", .seccion = Seccion::caso,
      .leer = al_caso<&formatos::OpcionesDeCaso::m>},
     {.nombre = "--CC", .valor = "V", .ayuda = "capacitancia al conductor de cada nudo interior (0)",
-     .seccion = Seccion::caso, .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::CC>},
+     .seccion = Seccion::caso, .leer = al_caso<&formatos::OpcionesDeCaso::CC>},
     {.nombre = "--unidad", .valor = "U", .ayuda = "pF (por defecto), nF, uF, F o pu", .seccion = Seccion::caso,
-     .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::unidad>},
-    {.nombre = "--titulo", .valor = "T", .ayuda = "titulo del caso (caso)", .seccion = Seccion::caso, .del_caso = true,
+     .leer = al_caso<&formatos::OpcionesDeCaso::unidad>},
+    {.nombre = "--titulo", .valor = "T", .ayuda = "titulo del caso (caso)", .seccion = Seccion::caso,
      .leer = al_caso<&formatos::OpcionesDeCaso::titulo>},
     {.nombre = "--G", .valor = "V", .ayuda = "conductancia de fuga de cada aislador en microsiemens",
-     .seccion = Seccion::fuga, .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::G>},
+     .seccion = Seccion::fuga, .leer = al_caso<&formatos::OpcionesDeCaso::G>},
     {.nombre = "--frecuencia-hz", .valor = "F", .ayuda = "frecuencia de la linea con fuga (50)",
-     .seccion = Seccion::fuga, .del_caso = true, .leer = al_caso<&formatos::OpcionesDeCaso::frecuencia_hz>},
+     .seccion = Seccion::fuga, .leer = al_caso<&formatos::OpcionesDeCaso::frecuencia_hz>},
 
     {.nombre = "--kv", .valor = "KV", .ayuda = "tension fase-tierra en kV (sustituye la del caso), a lo sumo 10000 kV",
      .seccion = Seccion::tension, .grupo = Grupo::tension,
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
-         return la_tension(o, opcion, valor, 1.0);
-     }},
+     .leer = orden::tension<&Orden::kv, orden::Tension::fase_tierra>},
     {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3, a lo sumo 10000 kV",
      .seccion = Seccion::tension, .grupo = Grupo::tension,
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) {
-         return la_tension(o, opcion, valor, std::sqrt(3.0));
-     }},
+     .leer = orden::tension<&Orden::kv, orden::Tension::entre_fases>},
 
     {.nombre = "--anillo", .ayuda = "anillo de guarda: las CC(k) que dan a cada aislador 1/n de la tension, y los "
                                     "resultados con el",
@@ -168,7 +144,7 @@ constexpr Opcion tabla[] = {
      .ayuda = "el menor numero de aisladores cuyo aislador mas solicitado no pasa de KV kV",
      .seccion = Seccion::estudios, .grupo = Grupo::estudio,
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         auto t = tension(opcion, valor);
+         auto t = orden::tension_en_kv(opcion, valor);
          if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
          o.aisladores_para = std::get<double>(t);
          return std::nullopt;
@@ -196,107 +172,48 @@ constexpr Opcion tabla[] = {
     {.nombre = "--json", .ayuda = "resultados en JSON, un objeto por linea y caso", .seccion = Seccion::salidas,
      .leer = bandera<&Orden::json>},
     {.nombre = "--csv", .valor = "ARCHIVO", .ayuda = "tabla de los aisladores separada por punto y coma (- es la salida estandar)",
-     .seccion = Seccion::salidas, .leer = archivo<&Orden::csv>},
+     .seccion = Seccion::salidas, .leer = salida<&formatos::tabla_csv>},
     {.nombre = "--svg", .valor = "ARCHIVO", .ayuda = "grafico de la tension de cada aislador de todos los casos (- es la salida estandar)",
-     .seccion = Seccion::salidas, .leer = archivo<&Orden::svg>},
+     .seccion = Seccion::salidas, .leer = salida<&formatos::grafico_svg>},
     {.nombre = "--help", .ayuda = "muestra esta ayuda", .seccion = Seccion::salidas, .termina = true,
      .leer = bandera<&Orden::ayuda>},
     {.nombre = "--version", .ayuda = "muestra la version", .seccion = Seccion::salidas, .termina = true,
      .leer = bandera<&Orden::version>},
 };
 
-constexpr std::size_t cuantas = std::size(tabla);
+static_assert(orden::bien_formada(tabla), "an option of the table is not well formed");
 
-// The option a message of the command-line reader names: the text before its first colon,
-// when that is an option.
-std::string opcion_del_error(const std::string& texto) {
-    const std::size_t dos_puntos = texto.find(':');
-    const std::string antes = texto.substr(0, dos_puntos);
-    if (dos_puntos != std::string::npos && antes.starts_with("-")) return antes;
-    return "";
-}
-
-// The values given to each option of the table, as typed.
-struct Dados {
-    std::optional<std::string> uno[cuantas];
-    std::vector<std::string> varios[cuantas];
-    int veces[cuantas] = {};
-
-    bool dada(std::size_t i) const { return uno[i] || !varios[i].empty() || veces[i] > 0; }
-    std::vector<std::string> valores(std::size_t i) const {
-        if (uno[i]) return {*uno[i]};
-        if (!varios[i].empty()) return varios[i];
-        return veces[i] > 0 ? std::vector<std::string>{""} : std::vector<std::string>{};
-    }
-};
-
-constexpr std::size_t indice(std::string_view nombre) {
-    std::size_t i = 0;
-    while (i < cuantas && tabla[i].nombre != nombre) ++i;
-    return i;
-}
-
-constexpr bool nombra_opciones_de_la_tabla() {
+// A value of the case of the options with a CASO, which is the case.
+Error con_un_caso(const orden::Dados& d) {
+    if (d.posicionales.empty()) return std::nullopt;
     for (const Opcion& op : tabla) {
-        for (std::string_view otra : {op.requiere, op.excluye}) {
-            if (!otra.empty() && indice(otra) == cuantas) return false;
-        }
-    }
-    return true;
-}
-static_assert(nombra_opciones_de_la_tabla(), "an option requires or excludes one that is not in the table");
-
-// What the options given say together: a case of the options with a CASO, two of a group, one
-// without the option it needs or with one it excludes.
-Error juntas(const Dados& d, const Orden& o) {
-    if (!o.casos.empty()) {
-        for (std::size_t i = 0; i < cuantas; ++i) {
-            if (tabla[i].del_caso && d.dada(i)) {
-                return ErrorDeUso{std::string(tabla[i].nombre), "no puede darse con un CASO: el caso es el del archivo"};
-            }
-        }
-    }
-    for (std::size_t i = 0; i < cuantas; ++i) {
-        if (!d.dada(i) || tabla[i].grupo == Grupo::ninguno) continue;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (d.dada(j) && tabla[j].grupo == tabla[i].grupo) {
-                const std::string nombre(tabla[i].nombre);
-                return ErrorDeUso{nombre, std::string(tabla[j].nombre) + " y " + nombre + " no pueden darse a la vez"};
-            }
-        }
-    }
-    for (std::size_t i = 0; i < cuantas; ++i) {
-        if (!d.dada(i)) continue;
-        const Opcion& op = tabla[i];
-        if (!op.requiere.empty() && !d.dada(indice(op.requiere))) {
-            return ErrorDeUso{std::string(op.nombre), "solo puede darse con " + std::string(op.requiere)};
-        }
-        if (!op.excluye.empty() && d.dada(indice(op.excluye))) {
-            return ErrorDeUso{std::string(op.nombre), "no puede darse con " + std::string(op.excluye) +
-                                                          (op.porque.empty() ? "" : ", " + std::string(op.porque))};
+        if ((op.seccion == Seccion::caso || op.seccion == Seccion::fuga) && d.dada(op.nombre)) {
+            return ErrorDeUso{std::string(op.nombre), "no puede darse con un CASO: el caso es el del archivo"};
         }
     }
     return std::nullopt;
 }
 
-// The checks of the whole order, once every value is read.
-Error del_conjunto(const Dados& d, const Orden& o) {
+// The cases, and the checks of the whole order once every value is read.
+Error del_conjunto(const orden::Dados& d, Orden& o) {
+    o.casos = d.posicionales;
     for (const std::string& caso : o.casos) {
         if (caso.empty()) return ErrorDeUso{"CASO", "el nombre del caso esta vacio"};
     }
     if (auto e = cadena::comprobar_barrido(o.barrido)) return ErrorDeUso{"--barrido", *e};
     // A swept tension replaces the option's: an option of the other kind would be lost unseen.
     for (const cadena::Eje& e : o.barrido.ejes) {
-        if (e.parametro == cadena::Parametro::kv && d.dada(indice("--kv-linea"))) {
+        if (e.parametro == cadena::Parametro::kv && d.dada("--kv-linea")) {
             return ErrorDeUso{"--kv-linea", "no puede darse con --barrido kv, que barre la tension fase-tierra (barra kv_linea)"};
         }
-        if (e.parametro == cadena::Parametro::kv_linea && d.dada(indice("--kv"))) {
+        if (e.parametro == cadena::Parametro::kv_linea && d.dada("--kv")) {
             return ErrorDeUso{"--kv", "no puede darse con --barrido kv_linea, que barre la tension entre fases (barra kv)"};
         }
     }
     const std::uint64_t casos = o.barrido.casos() * std::max<std::uint64_t>(1, o.casos.size());
-    if (o.svg && casos > 50) {
-        return ErrorDeUso{"--svg", "el grafico admite a lo sumo 50 casos, no " + std::to_string(casos)};
+    for (const Salida& s : o.salidas) {
+        if (!s.formato->no_admite) continue;
+        if (auto e = s.formato->no_admite(casos)) return ErrorDeUso{s.opcion, *e};
     }
     if (casos > cadena::casos_max) {
         return ErrorDeUso{"--barrido", "da mas de " + std::to_string(cadena::casos_max) + " casos"};
@@ -309,112 +226,27 @@ Error del_conjunto(const Dados& d, const Orden& o) {
 std::span<const Opcion> opciones() { return tabla; }
 
 std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argumentos) {
-    Orden o;
-    Dados d;
-    CLI::App app{"plovek-estudio"};
-    app.set_help_flag();
-    app.allow_extras();
-    for (std::size_t i = 0; i < cuantas; ++i) {
-        const std::string nombre(tabla[i].nombre);
-        if (tabla[i].valor.empty()) {
-            app.add_flag(nombre, d.veces[i]);
-        } else if (tabla[i].repetible) {
-            app.add_option(nombre, d.varios[i])->allow_extra_args(false);
-        } else {
-            app.add_option(nombre, d.uno[i])->multi_option_policy(CLI::MultiOptionPolicy::Throw);
-        }
-    }
-    app.add_option("CASO", o.casos);
-
-    // The reader takes the arguments last first.
-    std::vector<std::string> al_reves(argumentos.rbegin(), argumentos.rend());
-    try {
-        app.parse(al_reves);
-    } catch (const CLI::ArgumentMismatch& e) {
-        const std::string opcion = opcion_del_error(e.what());
-        const std::string texto = e.what();
-        if (texto.find("At Most") != std::string::npos || texto.find("received") != std::string::npos) {
-            return ErrorDeUso{opcion, "se da mas de una vez"};
-        }
-        return ErrorDeUso{opcion, "falta su valor"};
-    } catch (const CLI::ParseError& e) {
-        return ErrorDeUso{opcion_del_error(e.what()), std::string("la orden no se entiende: ") + e.what()};
-    }
-    for (const std::string& resto : app.remaining()) {
-        if (resto.starts_with("-")) {
-            const std::string nombre = resto.substr(0, resto.find('='));
-            return ErrorDeUso{nombre, "opcion desconocida"};
-        }
-    }
-    bool termina = false;
-    for (std::size_t i = 0; i < cuantas; ++i) {
-        if (tabla[i].termina && d.dada(i)) {
-            tabla[i].leer(o, tabla[i].nombre, "");
-            termina = true;
-        }
-    }
-    if (termina) return o;
-
-    if (auto e = juntas(d, o)) return *e;
-    for (std::size_t i = 0; i < cuantas; ++i) {
-        for (const std::string& valor : d.valores(i)) {
-            if (auto e = tabla[i].leer(o, tabla[i].nombre, valor)) return *e;
-        }
-    }
-    if (auto e = del_conjunto(d, o)) return *e;
-    return o;
-}
-
-std::variant<double, ErrorDeUso> tension_de_linea(std::string_view opcion, const std::string& valor, double divisor) {
-    auto t = tension(opcion, valor);
-    if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
-    if (auto e = cadena::defecto_de_tension(std::get<double>(t))) return ErrorDeUso{std::string(opcion), *e};
-    return std::get<double>(t) / divisor;
-}
-
-std::string ayuda_de_opcion(std::string_view nombre, std::string_view valor, std::string_view texto) {
-    constexpr std::size_t ancho = 79, sangria = 20;
-    std::string s;
-    std::string linea = "  " + std::string(nombre) + (valor.empty() ? "" : " " + std::string(valor));
-    linea += linea.size() < sangria ? std::string(sangria - linea.size(), ' ') : "  ";
-    bool vacia = true;
-    std::istringstream palabras{std::string(texto)};
-    for (std::string palabra; palabras >> palabra;) {
-        if (!vacia && linea.size() + 1 + palabra.size() > ancho) {
-            s += linea + "\n";
-            linea = std::string(sangria, ' ');
-            vacia = true;
-        }
-        linea += (vacia ? "" : " ") + palabra;
-        vacia = false;
-    }
-    return s + linea + "\n";
+    return orden::leer(opciones(), argumentos, {.antes = con_un_caso, .despues = del_conjunto});
 }
 
 std::string ayuda() {
-    std::string s =
+    constexpr orden::Apartado<Seccion> apartados[] = {{Seccion::caso, ""},
+                                                      {Seccion::fuga, ""},
+                                                      {Seccion::tension, ""},
+                                                      {Seccion::estudios, "Estudios (uno por orden):\n"},
+                                                      {Seccion::salidas, ""}};
+    return orden::ayuda(
         "Uso: plovek-estudio [CASO ...] [OPCIONES]\n"
         "\n"
         "Calcula como se reparte la tension del conductor entre los aisladores de una\n"
         "cadena: la tension de cada aislador, la eficiencia de la cadena y el aislador\n"
         "mas y menos solicitado. Cada CASO es un archivo de caso .toml o un archivo de\n"
-        "datos de plovek; sin CASO, el caso se da con las opciones:\n";
-    const std::pair<Seccion, const char*> secciones[] = {{Seccion::caso, ""},
-                                                         {Seccion::fuga, ""},
-                                                         {Seccion::tension, ""},
-                                                         {Seccion::estudios, "Estudios (uno por orden):\n"},
-                                                         {Seccion::salidas, ""}};
-    for (const auto& [seccion, titulo] : secciones) {
-        s += "\n";
-        s += titulo;
-        for (const Opcion& op : tabla) {
-            if (op.seccion == seccion) s += ayuda_de_opcion(op.nombre, op.valor, op.ayuda);
-        }
-    }
-    s += "\n"
-         "Estado de salida: 0 si todo va bien, 1 si un archivo no se puede usar o un\n"
-         "caso no es valido, 2 si la orden esta mal escrita.\n";
-    return s;
+        "datos de plovek; sin CASO, el caso se da con las opciones:\n",
+        opciones(),
+        "\n"
+        "Estado de salida: 0 si todo va bien, 1 si un archivo no se puede usar o un\n"
+        "caso no es valido, 2 si la orden esta mal escrita.\n",
+        std::span<const orden::Apartado<Seccion>>(apartados));
 }
 
 }  // namespace estudio

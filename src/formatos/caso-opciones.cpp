@@ -7,6 +7,8 @@
 
 namespace formatos {
 
+using orden::ErrorDeUso;
+
 std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& o, Procedencia procedencia) {
     Descripcion d;
     d.procedencia = procedencia;

@@ -8,6 +8,7 @@
 
 #include "cadena/caso.h"
 #include "formatos/descripcion.h"
+#include "orden/error-de-uso.h"
 
 namespace formatos {
 
@@ -17,19 +18,12 @@ struct OpcionesDeCaso {
     bool alguna() const { return aisladores || C || CT || m || CC || G || frecuencia_hz || unidad || titulo; }
 };
 
-// An option whose value is wrong in itself or does not make a case: the option as typed
-// ("--C") and the reason.
-struct ErrorDeUso {
-    std::string opcion;
-    std::string texto;
-};
-
 // The case of the options: --aisladores and --C required, --CT or --m (not both), --CC 0 by
 // default, --G (microsiemens, every insulator) none by default, --frecuencia-hz 50 by default,
 // --unidad pF by default, titled "caso" unless --titulo. A value that is not a number
 // or that the case cannot take names its option; with Procedencia::campos (the page's fields),
 // the field, the option without its dashes.
-std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones,
-                                                        Procedencia procedencia = Procedencia::opciones);
+std::variant<cadena::Caso, orden::ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& opciones,
+                                                               Procedencia procedencia = Procedencia::opciones);
 
 }  // namespace formatos

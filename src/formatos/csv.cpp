@@ -1,6 +1,7 @@
 // The table of computed cases for a spreadsheet, one row per insulator per case, and the
 // summary of a sweep, one line per case.
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include <fmt/format.h>
@@ -29,7 +30,17 @@ std::vector<std::string> nombres(const Resultado& r) {
     return v;
 }
 
+// The table as a file of results.
+class Tabla final : public Escritor {
+public:
+    std::string cabecera(std::span<const std::string> barridos) const override { return csv_cabecera(barridos); }
+    void anadir(std::string& s, const Resultado& r, const Vaciar& vaciar) override { csv_filas(s, r, vaciar); }
+};
+
 }  // namespace
+
+// A row of a case takes up to about 128 bytes.
+const Formato tabla_csv{[]() -> std::unique_ptr<Escritor> { return std::make_unique<Tabla>(); }, 128};
 
 std::string csv(std::span<const Resultado> resultados) {
     std::string s = csv_cabecera(resultados.empty() ? std::vector<std::string>() : nombres(resultados.front()));

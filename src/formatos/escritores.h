@@ -2,7 +2,10 @@
 // and a chart.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,5 +84,35 @@ private:
     };
     std::vector<Serie> series_;
 };
+
+// A file of results made case by case as a run computes them: its header, each case added to
+// the text made of a chunk of cases (handed to vaciar in blocks when it is given), and its end
+// once every case is in. A writer that keeps something of each case rather than text (the chart,
+// the points of each series) keeps it in itself; the run joins what the writer of each chunk
+// kept into its own, in order.
+class Escritor {
+public:
+    virtual ~Escritor() = default;
+    virtual std::string cabecera(std::span<const std::string> /*barridos*/) const { return {}; }
+    virtual void anadir(std::string& s, const Resultado& resultado, const Vaciar& vaciar) = 0;
+    // Moves what otro kept after what this keeps, leaving otro empty. Precondition: otro is a
+    // writer of the same format.
+    virtual void juntar(Escritor& /*otro*/) {}
+    virtual std::string final() const { return {}; }
+};
+
+// A format of the files of results: how its writer is made, the bytes it writes per insulator at
+// most (0 when a case takes a few whatever its length), which size the chunks of a sweep, and the
+// reason it cannot take so many cases, when it has a limit.
+struct Formato {
+    std::unique_ptr<Escritor> (*escritor)();
+    std::size_t bytes_por_aislador = 0;
+    std::optional<std::string> (*no_admite)(std::uint64_t casos) = nullptr;
+};
+
+// The table of csv(), written as csv_cabecera and csv_filas write it.
+extern const Formato tabla_csv;
+// The chart of svg(), of at most 50 cases.
+extern const Formato grafico_svg;
 
 }  // namespace formatos

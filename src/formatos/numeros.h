@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "cadena/texto.h"
+
 namespace formatos {
 
 // The shortest text that reads back as the same double, in fixed notation while that is no
 // longer than the exponent form ("100000", "1e-12").
 std::string corto(double x);
 
-// The number that the whole text spells, in the decimal notation of the C locale (a leading
-// '+' allowed); none for anything else.
-std::optional<double> numero_de(std::string_view texto);
+// The number that the whole text spells (cadena::numero_de).
+using cadena::numero_de;
 
 }  // namespace formatos

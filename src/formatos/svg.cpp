@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <set>
 
 #include <fmt/format.h>
@@ -85,7 +86,27 @@ std::vector<std::size_t> puntos(const std::vector<double>& v) {
     return p;
 }
 
+// The chart as a file of results: the points of each case are kept until the end.
+class Dibujo final : public Escritor {
+public:
+    void anadir(std::string&, const Resultado& r, const Vaciar&) override { grafico_.anadir(r); }
+    void juntar(Escritor& otro) override { grafico_.juntar(dynamic_cast<Dibujo&>(otro).grafico_); }
+    std::string final() const override { return grafico_.svg(); }
+
+private:
+    Grafico grafico_;
+};
+
+constexpr std::uint64_t casos_del_grafico = 50;
+
 }  // namespace
+
+const Formato grafico_svg{[]() -> std::unique_ptr<Escritor> { return std::make_unique<Dibujo>(); }, 0,
+                          [](std::uint64_t casos) -> std::optional<std::string> {
+                              if (casos <= casos_del_grafico) return std::nullopt;
+                              return "el grafico admite a lo sumo " + std::to_string(casos_del_grafico) + " casos, no " +
+                                     std::to_string(casos);
+                          }};
 
 std::string svg(std::span<const Resultado> resultados) {
     Grafico g;

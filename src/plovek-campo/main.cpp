@@ -15,20 +15,20 @@
 #include "archivos/archivos.h"
 #include "campo/cadena.h"
 #include "formatos/geometria.h"
+#include "orden/orden.h"
 #include "plovek-campo/orden.h"
 #include "plovek-campo/texto.h"
 
 namespace {
 
-using formatos::ErrorDeUso;
 using namespace archivos;
+using orden::ErrorDeUso;
 
 constexpr const char* programa = "plovek-campo";
 
 int uso(const ErrorDeUso& e) {
-    std::fprintf(stderr, "%s: %s%s%s\n%.*sPara mas informacion: %s --help\n", programa, e.opcion.c_str(),
-                 e.opcion.empty() ? "" : ": ", e.texto.c_str(), int(plovek_campo::uso_linea.size()),
-                 plovek_campo::uso_linea.data(), programa);
+    const std::string mensaje = orden::mensaje_de_uso(programa, plovek_campo::uso_linea, e);
+    std::fwrite(mensaje.data(), 1, mensaje.size(), stderr);
     return 2;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "campo/escena.h"
-#include "formatos/caso-opciones.h"
+#include "orden/orden.h"
 
 namespace plovek_campo {
 
@@ -24,24 +24,16 @@ struct Orden {
     bool json = false, ayuda = false, version = false;
 };
 
-// One option of the command, written once: the reader of the command line, --help and the
-// manual page follow it.
-struct Opcion {
-    std::string_view nombre;       // as typed: "--kv"
-    std::string_view valor = {};   // the value's name in --help; empty for a flag
-    std::string_view ayuda;        // what --help says of it, one paragraph
-    bool termina = false;          // --help and --version: nothing else is read
-    std::string_view excluye = {};  // an option it cannot be given with
-    // Puts one value as given ("" for a flag) where it goes in the order, or says what is
-    // wrong with it in itself; `opcion` is the option's name.
-    std::optional<formatos::ErrorDeUso> (*leer)(Orden& orden, std::string_view opcion, const std::string& valor);
-};
+// Options of one group exclude one another.
+enum class Grupo { ninguno, tension };
+
+using Opcion = orden::Opcion<Orden, int, Grupo>;
 
 // The options in the order --help lists them.
 std::span<const Opcion> opciones();
 
 // Reads the arguments after the program's name; a mistake names its option.
-std::variant<Orden, formatos::ErrorDeUso> leer_orden(const std::vector<std::string>& argumentos);
+std::variant<Orden, orden::ErrorDeUso> leer_orden(const std::vector<std::string>& argumentos);
 
 inline constexpr std::string_view version_texto = "plovek-campo (PLOVEK) 1.0\n";
 inline constexpr std::string_view uso_linea = "Uso: plovek-campo GEOMETRIA.toml [OPCIONES]\n";

@@ -125,7 +125,7 @@ std::string campo_de(const std::string& opcion) {
 }
 
 // A refusal of the fields, the value it quotes cut as citado cuts it.
-val de_uso(const formatos::ErrorDeUso& e, const formatos::OpcionesDeCaso& opciones) {
+val de_uso(const orden::ErrorDeUso& e, const formatos::OpcionesDeCaso& opciones) {
     std::string texto = sin_guiones(e.texto);
     for (const auto* valor : {&opciones.aisladores, &opciones.C, &opciones.m, &opciones.CT, &opciones.CC,
                               &opciones.G, &opciones.frecuencia_hz, &opciones.unidad}) {
@@ -205,7 +205,7 @@ val calcular(const val& entrada) {
             opciones.frecuencia_hz = opcional(entrada, "frecuencia");
             opciones.unidad = campo(entrada, "unidad");
             auto leido = formatos::caso_de_opciones(opciones, formatos::Procedencia::campos);
-            if (auto* e = std::get_if<formatos::ErrorDeUso>(&leido)) return de_uso(*e, opciones);
+            if (auto* e = std::get_if<orden::ErrorDeUso>(&leido)) return de_uso(*e, opciones);
             caso = std::move(std::get<cadena::Caso>(leido));
         }
         if (kv) caso.tension_kv = kv;

@@ -192,6 +192,7 @@ TEST(Estudio, CommandLineMistakes) {
         {{"a.toml", "--kv", "1", "--kv-linea", "2"}, "--kv-linea: --kv y --kv-linea no pueden darse a la vez"},
         {{"a.toml", "--kv", "1", "--kv", "2"}, "--kv: se da mas de una vez"},
         {{"a.toml", "--csv"}, "--csv: falta su valor"},
+        {{"a.toml", "--json=1"}, "--json: no lleva valor"},
         {{"a.toml", "--svg", "x.svg", "--csv", "x.svg"}, "--svg: --csv y --svg nombran el mismo archivo x.svg"},
         {{"a.toml", "--csv", "./a.toml"}, "--csv: ./a.toml es uno de los casos que se leen"},
         {{"a.toml", "--zeta"}, "--zeta: opcion desconocida"},

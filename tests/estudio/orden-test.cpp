@@ -58,7 +58,9 @@ TEST(Opciones, EveryKeyOfACaseNamesAnOptionOfTheTable) {
         const auto op = std::find_if(tabla.begin(), tabla.end(),
                                      [&](const estudio::Opcion& o) { return o.nombre == clave.opcion; });
         ASSERT_NE(op, tabla.end()) << clave.nombre << " " << clave.opcion;
-        EXPECT_TRUE(op->del_caso || op->seccion == estudio::Seccion::tension) << clave.opcion;
+        EXPECT_TRUE(op->seccion == estudio::Seccion::caso || op->seccion == estudio::Seccion::fuga ||
+                    op->seccion == estudio::Seccion::tension)
+            << clave.opcion;
         EXPECT_FALSE(op->valor.empty()) << clave.opcion;
     }
 }
