@@ -35,8 +35,8 @@ double segundos_desde(reloj::time_point inicio) {
 // The benchmark's string: 13 standard discs at 400 kV between lines with a line ring, with the
 // cross-arm and the conductor (3-D) or without them (axisymmetric); every other key at its
 // default.
-campo::Cadena cadena_13(bool en_3d) {
-    campo::Cadena c;
+campo::CadenaDeDiscos cadena_13(bool en_3d) {
+    campo::CadenaDeDiscos c;
     c.aisladores = 13;
     c.tension_kv = 400 / std::sqrt(3.0);
     if (en_3d) {
@@ -47,15 +47,6 @@ campo::Cadena cadena_13(bool en_3d) {
     return c;
 }
 
-const char* nombre_de(campo::Malla m) {
-    switch (m) {
-        case campo::Malla::gruesa: return "gruesa";
-        case campo::Malla::media: return "media";
-        case campo::Malla::fina: return "fina";
-    }
-    return "";
-}
-
 campo::Opciones opciones_de(campo::Malla m) {
     campo::Opciones o;
     o.malla = m;
@@ -64,7 +55,7 @@ campo::Opciones opciones_de(campo::Malla m) {
 
 campo::Malla malla_de(const std::string& nombre) {
     for (campo::Malla k : {campo::Malla::gruesa, campo::Malla::media, campo::Malla::fina})
-        if (nombre == nombre_de(k)) return k;
+        if (nombre == campo::nombre_de_malla(k)) return k;
     throw std::runtime_error("malla desconocida: " + nombre + " (gruesa, media o fina)");
 }
 
@@ -110,7 +101,7 @@ Medida en_hijo(campo::Malla m, const std::string& archivo = {}) {
         dup2(tubo[1], STDOUT_FILENO);
         close(tubo[0]);
         close(tubo[1]);
-        execl("/proc/self/exe", "campo-bench", "--hijo", nombre_de(m),
+        execl("/proc/self/exe", "campo-bench", "--hijo", campo::nombre_de_malla(m).data(),
               archivo.empty() ? static_cast<char*>(nullptr) : archivo.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
@@ -132,7 +123,7 @@ Medida en_hijo(campo::Malla m, const std::string& archivo = {}) {
         for (auto& fila : medida.maxwell_pF)
             for (double& x : fila) en >> x;
     }
-    if (!en) throw std::runtime_error(std::string("la solucion ") + nombre_de(m) + " fallo: " + salida);
+    if (!en) throw std::runtime_error(std::string("la solucion ") + campo::nombre_de_malla(m).data() + " fallo: " + salida);
     medida.mib = static_cast<double>(uso.ru_maxrss) / 1024;  // KiB
     return medida;
 }
@@ -157,7 +148,7 @@ Medida contra_getdp(campo::Malla m) {
     const testing_support::TempDir dir;
     const Medida nuestra = en_hijo(m, getdp.empty() ? "" : dir.file("malla.msh"));
     std::printf("\n(a) 13 discos en 3-D con cruceta, conductor y anillo de linea, malla %s\n",
-                nombre_de(m));
+                campo::nombre_de_malla(m).data());
     std::printf("    plovek-campo: %.2f s (%.2f s de construccion y mallado), %zu nodos, %zu "
                 "elementos, %.0f MiB\n",
                 nuestra.segundos, nuestra.mallado, nuestra.nodos, nuestra.elementos, nuestra.mib);
@@ -218,7 +209,7 @@ void axisimetrica(campo::Malla m) {
     const campo::Resultado r3 = campo::resolver(escena, opciones_de(m));
     const double s3 = segundos_desde(inicio);
     std::printf("    la misma escena en 3-D, malla %s: %.2f s, %zu nodos; 3-D / axisimetrica = %.0f\n",
-                nombre_de(m), s3, r3.malla.nodos, s3 / s);
+                campo::nombre_de_malla(m).data(), s3, r3.malla.nodos, s3 / s);
     std::printf("    aislador de linea: %.2f %% axisimetrica, %.2f %% en 3-D\n", 100 * ultimo_pu(r),
                 100 * ultimo_pu(r3));
 }
@@ -240,7 +231,7 @@ double memoria_disponible_mib() {
 // not fit in what the machine has available is not run.
 void crecimiento(campo::Malla hasta, campo::Malla de_a, const Medida& medida_a) {
     std::printf("\n(c) el mismo caso 3-D de gruesa a %s (razones respecto de gruesa)\n",
-                nombre_de(hasta));
+                campo::nombre_de_malla(hasta).data());
     std::printf("    %-7s %9s %9s %9s %9s %9s   %7s %7s %7s\n", "malla", "nodos", "segundos",
                 "mallado", "MiB", "us/nodo", "nodos", "tiempo", "memoria");
     // Elements per turn of a curved surface at each fineness (mallado.cpp).
@@ -254,13 +245,13 @@ void crecimiento(campo::Malla hasta, campo::Malla de_a, const Medida& medida_a) 
             const double disponible = memoria_disponible_mib();
             if (disponible > 0 && estimada > 0.8 * disponible) {
                 std::printf("    %-7s no se mide: necesitaria unos %.0f MiB y hay %.0f disponibles\n",
-                            nombre_de(malla), estimada, disponible);
+                            campo::nombre_de_malla(malla).data(), estimada, disponible);
                 break;
             }
         }
         m.push_back(malla == de_a ? medida_a : en_hijo(malla));
         const Medida& x = m.back();
-        std::printf("    %-7s %9zu %9.2f %9.2f %9.0f %9.2f   %7.2f %7.2f %7.2f%s\n", nombre_de(malla),
+        std::printf("    %-7s %9zu %9.2f %9.2f %9.0f %9.2f   %7.2f %7.2f %7.2f%s\n", campo::nombre_de_malla(malla).data(),
                     x.nodos, x.segundos, x.mallado, x.mib, 1e6 * x.segundos / x.nodos,
                     static_cast<double>(x.nodos) / m[0].nodos, x.segundos / m[0].segundos,
                     x.mib / m[0].mib, malla == de_a ? "  (la de (a))" : "");

@@ -7,15 +7,10 @@
 
 get_filename_component(plovek_src ${CMAKE_CURRENT_LIST_DIR}/../src ABSOLUTE)
 
-# One library per folder; every source file of a folder but its main.cpp belongs to it, and
-# but the files named after EXCEPT.
+# One library per folder: every source file of the folder but its main.cpp belongs to it.
 function(plovek_library name folder)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCEPT")
   file(GLOB sources CONFIGURE_DEPENDS ${plovek_src}/${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  foreach(apart ${arg_EXCEPT})
-    list(REMOVE_ITEM sources ${plovek_src}/${folder}/${apart})
-  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${plovek_src})
 endfunction()
@@ -30,10 +25,8 @@ plovek_library(archivos archivos)
 # the engine's number reader and tension rule; the page takes only its refusal.
 plovek_library(orden orden)
 target_link_libraries(orden PUBLIC cadena)
-# The reader of plovek's data files reads through the legacy record runtime: it is the library
-# datos-plovek of the native build (cmake/estudio.cmake), which the page has no use for.
-# The formats of field solves (geometria.cpp, campo-*.cpp) are the library formatos-campo of
-# cmake/campo.cmake.
-plovek_library(formatos formatos EXCEPT datos-plovek.cpp geometria.cpp campo-json.cpp
-               campo-caso.cpp campo-malla.cpp campo-svg.cpp)
+# The reader of plovek's data files (src/datos-plovek, over the legacy record runtime) and the
+# formats of field solves (src/formatos-campo) are libraries of the native build alone
+# (cmake/estudio.cmake, cmake/campo.cmake), which the page has no use for.
+plovek_library(formatos formatos)
 target_link_libraries(formatos PUBLIC estudios cadena archivos orden PRIVATE plovek-cabeceras)

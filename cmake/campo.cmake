@@ -24,27 +24,30 @@ plovek_library(campo campo)
 # The libraries' headers are system headers: their warnings are not this project's.
 target_include_directories(campo SYSTEM PUBLIC ${PLOVEK_GMSH_INCLUDE} ${PLOVEK_CHOLMOD_INCLUDE}
                                                ${eigen_include})
-target_link_libraries(campo PUBLIC ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY})
+# A string's network, share and ladder are the string engine's cases and solves.
+target_link_libraries(campo PUBLIC cadena ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY})
 
-# The reader of geometries and the writers of field solves.
-file(GLOB formatos_campo CONFIGURE_DEPENDS ${plovek_src}/formatos/geometria.cpp
-     ${plovek_src}/formatos/campo-*.cpp)
-add_library(formatos-campo STATIC ${formatos_campo})
+# The reader of geometries and the writers of field solves (src/formatos-campo).
+plovek_library(formatos-campo formatos-campo)
 target_link_libraries(formatos-campo PUBLIC campo formatos PRIVATE plovek-cabeceras)
 
-plovek_tests(campo LINK campo formatos-campo)
+plovek_tests(campo LINK campo)
+plovek_tests(formatos-campo LINK formatos-campo)
 # The other solver of the tests, run on the same meshes; without it their test is skipped.
 find_program(PLOVEK_GETDP getdp)
 if(NOT PLOVEK_GETDP)
   set(PLOVEK_GETDP "")
 endif()
 if(TARGET campo-tests)
-  target_sources(campo-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/campo/fugas-gmsh.cpp)
+  target_sources(campo-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fugas-gmsh.cpp)
+  target_compile_definitions(campo-tests PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
+endif()
+if(TARGET formatos-campo-tests)
+  target_sources(formatos-campo-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fugas-gmsh.cpp)
   # The standard library's regular expressions, as the sanitizers' instrumentation inlines them,
   # draw a false warning of uninitialised members in std::function.
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/campo/salidas-test.cpp PROPERTIES
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/formatos-campo/salidas-test.cpp PROPERTIES
                               COMPILE_OPTIONS -Wno-maybe-uninitialized)
-  target_compile_definitions(campo-tests PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
 endif()
 
 # The field solve's benchmark against getdp (make bench-campo), built only when asked for.
@@ -53,17 +56,15 @@ target_include_directories(campo-bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(campo-bench PRIVATE campo)
 target_compile_definitions(campo-bench PRIVATE PLOVEK_GETDP="${PLOVEK_GETDP}")
 
-# The command plovek-campo: its reading of the command line and its text report, over the
-# formats of field solves.
-add_library(plovek-campo-orden STATIC ${plovek_src}/plovek-campo/orden.cpp
-                                      ${plovek_src}/plovek-campo/texto.cpp)
-target_include_directories(plovek-campo-orden PUBLIC ${plovek_src})
+# The command plovek-campo: its reading of the command line, which gives each output its
+# writer of the formats of field solves.
+plovek_library(plovek-campo-orden plovek-campo)
 target_link_libraries(plovek-campo-orden PUBLIC formatos-campo archivos orden PRIVATE plovek-cabeceras)
 add_executable(plovek-campo ${plovek_src}/plovek-campo/main.cpp)
 target_link_libraries(plovek-campo PRIVATE plovek-campo-orden)
-# What gmsh keeps past its session is not the command's leak (tests/campo/fugas-gmsh.cpp).
+# What gmsh keeps past its session is not the command's leak (tests/support/fugas-gmsh.cpp).
 if(PLOVEK_SANITIZE)
-  target_sources(plovek-campo PRIVATE ${CMAKE_SOURCE_DIR}/tests/campo/fugas-gmsh.cpp)
+  target_sources(plovek-campo PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fugas-gmsh.cpp)
 endif()
 install(TARGETS plovek-campo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plovek-campo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

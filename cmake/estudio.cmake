@@ -14,9 +14,8 @@ get_target_property(toml_include tomlplusplus::tomlplusplus INTERFACE_INCLUDE_DI
 target_include_directories(plovek-cabeceras SYSTEM INTERFACE ${toml_include})
 target_compile_definitions(plovek-cabeceras INTERFACE TOML_HEADER_ONLY=1)
 target_link_libraries(plovek-cabeceras INTERFACE nlohmann_json::nlohmann_json fmt::fmt-header-only)
-# The reader of plovek's data files, beside the other readers in src/formatos, over the record
-# runtime's free-form value reader.
-add_library(datos-plovek STATIC src/formatos/datos-plovek.cpp)
+# The reader of plovek's data files, over the record runtime's free-form value reader.
+plovek_library(datos-plovek datos-plovek)
 target_link_libraries(datos-plovek PUBLIC formatos PRIVATE recordio listing)
 plovek_library(estudio estudio)
 target_link_libraries(estudio PUBLIC formatos datos-plovek archivos estudios orden)
@@ -36,7 +35,10 @@ plovek_tests(estudio LINK estudio)
 plovek_tests(estudios LINK estudios)
 plovek_tests(archivos LINK archivos)
 plovek_tests(orden LINK orden)
-plovek_tests(formatos LINK formatos datos-plovek informe nlohmann_json::nlohmann_json RUNS plovek plovek-informe)
+plovek_tests(formatos LINK formatos nlohmann_json::nlohmann_json)
+# The data files read as plovek reads them, against plovek's own table read by plovek-informe's
+# reader.
+plovek_tests(datos-plovek LINK datos-plovek estudios informe RUNS plovek plovek-informe)
 # The whole runs of tests/e2e run plovek-estudio too.
 if(TARGET e2e-tests)
   target_link_libraries(e2e-tests PRIVATE nlohmann_json::nlohmann_json)

@@ -2,7 +2,8 @@
 // field solve read as the voltage share, the network between its joints and its ladder.
 #include "campo/cadena.h"
 
-#include <Eigen/Dense>
+#include "cadena/red.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,10 +22,15 @@ std::string numero(double x) {
 }
 
 void positivo(const std::string& clave, double valor) {
-    if (!(valor > 0)) throw Rechazo(clave + " debe ser mayor que 0, no " + numero(valor));
+    if (!(valor > 0)) throw ErrorDeCampo(clave + " debe ser mayor que 0, no " + numero(valor));
 }
 
 std::string nudo(int k) { return "nudo " + std::to_string(k); }
+
+// A network of the field that the string engine does not take as a case.
+[[noreturn]] void no_es_un_caso(const cadena::Defecto& defecto) {
+    throw ErrorDeCampo("la red de la cadena no es un caso: " + cadena::quien(defecto) + " " + defecto.texto);
+}
 
 // A body that turns round the z axis, as its section r <= radio, z0 <= z <= z1.
 struct Seccion {
@@ -85,13 +91,13 @@ std::vector<std::array<double, 2>> haz(int subconductores, double separacion) {
     }
 }
 
-void comprobar(const Cadena& cadena) {
-    if (cadena.aisladores < 1) throw Rechazo("aisladores debe ser al menos 1, no " + std::to_string(cadena.aisladores));
-    const Disco& d = cadena.disco;
-    positivo("tension_kv", cadena.tension_kv);
+void comprobar(const CadenaDeDiscos& discos) {
+    if (discos.aisladores < 1) throw ErrorDeCampo("aisladores debe ser al menos 1, no " + std::to_string(discos.aisladores));
+    const Disco& d = discos.disco;
+    if (discos.tension_kv) positivo("tension_kv", *discos.tension_kv);
     positivo("diametro", d.diametro);
     positivo("paso", d.paso);
-    if (!(d.er >= 1)) throw Rechazo("er debe ser al menos 1, no " + numero(d.er));
+    if (!(d.er >= 1)) throw ErrorDeCampo("er debe ser al menos 1, no " + numero(d.er));
     positivo("casquete_diametro", d.casquete_diametro);
     positivo("casquete_alto", d.casquete_alto);
     positivo("cabeza_diametro", d.cabeza_diametro);
@@ -100,39 +106,39 @@ void comprobar(const Cadena& cadena) {
     positivo("vastago_diametro", d.vastago_diametro);
     positivo("holgura", d.holgura);
     if (d.casquete_diametro >= d.diametro || d.cabeza_diametro >= d.diametro)
-        throw Rechazo("casquete_diametro y cabeza_diametro deben ser menores que diametro (" + numero(d.diametro) + " mm)");
+        throw ErrorDeCampo("casquete_diametro y cabeza_diametro deben ser menores que diametro (" + numero(d.diametro) + " mm)");
     positivo("espiga_diametro", d.espiga_diametro);
     if (d.espiga_diametro >= d.cabeza_diametro)
-        throw Rechazo("espiga_diametro debe ser menor que cabeza_diametro (" + numero(d.cabeza_diametro) + " mm)");
+        throw ErrorDeCampo("espiga_diametro debe ser menor que cabeza_diametro (" + numero(d.cabeza_diametro) + " mm)");
     if (d.vastago_diametro >= d.espiga_diametro || d.vastago_diametro >= d.casquete_diametro)
-        throw Rechazo("vastago_diametro debe ser menor que espiga_diametro y casquete_diametro");
+        throw ErrorDeCampo("vastago_diametro debe ser menor que espiga_diametro y casquete_diametro");
     if (d.holgura >= d.cabeza_alto)
-        throw Rechazo("holgura debe ser menor que cabeza_alto (" + numero(d.cabeza_alto) + " mm): la espiga va dentro de la cabeza");
+        throw ErrorDeCampo("holgura debe ser menor que cabeza_alto (" + numero(d.cabeza_alto) + " mm): la espiga va dentro de la cabeza");
     const double alto = d.casquete_alto + d.cabeza_alto + d.faldon_espesor;
     if (d.paso <= alto)
-        throw Rechazo("el paso (" + numero(d.paso) +
+        throw ErrorDeCampo("el paso (" + numero(d.paso) +
                       " mm) no deja sitio al aislador: casquete_alto, cabeza_alto y faldon_espesor "
                       "suman " +
                       numero(alto) + " mm");
-    if (cadena.frontera_mm) positivo("frontera_mm", *cadena.frontera_mm);
-    if (const auto& c = cadena.cruceta) {
+    if (discos.frontera_mm) positivo("frontera_mm", *discos.frontera_mm);
+    if (const auto& c = discos.cruceta) {
         positivo("cruceta.ancho", c->ancho);
         positivo("cruceta.alto", c->alto);
         positivo("cruceta.largo", c->largo);
         positivo("cruceta.herraje", c->herraje);
         if (c->ancho <= d.vastago_diametro || c->largo <= d.vastago_diametro)
-            throw Rechazo("la cruceta debe ser mas ancha que el herraje (vastago_diametro, " + numero(d.vastago_diametro) + " mm)");
+            throw ErrorDeCampo("la cruceta debe ser mas ancha que el herraje (vastago_diametro, " + numero(d.vastago_diametro) + " mm)");
     }
     const Trazado t{d};
-    const int n = cadena.aisladores;
-    if (const auto& c = cadena.conductor) {
+    const int n = discos.aisladores;
+    if (const auto& c = discos.conductor) {
         positivo("conductor.diametro", c->diametro);
         positivo("conductor.distancia", c->distancia);
         positivo("conductor.largo", c->largo);
         if (c->subconductores < 1 || c->subconductores > 4)
-            throw Rechazo("conductor.subconductores debe estar entre 1 y 4, no " + std::to_string(c->subconductores));
+            throw ErrorDeCampo("conductor.subconductores debe estar entre 1 y 4, no " + std::to_string(c->subconductores));
         if (c->subconductores > 1 && !(c->separacion > c->diametro))
-            throw Rechazo("conductor.separacion debe ser mayor que conductor.diametro (" + numero(c->diametro) + " mm), no " +
+            throw ErrorDeCampo("conductor.separacion debe ser mayor que conductor.diametro (" + numero(c->diametro) + " mm), no " +
                           numero(c->separacion));
         // A subconductor crosses the axis's plane x = 0: it meets a body that turns round the axis
         // where its circle in that plane meets the body's section there.
@@ -146,27 +152,27 @@ void comprobar(const Cadena& cadena) {
                 for (const Seccion& s : secciones) {
                     const double lejos = std::hypot(std::max(0.0, std::abs(y) - s.radio), std::max({0.0, s.z0 - z, z - s.z1}));
                     if (lejos <= r)
-                        throw Rechazo("el conductor atraviesa el aislador " + std::to_string(k) + ": conductor.distancia es corta");
+                        throw ErrorDeCampo("el conductor atraviesa el aislador " + std::to_string(k) + ": conductor.distancia es corta");
                 }
             }
         }
     }
-    for (std::size_t a = 0; a < cadena.anillos.size(); ++a) {
-        const Anillo& anillo = cadena.anillos[a];
+    for (std::size_t a = 0; a < discos.anillos.size(); ++a) {
+        const Anillo& anillo = discos.anillos[a];
         const std::string nombre = "el anillo " + std::to_string(a + 1);
         positivo("anillo.radio", anillo.radio);
         positivo("anillo.tubo", anillo.tubo);
-        if (anillo.radio <= anillo.tubo / 2) throw Rechazo(nombre + " necesita radio mayor que la mitad de tubo");
+        if (anillo.radio <= anillo.tubo / 2) throw ErrorDeCampo(nombre + " necesita radio mayor que la mitad de tubo");
         const double r = anillo.tubo / 2;
         const double z = anillo.lado == Anillo::Lado::linea ? t.tope(n + 1) + anillo.altura : -anillo.altura;
         for (int k = 1; k <= n; ++k)
             for (const Seccion& s : {t.casquete(k), t.cabeza(k), t.faldon(k), t.espiga(k), t.vastago(k)})
-                if (toca(s, anillo.radio, z, r)) throw Rechazo(nombre + " atraviesa el aislador " + std::to_string(k));
-        if (const auto& c = cadena.conductor) {
+                if (toca(s, anillo.radio, z, r)) throw ErrorDeCampo(nombre + " atraviesa el aislador " + std::to_string(k));
+        if (const auto& c = discos.conductor) {
             const double zc = t.tope(n + 1) - c->distancia;
             for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
                 const double lejos = std::hypot(std::max(0.0, std::abs(y) - anillo.radio), zc + dz - z);
-                if (lejos <= r + c->diametro / 2) throw Rechazo(nombre + " atraviesa el conductor");
+                if (lejos <= r + c->diametro / 2) throw ErrorDeCampo(nombre + " atraviesa el conductor");
             }
         }
     }
@@ -174,11 +180,11 @@ void comprobar(const Cadena& cadena) {
 
 }  // namespace
 
-Escena escena_de(const Cadena& cadena) {
-    comprobar(cadena);
-    const Disco& d = cadena.disco;
+Escena escena_de(const CadenaDeDiscos& discos) {
+    comprobar(discos);
+    const Disco& d = discos.disco;
     const Trazado t{d};
-    const int n = cadena.aisladores;
+    const int n = discos.aisladores;
     const auto de_nudo = [n](int k) { return k == 0 ? tierra : k == n ? std::string("linea") : nudo(k); };
 
     Escena escena;
@@ -194,12 +200,12 @@ Escena escena_de(const Cadena& cadena) {
     // conductor's axis (half a pitch without a conductor), ended by a ball of its radius.
     const double fin = t.tope(n + 1);
     const double radio_herraje = d.casquete_diametro / 4;
-    const double abajo = cadena.conductor ? fin - cadena.conductor->distancia : fin - d.paso / 2;
+    const double abajo = discos.conductor ? fin - discos.conductor->distancia : fin - d.paso / 2;
     const std::string herraje_linea = "herraje de linea";
     escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje}, "linea", 1, herraje_linea});
     escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
 
-    if (const auto& c = cadena.conductor) {
+    if (const auto& c = discos.conductor) {
         // Each subconductor in three lengths with balls at its ends: the middle half is the named
         // part, away from the ends where the model cuts the line, whose fields are the cut's.
         const double r = c->diametro / 2, cuarto = c->largo / 4;
@@ -213,7 +219,7 @@ Escena escena_de(const Cadena& cadena) {
         }
     }
 
-    if (const auto& c = cadena.cruceta) {
+    if (const auto& c = discos.cruceta) {
         // The earth-end fitting from inside cap 1 to inside the beam.
         const double dentro = std::min(c->alto / 2, d.casquete_alto / 2);
         escena.cuerpos.push_back(Cuerpo{
@@ -221,8 +227,8 @@ Escena escena_de(const Cadena& cadena) {
         escena.cuerpos.push_back(Cuerpo{Caja{{-c->ancho / 2, -c->largo / 2, c->herraje}, {c->ancho, c->largo, c->alto}}, tierra});
     }
 
-    for (std::size_t a = 0; a < cadena.anillos.size(); ++a) {
-        const Anillo& anillo = cadena.anillos[a];
+    for (std::size_t a = 0; a < discos.anillos.size(); ++a) {
+        const Anillo& anillo = discos.anillos[a];
         const bool linea = anillo.lado == Anillo::Lado::linea;
         const double z = linea ? fin + anillo.altura : -anillo.altura;
         escena.cuerpos.push_back(Cuerpo{Toro{{0, 0, z}, {0, 0, 1}, anillo.radio, anillo.tubo / 2}, linea ? "linea" : tierra, 1,
@@ -230,17 +236,17 @@ Escena escena_de(const Cadena& cadena) {
     }
 
     for (int k = 1; k < n; ++k) escena.conductores.push_back(Conductor{nudo(k), std::nullopt});
-    escena.conductores.push_back(Conductor{"linea", std::sqrt(2.0) * cadena.tension_kv});
-    escena.frontera_mm = cadena.frontera_mm;
-    escena.axisimetrica = !cadena.cruceta && !cadena.conductor;
+    escena.conductores.push_back(Conductor{"linea", std::sqrt(2.0) * discos.tension_del_campo_kv()});
+    escena.frontera_mm = discos.frontera_mm;
+    escena.axisimetrica = !discos.cruceta && !discos.conductor;
     return escena;
 }
 
-ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones) {
-    return analizar_cadena(resolver(escena_de(cadena), opciones));
+ResultadoCadena resolver_cadena(const CadenaDeDiscos& discos, const Opciones& opciones) {
+    return analizar_cadena(resolver(escena_de(discos), opciones), discos.tension_kv);
 }
 
-ResultadoCadena analizar_cadena(Resultado campo) {
+ResultadoCadena analizar_cadena(Resultado campo, std::optional<double> tension_kv) {
     ResultadoCadena r;
     r.campo = std::move(campo);
     const int n = static_cast<int>(r.campo.conductores.size());
@@ -248,13 +254,13 @@ ResultadoCadena analizar_cadena(Resultado campo) {
     const double linea = r.campo.potencial_kv[n - 1];
 
     // The joints' potentials, pu: joint 0 is tierra, joint k the conductor k - 1.
-    std::vector<double> v(n + 1, 0.0);
+    std::vector<double>& v = r.reparto.potencial;
+    v.assign(static_cast<std::size_t>(n) + 1, 0.0);
     for (int k = 1; k <= n; ++k) v[k] = r.campo.potencial_kv[k - 1] / linea;
-    for (int k = 1; k <= n; ++k) r.tension_pu.push_back(v[k] - v[k - 1]);
+    for (int k = 1; k <= n; ++k) r.reparto.tension.push_back(v[k] - v[k - 1]);
 
     // The network: c(i, j) = -M(i, j) between joints, c(0, k) the row sum (the capacitance to
     // tierra).
-    std::vector<std::vector<double>> c(n + 1, std::vector<double>(n + 1, 0.0));
     for (int i = 0; i <= n; ++i)
         for (int j = i + 1; j <= n; ++j) {
             double valor = 0;
@@ -264,39 +270,27 @@ ResultadoCadena analizar_cadena(Resultado campo) {
             const double diagonal = i == 0 ? m[j - 1][j - 1] : std::min(m[i - 1][i - 1], m[j - 1][j - 1]);
             if (valor < 0 && valor >= -ruido_acoplamiento * diagonal) valor = 0;
             if (valor < 0)
-                throw Rechazo("la malla da un acoplamiento negativo (" + numero(valor) + " pF) entre los nudos " + std::to_string(i) +
-                              " y " + std::to_string(j) + ": pruebe una malla mas fina");
-            c[i][j] = c[j][i] = valor;
+                throw ErrorDeCampo("la malla da un acoplamiento negativo (" + numero(valor) + " pF) entre los nudos " + std::to_string(i) +
+                                   " y " + std::to_string(j) + ": pruebe una malla mas fina");
             r.acoplamientos.push_back({i, j, valor});
         }
+    if (auto defecto = cadena::comprobar_red(n, r.acoplamientos)) no_es_un_caso(*defecto);
+    cadena::Caso caso;
+    caso.unidad = cadena::Unidad::pF;
+    caso.tension_kv = tension_kv;
+    r.red = cadena::con_red(std::move(caso), n, r.acoplamientos);
+    if (auto defecto = cadena::comprobar(r.red)) no_es_un_caso(*defecto);
 
-    // The ladder: C(1) carries c(0, 1) whole and C(n) c(n-1, n), so that CT(1) = CC(n-1) = 0.
-    for (int k = 1; k <= n; ++k) r.C.push_back(c[k - 1][k]);
-    for (int k = 1; k < n; ++k) {
-        r.CT.push_back(k == 1 ? 0.0 : c[0][k]);
-        r.CC.push_back(k == n - 1 ? 0.0 : c[k][n]);
-    }
-    std::vector<double> ve(n + 1, 0.0);
-    ve[n] = 1;
-    if (n > 1) {
-        const int libres = n - 1;
-        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(libres, libres);
-        Eigen::VectorXd b = Eigen::VectorXd::Zero(libres);
-        for (int k = 1; k < n; ++k) {
-            const int f = k - 1;
-            a(f, f) = r.C[k - 1] + r.C[k] + r.CT[f] + r.CC[f];
-            if (k + 1 < n) a(f, f + 1) = a(f + 1, f) = -r.C[k];
-            else b[f] += r.C[k];
-            b[f] += r.CC[f];
-        }
-        const Eigen::LLT<Eigen::MatrixXd> llt(a);
-        if (llt.info() != Eigen::Success) throw Rechazo("la escalera de vecinos no se resuelve: un nudo sin acoplamientos");
-        const Eigen::VectorXd x = llt.solve(b);
-        for (int k = 1; k < n; ++k) ve[k] = x[k - 1];
-    }
-    for (int k = 1; k <= n; ++k) {
-        r.tension_escalera_pu.push_back(ve[k] - ve[k - 1]);
-        r.desviacion_puntos = std::max(r.desviacion_puntos, 100 * std::abs(r.tension_escalera_pu.back() - r.tension_pu[k - 1]));
+    // The ladder: the network's C, CT and CC, where C(1) carries c(0, 1) whole and C(n)
+    // c(n-1, n), so that CT(1) = CC(n-1) = 0.
+    r.escalera = r.red;
+    r.escalera.red = false;
+    r.escalera.acoplamientos.clear();
+    if (auto defecto = cadena::comprobar(r.escalera)) no_es_un_caso(*defecto);
+    r.reparto_escalera = cadena::resolver(r.escalera);
+    for (int k = 0; k < n; ++k) {
+        const double d = 100 * std::abs(r.reparto_escalera.tension[k] - r.reparto.tension[k]);
+        r.desviacion_puntos = std::max(r.desviacion_puntos, d);
     }
     return r;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cadena/caso.h"
+#include "cadena/resolver.h"
 #include "campo/campo.h"
 #include "campo/escena.h"
 
@@ -63,17 +65,20 @@ struct Anillo {
     double altura = 150;
 };
 
-// A string: without cruceta and conductor it turns round its axis and is solved as an
-// axisymmetric scene. `tension_kv` is the line-to-earth tension (rms): the fields are at its
-// crest, sqrt(2) U.
-struct Cadena {
+// A string of discs: without cruceta and conductor it turns round its axis and is solved as an
+// axisymmetric scene. `tension_kv` is the line-to-earth tension (rms), when it is known: the
+// fields are at its crest, sqrt(2) U, and those of a string without it at the crest of 1 kV.
+struct CadenaDeDiscos {
     int aisladores = 0;
     Disco disco;
     std::optional<Cruceta> cruceta;
     std::optional<ConductorLinea> conductor;
     std::vector<Anillo> anillos;
-    double tension_kv = 1;
+    std::optional<double> tension_kv;
     std::optional<double> frontera_mm;
+
+    // The tension the fields are solved at (kV rms): the string's, or 1 kV.
+    double tension_del_campo_kv() const { return tension_kv.value_or(1.0); }
 };
 
 // The scene of a string hung along the z axis, cap 1's top at z = 0, the cross-arm above it,
@@ -84,31 +89,34 @@ struct Cadena {
 // and the line-side rings); cap 1, the cross-arm, the earth-end fitting and earth-side rings are
 // `tierra`. Named parts: "casquete K" (cap K), "anillo K" (the rings in their order),
 // "herraje de linea" and "conductor" (the middle half of its length). Axisymmetric without
-// cross-arm and conductor. Throws Rechazo, saying why, for a string that does not build:
+// cross-arm and conductor. Throws ErrorDeCampo, saying why, for a string that does not build:
 // aisladores < 1, a length <= 0 (naming its key), a paso too short for the disc, parts of the
 // disc that do not nest, subconductores outside 1 to 4, a ring through a disc or the conductor,
 // a conductor through a disc.
-Escena escena_de(const Cadena& cadena);
+Escena escena_de(const CadenaDeDiscos& discos);
 
-// What the field solve of a string says (n insulators, joints 0 .. n as in a network case).
+// What the field solve of a string says (n insulators, joints 0 .. n as in a network case; joint
+// 0 carries tierra, remote earth included, joint n the line).
 struct ResultadoCadena {
     Resultado campo;  // of the scene
-    // The voltage of each insulator from the field directly, pu of the line-to-earth tension.
-    std::vector<double> tension_pu;
-    // The network: every partial capacitance (pF) between joints i < j, in the order i, then j;
-    // joint 0 carries tierra (remote earth included), joint n the line.
-    struct Acoplamiento {
-        int i = 0;
-        int j = 0;
-        double pF = 0;
-    };
-    std::vector<Acoplamiento> acoplamientos;
-    // The ladder of neighbours only: C(k) = c(k-1, k), CT(k) = c(0, k), CC(k) = c(k, n) (pF;
-    // CT and CC over the inner joints), its voltages (pu), and the largest distance of those
-    // from the direct ones, percentage points.
-    std::vector<double> C, CT, CC;
-    std::vector<double> tension_escalera_pu;
+    // The network: every partial capacitance c(i, j) between joints i < j (pF), in the order i,
+    // then j, c(0, n) included.
+    std::vector<cadena::Acoplamiento> acoplamientos;
+    // The network as a case of the string engine (cadena::con_red of the couplings, untitled),
+    // given in pF (its values as given, before cadena::en_faradios), with the string's tension.
+    cadena::Caso red;
+    // The share from the field directly: the joints' potentials and each insulator's voltage,
+    // V(k) - V(k-1), pu of the line's potential.
+    cadena::Solucion reparto;
+    // The ladder of neighbours only: the network without its couplings beyond neighbours
+    // (C(k) = c(k-1, k), CT(k) = c(0, k), CC(k) = c(k, n), with CT(1) = CC(n-1) = 0), given in
+    // pF; its share solved by cadena::resolver, and the largest distance of its voltages from
+    // the direct ones, percentage points.
+    cadena::Caso escalera;
+    cadena::Solucion reparto_escalera;
     double desviacion_puntos = 0;
+
+    int aisladores() const { return red.aisladores(); }
 };
 
 // The share, the network and the ladder of a string's field solve. A partial capacitance of the
@@ -116,12 +124,14 @@ struct ResultadoCadena {
 // discretisation's noise when it is within ruido_acoplamiento of the smaller diagonal of its
 // two joints (of its joint for joint 0): it is then 0, and the direct share, from the field,
 // stays as it is (a network solve of the couplings moves by about that fraction of the line's
-// tension); beyond that the solve is refused (Rechazo, naming the joints: a finer mesh mends it).
+// tension); beyond that the solve is refused (ErrorDeCampo, naming the joints: a finer mesh
+// mends it), as is a network that the engine does not take as a case.
 inline constexpr double ruido_acoplamiento = 1e-4;
-ResultadoCadena resolver_cadena(const Cadena& cadena, const Opciones& opciones = {});
+ResultadoCadena resolver_cadena(const CadenaDeDiscos& discos, const Opciones& opciones = {});
 
 // The same from a scene's solve whose conductors are those of escena_de, in its order (`nudo 1`
-// .. `nudo n-1`, then `linea` at a potential other than 0): what resolver_cadena reads of it.
-ResultadoCadena analizar_cadena(Resultado campo);
+// .. `nudo n-1`, then `linea` at a potential other than 0), with the string's tension, if known:
+// what resolver_cadena reads of it.
+ResultadoCadena analizar_cadena(Resultado campo, std::optional<double> tension_kv = std::nullopt);
 
 }  // namespace campo

@@ -37,7 +37,7 @@ Resultado resolver(const Escena& escena, const Opciones& opciones) {
             for (int d : dados) b[i] -= c(flotantes[i], d) * v[d];
         }
         Eigen::LLT<Eigen::MatrixXd> llt(cff);
-        if (llt.info() != Eigen::Success) throw Rechazo("los potenciales de los conductores flotantes no quedan determinados");
+        if (llt.info() != Eigen::Success) throw ErrorDeCampo("los potenciales de los conductores flotantes no quedan determinados");
         const Eigen::VectorXd vf = llt.solve(b);
         for (Eigen::Index i = 0; i < nf; ++i) v[flotantes[i]] = vf[i];
     }
@@ -71,6 +71,7 @@ Resultado resolver(const Escena& escena, const Opciones& opciones) {
     }
     r.malla.nodos = malla.nodos();
     r.malla.elementos = malla.numero_elementos();
+    r.malla.finura = opciones.malla;
     r.malla.orden = opciones.orden;
     r.malla.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     return r;

@@ -14,6 +14,7 @@ namespace campo {
 struct DatosMalla {
     std::size_t nodos = 0;
     std::size_t elementos = 0;  // tetrahedra (triangles of a section) outside the conductors
+    Malla finura = Malla::media;
     int orden = 0;
     double segundos = 0;  // building, meshing and solving
 };
@@ -57,7 +58,7 @@ struct Resultado {
 };
 
 // Meshes the scene (mallar), solves one factorisation for every conductor's unit excitation and
-// composes the excitation of the scene; throws Rechazo as mallar does, and when the floating
+// composes the excitation of the scene; throws ErrorDeCampo as mallar does, and when the floating
 // conductors' potentials are undetermined.
 Resultado resolver(const Escena& escena, const Opciones& opciones = {});
 

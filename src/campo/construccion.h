@@ -23,12 +23,12 @@ struct Construccion {
 // "el cuerpo N", N from 1: how refusals name the scene's body i.
 std::string cuerpo(std::size_t i);
 
-// Throws Rechazo, saying what the kind of shape needs, for a body of no extent (one that
+// Throws ErrorDeCampo, saying what the kind of shape needs, for a body of no extent (one that
 // defecto_de_forma faults).
 void comprobar_forma(const Forma& forma);
 
 // Builds an axisymmetric scene's bodies and boundary as their sections in gmsh's plane z = 0
-// (seccion.cpp), as mallado.h says; throws Rechazo for a body that does not turn round the z
+// (seccion.cpp), as mallado.h says; throws ErrorDeCampo for a body that does not turn round the z
 // axis or has no extent, and for a boundary of no radius.
 Construccion construir_seccion(const Escena& escena);
 

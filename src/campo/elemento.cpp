@@ -44,7 +44,7 @@ int nodos_del_elemento(int dimension, int orden) { return dimension == 3 ? (orde
 
 const ElementoReferencia& elemento_referencia(int dimension, int orden) {
     if ((dimension != 2 && dimension != 3) || (orden != 1 && orden != 2))
-        throw Rechazo("el elemento de referencia es un triangulo o un tetraedro de orden 1 o 2");
+        throw ErrorDeCampo("el elemento de referencia es un triangulo o un tetraedro de orden 1 o 2");
     static const std::array<ElementoReferencia, 4> tablas = [] {
         detalle::SesionGmsh sesion;
         return std::array<ElementoReferencia, 4>{tabular(2, 1), tabular(2, 2), tabular(3, 1), tabular(3, 2)};

@@ -36,7 +36,7 @@ struct ElementoReferencia {
 
 // The reference element of `dimension` 3 (2) and `orden` 1 or 2: gmsh's Lagrange basis at the
 // points of a rule of degree 1 for order 1 and of degree 4 for order 2, tabulated once for the
-// whole process. Throws Rechazo for another dimension or order.
+// whole process. Throws ErrorDeCampo for another dimension or order.
 const ElementoReferencia& elemento_referencia(int dimension, int orden);
 
 }  // namespace campo

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -82,6 +83,16 @@ struct Maximo {
 // The mesh's fineness: 20, 40 or 60 elements per turn of a curved surface (mallado.cpp).
 enum class Malla { gruesa, media, fina };
 
+// The fineness's name, as the command line and the outputs write it.
+constexpr std::string_view nombre_de_malla(Malla malla) {
+    switch (malla) {
+        case Malla::gruesa: return "gruesa";
+        case Malla::media: return "media";
+        case Malla::fina: return "fina";
+    }
+    return "media";
+}
+
 // The stages of a solve, as it tells them to Opciones::avisar when each begins.
 enum class Etapa { construyendo, mallando, resolviendo };
 
@@ -100,7 +111,7 @@ struct Opciones {
 
 // A scene that cannot be built or solved, with the reason in Spanish (naming the bodies by
 // their number from 1 where bodies are at fault).
-struct Rechazo : std::runtime_error {
+struct ErrorDeCampo : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 

@@ -102,12 +102,12 @@ Unitarias resolver_en(const MallaVolumen& malla) {
     cholmod.cholmod().method[0].ordering = CHOLMOD_AMD;
     cholmod.compute(kff);
     if (cholmod.info() != Eigen::Success)
-        throw Rechazo(
+        throw ErrorDeCampo(
             "la matriz de rigidez no se factoriza: una region libre sin conductor, o "
             "elementos degenerados en la malla");
     const Eigen::MatrixXd excitacion = -Eigen::MatrixXd(kfc.leftCols(n));
     u.libres = cholmod.solve(excitacion);
-    if (cholmod.info() != Eigen::Success) throw Rechazo("la solucion del campo falla");
+    if (cholmod.info() != Eigen::Success) throw ErrorDeCampo("la solucion del campo falla");
     // Subtle: the charges are the residuals of the Dirichlet rows, K_cf x + K_cc, the consistent
     // charge of the finite-element solution.
     u.maxwell_pF = e0_pF_mm * (cc.topLeftCorner(n, n) + Eigen::MatrixXd(kfc.leftCols(n).transpose()) * u.libres);

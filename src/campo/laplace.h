@@ -22,7 +22,7 @@ struct Unitarias {
 };
 
 // Assembles the stiffness of every element (the mesh in mm), factorises the free-free
-// block once with CHOLMOD and solves for every conductor's unit excitation. Throws Rechazo when
+// block once with CHOLMOD and solves for every conductor's unit excitation. Throws ErrorDeCampo when
 // the factorisation fails.
 Unitarias resolver_unitarias(const MallaVolumen& malla);
 

@@ -62,22 +62,22 @@ int anadir(const Forma& forma) {
 void comprobar_nombres(const Escena& escena) {
     std::set<std::string> listados;
     for (const Conductor& c : escena.conductores) {
-        if (c.nombre.empty()) throw Rechazo("un conductor sin nombre");
-        if (c.nombre == tierra) throw Rechazo("el conductor tierra es la frontera: no lleva potencial propio");
-        if (!listados.insert(c.nombre).second) throw Rechazo("el conductor " + c.nombre + " figura dos veces");
+        if (c.nombre.empty()) throw ErrorDeCampo("un conductor sin nombre");
+        if (c.nombre == tierra) throw ErrorDeCampo("el conductor tierra es la frontera: no lleva potencial propio");
+        if (!listados.insert(c.nombre).second) throw ErrorDeCampo("el conductor " + c.nombre + " figura dos veces");
     }
     std::set<std::string> con_cuerpos;
     for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
         const Cuerpo& c = escena.cuerpos[i];
         if (c.conductor.empty()) {
-            if (!(c.er >= 1)) throw Rechazo(detalle::cuerpo(i) + " tiene er < 1");
+            if (!(c.er >= 1)) throw ErrorDeCampo(detalle::cuerpo(i) + " tiene er < 1");
         } else if (c.conductor != tierra) {
-            if (!listados.count(c.conductor)) throw Rechazo(detalle::cuerpo(i) + " es del conductor " + c.conductor + ", que no figura");
+            if (!listados.count(c.conductor)) throw ErrorDeCampo(detalle::cuerpo(i) + " es del conductor " + c.conductor + ", que no figura");
             con_cuerpos.insert(c.conductor);
         }
     }
     for (const std::string& nombre : listados)
-        if (!con_cuerpos.count(nombre)) throw Rechazo("el conductor " + nombre + " no tiene cuerpos");
+        if (!con_cuerpos.count(nombre)) throw ErrorDeCampo("el conductor " + nombre + " no tiene cuerpos");
 }
 
 // What fills one piece of the fragmented model: the conductor (an index, `tierra` the count) or
@@ -108,7 +108,7 @@ detalle::Construccion construir_volumen(const Escena& escena) {
         mayor = std::max(mayor, caja[k + 3] - caja[k]);
     }
     construccion.radio = escena.frontera_mm.value_or(10 * mayor);
-    if (!(construccion.radio > 0)) throw Rechazo("frontera_mm debe ser > 0");
+    if (!(construccion.radio > 0)) throw ErrorDeCampo("frontera_mm debe ser > 0");
     construccion.frontera = occ::addSphere(centro[0], centro[1], centro[2], construccion.radio);
     return construccion;
 }
@@ -126,11 +126,11 @@ std::map<std::string, int> indices_de(const Escena& escena) {
 // is not a finite number > 0, conductors that their names do not make one each, and a scene
 // without bodies.
 void comprobar_escena(const Escena& escena, const Opciones& opciones) {
-    if (opciones.orden != 1 && opciones.orden != 2) throw Rechazo("el orden de los elementos es 1 o 2");
+    if (opciones.orden != 1 && opciones.orden != 2) throw ErrorDeCampo("el orden de los elementos es 1 o 2");
     if (!(opciones.refinamiento > 0 && std::isfinite(opciones.refinamiento)))
-        throw Rechazo("el refinamiento de la malla debe ser un numero finito mayor que 0");
+        throw ErrorDeCampo("el refinamiento de la malla debe ser un numero finito mayor que 0");
     comprobar_nombres(escena);
-    if (escena.cuerpos.empty()) throw Rechazo("la escena no tiene cuerpos");
+    if (escena.cuerpos.empty()) throw ErrorDeCampo("la escena no tiene cuerpos");
 }
 
 // The boundary and the bodies fragmented: per piece (of the mesh's dimension) the bodies it lies
@@ -168,17 +168,17 @@ std::map<int, Region> regiones_de(const Escena& escena, const Fragmento& fragmen
             const Cuerpo& c = escena.cuerpos[i];
             if (!c.conductor.empty()) {
                 if (conductor >= 0 && escena.cuerpos[conductor].conductor != c.conductor)
-                    throw Rechazo(detalle::cuerpo(conductor) + " y " + detalle::cuerpo(i) + ", de conductores distintos, se solapan");
+                    throw ErrorDeCampo(detalle::cuerpo(conductor) + " y " + detalle::cuerpo(i) + ", de conductores distintos, se solapan");
                 conductor = i;
             } else {
                 if (dielectrico >= 0)
-                    throw Rechazo(detalle::cuerpo(dielectrico) + " y " + detalle::cuerpo(i) + ", dielectricos, se solapan");
+                    throw ErrorDeCampo(detalle::cuerpo(dielectrico) + " y " + detalle::cuerpo(i) + ", dielectricos, se solapan");
                 dielectrico = i;
             }
         }
         if (!dentro) {
             int i = conductor >= 0 ? conductor : dielectrico;
-            throw Rechazo(detalle::cuerpo(i) + " sale de la frontera (frontera_mm " + std::to_string(radio) + ")");
+            throw ErrorDeCampo(detalle::cuerpo(i) + " sale de la frontera (frontera_mm " + std::to_string(radio) + ")");
         }
         if (conductor >= 0) region.conductor = indice.at(escena.cuerpos[conductor].conductor);
         else if (dielectrico >= 0) region.er = escena.cuerpos[dielectrico].er;
@@ -268,7 +268,7 @@ Partes partes_de(const Escena& escena, const std::map<std::string, int>& indice)
             partes.nombres.push_back(c.parte);
             partes.conductor.push_back(indice.at(c.conductor));
         } else if (partes.conductor[partes.de_cuerpo[i]] != indice.at(c.conductor)) {
-            throw Rechazo("la parte " + c.parte + " figura en dos conductores");
+            throw ErrorDeCampo("la parte " + c.parte + " figura en dos conductores");
         }
     }
     return partes;
@@ -304,7 +304,7 @@ void comprobar_que_no_se_tocan(const Escena& escena, const Conductores& conducto
         for (int j = k + 1; j <= n; ++j)
             for (int s : conductores.superficies[k])
                 if (conductores.superficies[j].count(s))
-                    throw Rechazo("los conductores " + escena.conductores[k].nombre + " y " + nombre_de(escena, j) + " se tocan");
+                    throw ErrorDeCampo("los conductores " + escena.conductores[k].nombre + " y " + nombre_de(escena, j) + " se tocan");
 }
 
 // The physical groups (mallado.h): of each conductor's surfaces, and of the dielectric pieces of
@@ -378,7 +378,7 @@ IndiceNodos leer_elementos(MallaVolumen& malla, const Grupos& grupos) {
             gmsh::model::mesh::getElements(tipos, etiquetas, nodos, d, pieza);
             for (std::size_t t = 0; t < tipos.size(); ++t) {
                 if (tipos[t] != tipo)
-                    throw Rechazo(d == 3 ? "la malla tiene elementos que no son tetraedros"
+                    throw ErrorDeCampo(d == 3 ? "la malla tiene elementos que no son tetraedros"
                                          : "la malla tiene elementos que no son triangulos");
                 for (std::size_t nodo : nodos[t]) {
                     auto [it, nuevo] = indice_nodo.try_emplace(nodo, static_cast<int>(indice_nodo.size()));
@@ -388,7 +388,7 @@ IndiceNodos leer_elementos(MallaVolumen& malla, const Grupos& grupos) {
             }
         }
     if (malla.er.empty())
-        throw Rechazo(d == 3 ? "la malla no tiene tetraedros fuera de los conductores"
+        throw ErrorDeCampo(d == 3 ? "la malla no tiene tetraedros fuera de los conductores"
                              : "la malla no tiene triangulos fuera de los conductores");
     return indice_nodo;
 }
@@ -414,7 +414,7 @@ void leer_nodos(MallaVolumen& malla, const Escena& escena, const Grupos& grupos,
             auto it = indice_nodo.find(nodo);
             if (it == indice_nodo.end()) continue;
             int& de = malla.conductor[it->second];
-            if (de >= 0 && de != k) throw Rechazo("los conductores " + nombre_de(escena, de) + " y " + nombre_de(escena, k) + " se tocan");
+            if (de >= 0 && de != k) throw ErrorDeCampo("los conductores " + nombre_de(escena, de) + " y " + nombre_de(escena, k) + " se tocan");
             de = k;
         }
     }
@@ -496,12 +496,12 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
         leer_nodos(malla, escena, grupos, indice_nodo);
         marcar_caras(malla, parte_superficie, indice_nodo);
         return malla;
-    } catch (const Rechazo&) {
+    } catch (const ErrorDeCampo&) {
         throw;
     } catch (...) {
         std::string error;
         gmsh::logger::getLastError(error);
-        throw Rechazo("la geometria no se construye o no se malla: " + error);
+        throw ErrorDeCampo("la geometria no se construye o no se malla: " + error);
     }
 }
 
@@ -519,7 +519,7 @@ void comprobar_forma(const Forma& forma) {
         const char* operator()(const Caja&) const { return "una caja necesita lados > 0"; }
         const char* operator()(const Toro&) const { return "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"; }
     };
-    throw Rechazo(std::visit(Requisito{}, forma));
+    throw ErrorDeCampo(std::visit(Requisito{}, forma));
 }
 
 }  // namespace detalle

@@ -52,7 +52,7 @@ struct MallaVolumen {
 // the axis at the middle of the bodies' z range. Its physical groups are those above one
 // dimension down (curves per conductor, surfaces per permittivity); its curves on the axis
 // belong to no conductor (their nodes are free unless on one).
-// Throws Rechazo when the scene is refused (overlapping dielectrics or conductors, a conductor
+// Throws ErrorDeCampo when the scene is refused (overlapping dielectrics or conductors, a conductor
 // without bodies or not listed, a body outside the boundary, of no extent or, on a section, that
 // does not turn round the z axis, a mesh that fails). One gmsh session per call, under a lock.
 MallaVolumen mallar(const Escena& escena, const Opciones& opciones);

@@ -27,17 +27,17 @@ int semidisco(double z, double radio) {
     gmsh::vectorpair resultado;
     std::vector<gmsh::vectorpair> de_cada;
     occ::intersect({{2, disco}}, {{2, mitad}}, resultado, de_cada);
-    if (resultado.size() != 1) throw Rechazo("un semidisco de la seccion no se construye");
+    if (resultado.size() != 1) throw ErrorDeCampo("un semidisco de la seccion no se construye");
     return resultado[0].second;
 }
 
-// Body i's section, or Rechazo when it does not turn round the z axis: one case per shape, so a
+// Body i's section, or ErrorDeCampo when it does not turn round the z axis: one case per shape, so a
 // shape without its case does not build.
 int anadir_seccion(const Forma& forma, std::size_t i) {
     detalle::comprobar_forma(forma);
     struct Seccion {
         std::size_t i;
-        Rechazo no_gira() const { return Rechazo(detalle::cuerpo(i) + " no gira alrededor del eje z"); }
+        ErrorDeCampo no_gira() const { return ErrorDeCampo(detalle::cuerpo(i) + " no gira alrededor del eje z"); }
         int operator()(const Esfera& e) const {
             if (!sobre_eje(e.centro)) throw no_gira();
             return semidisco(e.centro[2], e.radio);
@@ -75,7 +75,7 @@ Construccion construir_seccion(const Escena& escena) {
         z_mayor = std::max(z_mayor, b[4]);
     }
     construccion.radio = escena.frontera_mm.value_or(10 * std::max(2 * r_mayor, z_mayor - z_menor));
-    if (!(construccion.radio > 0)) throw Rechazo("frontera_mm debe ser > 0");
+    if (!(construccion.radio > 0)) throw ErrorDeCampo("frontera_mm debe ser > 0");
     construccion.frontera = semidisco((z_menor + z_mayor) / 2, construccion.radio);
     return construccion;
 }

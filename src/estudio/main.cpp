@@ -16,7 +16,7 @@
 
 #include "archivos/archivos.h"
 #include "formatos/caso-toml.h"
-#include "formatos/datos-plovek.h"
+#include "datos-plovek/datos-plovek.h"
 #include "formatos/escritores.h"
 #include "formatos/medidas.h"
 #include "cadena/aisladores-para.h"

@@ -1,11 +1,14 @@
-// The reading of a TOML case file into a case of the string engine.
+// The reading of a TOML case file into a case of the string engine, and the writing of one.
 #include "formatos/caso-toml.h"
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
 #include <toml++/toml.h>
 
+#include "cadena/red.h"
 #include "formatos/descripcion.h"
+#include "formatos/numeros.h"
 
 namespace formatos {
 namespace {
@@ -67,7 +70,43 @@ Valor valor_de(const toml::node& n) {
     return v;
 }
 
+// A text as a TOML basic string: a JSON string is one. Bytes that are not UTF-8 are replaced.
+std::string entre_comillas(const std::string& texto) {
+    return nlohmann::json(texto).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string lista(std::span<const double> valores) {
+    std::string s = "[";
+    for (const double v : valores) s += (s.size() > 1 ? ", " : "") + corto(v);
+    return s + "]";
+}
+
 }  // namespace
+
+std::string toml_de_caso(const cadena::Caso& caso, std::span<const cadena::Acoplamiento> red) {
+    std::string s = "titulo = " + entre_comillas(caso.titulo) + "\n";
+    s += "unidad = \"" + std::string(cadena::nombre(caso.unidad)) + "\"\n";
+    s += "aisladores = " + std::to_string(caso.aisladores()) + "\n";
+    if (caso.tension_kv) s += "tension_kv = " + corto(*caso.tension_kv) + "\n";
+    if (caso.red) {
+        const std::vector<cadena::Acoplamiento> propia = red.empty() ? cadena::red_de(caso) : std::vector<cadena::Acoplamiento>{};
+        const auto pares = red.empty() ? std::span<const cadena::Acoplamiento>(propia) : red;
+        s += "acoplamientos = [\n";
+        for (const cadena::Acoplamiento& a : pares) {
+            s += "  [" + std::to_string(a.i) + ", " + std::to_string(a.j) + ", " + corto(a.valor) + "],\n";
+        }
+        s += "]\n";
+    } else {
+        s += "C = " + lista(caso.C) + "\n";
+        s += "CT = " + lista(caso.CT) + "\n";
+        s += "CC = " + lista(caso.CC) + "\n";
+    }
+    if (!caso.G.empty()) {
+        s += "G = " + lista(caso.G) + "\n";
+        s += "frecuencia_hz = " + corto(caso.frecuencia_hz) + "\n";
+    }
+    return s;
+}
 
 std::string razon_toml(std::string_view descripcion) {
     struct Frase {

@@ -1,6 +1,8 @@
-// The reader of a case file: one case of a string in TOML, every key checked.
+// The reader of a case file, one case of a string in TOML with every key checked, and its
+// writer.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,15 @@ namespace formatos {
 // With `sin_aisladores` the key aisladores may be left out (for a study that finds n): the case
 // is then one of 2 insulators whose values must be single numbers, to be resized.
 Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool sin_aisladores = false);
+
+// The case file of a case, which leer_caso_toml reads back to it: the title, the unit, n and the
+// tension, then the values in the case's unit (the case as given, before cadena::en_faradios):
+// a network's couplings, one [i, j, valor] a line in the order i, then j (those above 0, as
+// cadena::red_de gives them), or a ladder's C, CT and CC; with leakage G and frecuencia_hz.
+// `red`, when not empty, is the network as its source gave it (the case is cadena::con_red of
+// it), written in the case's place: its couplings of 0 and one between earth and the line, which
+// the case drops, included.
+std::string toml_de_caso(const cadena::Caso& caso, std::span<const cadena::Acoplamiento> red = {});
 
 // The reason of a TOML syntax error in the system's words, from the parser's own English text
 // ("Error while parsing array: encountered end-of-file"); a reason without a Spanish wording

@@ -1,5 +1,5 @@
 // The JSON Lines of computed cases: one object per case, keys in a fixed order.
-#include <nlohmann/json.hpp>
+#include "formatos/json.h"
 
 #include <charconv>
 #include <string_view>
@@ -11,7 +11,7 @@
 namespace formatos {
 namespace {
 
-using Objeto = nlohmann::ordered_json;
+using Objeto = ObjetoJson;
 
 Objeto aislador(const cadena::Aislador& a) {
     return Objeto{{"aislador", a.aislador}, {"tension_pu", a.tension_pu}};
@@ -43,7 +43,9 @@ Objeto valor(const estudios::Valor& v, const cadena::Caso& caso) {
     return std::visit(Visita{caso}, v.v);
 }
 
-Objeto objeto(const Resultado& r, bool resumen) {
+}  // namespace
+
+ObjetoJson objeto_json(const Resultado& r, bool resumen) {
     const cadena::Caso& caso = r.caso;
     Objeto o;
     o["titulo"] = caso.titulo;
@@ -78,6 +80,8 @@ Objeto objeto(const Resultado& r, bool resumen) {
     }
     return o;
 }
+
+namespace {
 
 bool en_numero(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
@@ -119,14 +123,14 @@ std::string con_cifras_minimas(std::string_view texto) {
 
 }  // namespace
 
+std::string linea_json(const ObjetoJson& objeto) {
+    // A title from a file name need not be valid UTF-8: what is not is replaced, not refused.
+    return con_cifras_minimas(objeto.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) + '\n';
+}
+
 std::string json_lines(std::span<const Resultado> resultados, bool resumen) {
     std::string s;
-    for (const Resultado& r : resultados) {
-        // A title from a file name need not be valid UTF-8: what is not is replaced, not refused.
-        s += con_cifras_minimas(
-            objeto(r, resumen).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-        s += '\n';
-    }
+    for (const Resultado& r : resultados) s += linea_json(objeto_json(r, resumen));
     return s;
 }
 

@@ -14,10 +14,9 @@
 
 #include "archivos/archivos.h"
 #include "campo/cadena.h"
-#include "formatos/geometria.h"
+#include "formatos-campo/geometria.h"
 #include "orden/orden.h"
 #include "plovek-campo/orden.h"
-#include "plovek-campo/texto.h"
 
 namespace {
 
@@ -53,13 +52,13 @@ std::optional<ErrorDeUso> comprobar_salidas(const plovek_campo::Orden& o) {
     const Lugar geometria = lugar_de(o.geometria);
     const std::optional<Lugar> estandar = lugar_de(STDOUT_FILENO);
     std::vector<std::pair<std::string, Lugar>> vistos;
-    for (const auto& [opcion, archivo] : {std::pair{"--caso", &o.caso}, {"--campo", &o.campo}, {"--svg", &o.svg}}) {
-        if (!*archivo) continue;
-        const Lugar lugar = lugar_de(**archivo);
-        if (lugar == geometria) return ErrorDeUso{opcion, **archivo + " es la geometria que se lee"};
-        if (lugar == estandar) return ErrorDeUso{opcion, **archivo + " es adonde va la salida estandar"};
+    for (const plovek_campo::Salida& salida : o.salidas) {
+        const std::string opcion(salida.opcion);
+        const Lugar lugar = lugar_de(salida.archivo);
+        if (lugar == geometria) return ErrorDeUso{opcion, salida.archivo + " es la geometria que se lee"};
+        if (lugar == estandar) return ErrorDeUso{opcion, salida.archivo + " es adonde va la salida estandar"};
         for (const auto& [otra, visto] : vistos) {
-            if (visto == lugar) return ErrorDeUso{opcion, otra + " y " + opcion + " nombran el mismo archivo " + **archivo};
+            if (visto == lugar) return ErrorDeUso{opcion, otra + " y " + opcion + " nombran el mismo archivo " + salida.archivo};
         }
         vistos.emplace_back(opcion, lugar);
     }
@@ -141,42 +140,44 @@ int main(int argc, char** argv) {
     auto leido = formatos::leer_geometria(std::get<std::string>(bytes), orden.geometria);
     if (auto* r = std::get_if<Rechazo>(&leido)) return rechazo(*r);
     formatos::Geometria& g = std::get<formatos::Geometria>(leido);
-    auto* cadena = std::get_if<campo::Cadena>(&g.modelo);
-    if (!cadena) {
+    auto* discos = std::get_if<campo::CadenaDeDiscos>(&g.modelo);
+    if (!discos) {
         if (orden.kv) {
             return rechazo(Rechazo{orden.geometria, 0, "--kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv"});
         }
-        if (orden.caso) {
-            return rechazo(Rechazo{orden.geometria, 0, "--caso: la red de capacitancias es de una cadena, y la geometria es una escena"});
+        for (const plovek_campo::Salida& salida : orden.salidas) {
+            if (!salida.formato.solo_de_cadena.empty()) {
+                return rechazo(Rechazo{orden.geometria, 0, std::string(salida.opcion) + ": " + std::string(salida.formato.solo_de_cadena)});
+            }
         }
     }
-    if (orden.kv) g.tension_kv = orden.kv;
-    if (cadena && g.tension_kv) cadena->tension_kv = *g.tension_kv;
+    if (orden.kv) discos->tension_kv = orden.kv;
 
     // Subtle: every file is opened before the solve, so that one that cannot be made is told
     // before minutes of work, and none is put in place until all are written.
-    std::vector<std::pair<std::string, std::unique_ptr<Escritura>>> salidas;
-    for (const auto* archivo : {&orden.caso, &orden.campo, &orden.svg}) {
-        if (!*archivo) continue;
-        salidas.emplace_back(**archivo, std::make_unique<Escritura>(**archivo));
-        if (auto r = salidas.back().second->abrir()) return rechazo(*r);
+    std::vector<std::unique_ptr<Escritura>> escrituras;
+    bool con_campo = false;
+    for (const plovek_campo::Salida& salida : orden.salidas) {
+        escrituras.push_back(std::make_unique<Escritura>(salida.archivo));
+        if (auto r = escrituras.back()->abrir()) return rechazo(*r);
+        con_campo = con_campo || salida.formato.con_campo;
     }
 
     Progreso progreso;
     campo::Opciones opciones;
     opciones.malla = orden.malla;
     opciones.orden = orden.orden;
-    opciones.con_campo = orden.campo || orden.svg;
+    opciones.con_campo = con_campo;
     if (progreso.activo()) opciones.avisar = [&progreso](campo::Etapa e) { progreso.etapa(e); };
     campo::Resultado escena;
     std::optional<campo::ResultadoCadena> de_cadena;
     try {
-        if (cadena) {
-            de_cadena = campo::resolver_cadena(*cadena, opciones);
+        if (discos) {
+            de_cadena = campo::resolver_cadena(*discos, opciones);
         } else {
             escena = campo::resolver(std::get<campo::Escena>(g.modelo), opciones);
         }
-    } catch (const campo::Rechazo& e) {
+    } catch (const campo::ErrorDeCampo& e) {
         progreso.terminar();
         return rechazo(formatos::mensaje_del_campo(g, e.what()));
     } catch (const std::exception& e) {
@@ -184,30 +185,17 @@ int main(int argc, char** argv) {
         return rechazo(Rechazo{orden.geometria, 0, std::string("el campo no se resuelve: ") + e.what()});
     }
     progreso.terminar();
-    const campo::Resultado& r = de_cadena ? de_cadena->campo : escena;
-    const campo::ResultadoCadena* rc = de_cadena ? &*de_cadena : nullptr;
+    const formatos::Resolucion resolucion{g, de_cadena ? de_cadena->campo : escena, de_cadena ? &*de_cadena : nullptr};
 
-    std::string salida;
-    try {
-        for (auto& [nombre, escritura] : salidas) {
-            std::string contenido;
-            if (orden.caso && nombre == *orden.caso) contenido = formatos::caso_de_red(g, *rc, orden.malla);
-            else if (orden.svg && nombre == *orden.svg) contenido = formatos::svg_de_seccion(g, r, rc);
-            else if (nombre.ends_with(".vtu")) contenido = formatos::vtu_de_campo(*r.campo);
-            else contenido = formatos::msh_de_campo(*r.campo);
-            escritura->escribir(contenido);
-        }
-        salida = orden.json ? formatos::json_de_campo(g, r, rc) : plovek_campo::texto_de_campo(g, r, rc, orden.malla);
-    } catch (const campo::Rechazo& e) {
-        return rechazo(Rechazo{orden.geometria, 0, e.what()});
-    }
+    for (std::size_t k = 0; k < escrituras.size(); ++k) escrituras[k]->escribir(orden.salidas[k].formato.escribir(resolucion));
+    const std::string salida = orden.estandar(resolucion);
     // Subtle: every file is closed, which tells every failure of its writing, before any is put
     // in place; standard output comes last, once the files are whole.
-    for (auto& s : salidas) {
-        if (auto r = s.second->cerrar()) return rechazo(*r);
+    for (auto& e : escrituras) {
+        if (auto r = e->cerrar()) return rechazo(*r);
     }
-    for (auto& s : salidas) {
-        if (auto r = s.second->terminar()) return rechazo(*r);
+    for (auto& e : escrituras) {
+        if (auto r = e->terminar()) return rechazo(*r);
     }
     return a_la_salida(salida);
 }

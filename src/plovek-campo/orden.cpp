@@ -2,15 +2,36 @@
 // help text made from it.
 #include "plovek-campo/orden.h"
 
-#include "formatos/geometria.h"
+#include "formatos-campo/campo-caso.h"
+#include "formatos-campo/campo-json.h"
+#include "formatos-campo/campo-malla.h"
+#include "formatos-campo/campo-svg.h"
 
 namespace plovek_campo {
 namespace {
 
-using orden::archivo;
 using orden::bandera;
 using orden::Error;
 using orden::ErrorDeUso;
+
+// The outputs' formats.
+constexpr Formato caso{formatos::caso_de_red, false, "la red de capacitancias es de una cadena, y la geometria es una escena"};
+constexpr Formato msh{[](const formatos::Resolucion& r) { return formatos::msh_de_campo(*r.campo.campo); }, true};
+constexpr Formato vtu{[](const formatos::Resolucion& r) { return formatos::vtu_de_campo(*r.campo.campo); }, true};
+constexpr Formato svg{formatos::svg_de_seccion, true};
+
+// A file to make in the given format.
+Error salida(Orden& o, std::string_view opcion, const std::string& valor, const Formato& formato) {
+    Salida s{opcion, {}, formato};
+    if (auto e = orden::archivo<&Salida::archivo>(s, opcion, valor)) return e;
+    o.salidas.push_back(std::move(s));
+    return std::nullopt;
+}
+
+template <const Formato& formato>
+Error salida(Orden& o, std::string_view opcion, const std::string& valor) {
+    return salida(o, opcion, valor, formato);
+}
 
 // The table. Subtle: its order is that of --help and of the manual page.
 constexpr Opcion tabla[] = {
@@ -18,7 +39,7 @@ constexpr Opcion tabla[] = {
      .ayuda = "gruesa, media (por defecto) o fina: 20, 40 o 60 elementos por vuelta de una superficie curva",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          for (const campo::Malla m : {campo::Malla::gruesa, campo::Malla::media, campo::Malla::fina}) {
-             if (valor == formatos::nombre_de_malla(m)) {
+             if (valor == campo::nombre_de_malla(m)) {
                  o.malla = m;
                  return std::nullopt;
              }
@@ -36,21 +57,25 @@ constexpr Opcion tabla[] = {
      .grupo = Grupo::tension, .leer = orden::tension<&Orden::kv, orden::Tension::fase_tierra>},
     {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3",
      .grupo = Grupo::tension, .leer = orden::tension<&Orden::kv, orden::Tension::entre_fases>},
-    {.nombre = "--json", .ayuda = "resultados en JSON, un objeto en una linea", .leer = bandera<&Orden::json>},
+    {.nombre = "--json", .ayuda = "resultados en JSON, un objeto en una linea",
+     .leer = [](Orden& o, std::string_view, const std::string&) -> Error {
+         o.estandar = formatos::json_de_campo;
+         return std::nullopt;
+     }},
     {.nombre = "--caso", .valor = "ARCHIVO",
      .ayuda = "la red de capacitancias de una cadena como archivo de caso de plovek-estudio",
-     .leer = archivo<&Orden::caso>},
+     .leer = salida<caso>},
     {.nombre = "--campo", .valor = "ARCHIVO",
      .ayuda = "la malla con el potencial y el campo: .msh (gmsh) o .vtu (ParaView), por su terminacion",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          if (!valor.ends_with(".msh") && !valor.ends_with(".vtu")) {
              return ErrorDeUso{std::string(opcion), "el archivo termina en .msh o .vtu, no \"" + valor + "\""};
          }
-         return archivo<&Orden::campo>(o, opcion, valor);
+         return salida(o, opcion, valor, valor.ends_with(".vtu") ? vtu : msh);
      }},
     {.nombre = "--svg", .valor = "ARCHIVO",
      .ayuda = "el corte de la geometria por el plano del eje con las equipotenciales cada 5 %",
-     .leer = archivo<&Orden::svg>},
+     .leer = salida<svg>},
     {.nombre = "--help", .ayuda = "muestra esta ayuda", .termina = true, .leer = bandera<&Orden::ayuda>},
     {.nombre = "--version", .ayuda = "muestra la version", .termina = true, .leer = bandera<&Orden::version>},
 };

@@ -10,9 +10,26 @@
 #include <vector>
 
 #include "campo/escena.h"
+#include "formatos-campo/campo-texto.h"
+#include "formatos-campo/resolucion.h"
 #include "orden/orden.h"
 
 namespace plovek_campo {
+
+// What the command makes of a solve: the writer of its text, whether that writer needs the
+// solved field, and why a scene gives none (empty when every geometry gives one).
+struct Formato {
+    formatos::EscritorDeCampo escribir;
+    bool con_campo = false;
+    std::string_view solo_de_cadena = {};
+};
+
+// A file to make, with the option that names it, in the order of the table.
+struct Salida {
+    std::string_view opcion;
+    std::string archivo;
+    Formato formato;
+};
 
 struct Orden {
     std::string geometria;
@@ -20,8 +37,10 @@ struct Orden {
     int orden = 2;
     // The line-to-earth tension of --kv, or of --kv-linea divided by the square root of 3.
     std::optional<double> kv;
-    std::optional<std::string> caso, campo, svg;
-    bool json = false, ayuda = false, version = false;
+    std::vector<Salida> salidas;
+    // What standard output shows: the text report, or with --json the JSON object.
+    formatos::EscritorDeCampo estandar = formatos::texto_de_campo;
+    bool ayuda = false, version = false;
 };
 
 // Options of one group exclude one another.

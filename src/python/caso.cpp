@@ -14,7 +14,7 @@
 
 #include "archivos/archivos.h"
 #include "formatos/caso-toml.h"
-#include "formatos/datos-plovek.h"
+#include "datos-plovek/datos-plovek.h"
 #include "formatos/descripcion.h"
 #include "formatos/numeros.h"
 #include "python/modulo.h"

@@ -173,7 +173,7 @@ TEST(Axisimetrica, LosCuerposQueNoGiranAlrededorDelEjeYLasEscenasQueNoSeConstruy
         try {
             campo::resolver(axisimetrica(cuerpos, conductores, 3000.0), {campo::Malla::gruesa, 1});
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
-        } catch (const campo::Rechazo& rechazo) {
+        } catch (const campo::ErrorDeCampo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();
         }
     }

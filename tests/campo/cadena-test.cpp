@@ -13,16 +13,16 @@
 namespace {
 
 using campo::Anillo;
-using campo::Cadena;
+using campo::CadenaDeDiscos;
 using campo::ResultadoCadena;
-using Acoplamiento = campo::ResultadoCadena::Acoplamiento;
+using cadena::Acoplamiento;
 
 // The joints' potentials V(0) = 0 .. V(n) = 1 of a network: the nodal equations
 // sum_j c(k, j) (V(k) - V(j)) = 0 of the inner joints by Gauss-Jordan elimination with partial
 // pivoting, in long double.
 std::vector<long double> potenciales(int n, const std::vector<Acoplamiento>& red) {
     std::vector<std::vector<long double>> c(n + 1, std::vector<long double>(n + 1, 0));
-    for (const Acoplamiento& a : red) c[a.i][a.j] = c[a.j][a.i] = a.pF;
+    for (const Acoplamiento& a : red) c[a.i][a.j] = c[a.j][a.i] = a.valor;
     const int m = n - 1;
     std::vector<std::vector<long double>> a(m, std::vector<long double>(m + 1, 0));
     for (int k = 1; k < n; ++k) {
@@ -53,12 +53,12 @@ std::vector<long double> potenciales(int n, const std::vector<Acoplamiento>& red
 // The ladder's arrays as the network they stand for: c(0, 1) = C(1) + CT(1) and
 // c(n-1, n) = C(n) + CC(n-1).
 std::vector<Acoplamiento> red_de_escalera(const ResultadoCadena& r) {
-    const int n = static_cast<int>(r.C.size());
+    const int n = static_cast<int>(r.escalera.C.size());
     std::vector<std::vector<double>> c(n + 1, std::vector<double>(n + 1, 0));
-    for (int k = 1; k <= n; ++k) c[k - 1][k] += r.C[k - 1];
+    for (int k = 1; k <= n; ++k) c[k - 1][k] += r.escalera.C[k - 1];
     for (int k = 1; k < n; ++k) {
-        c[0][k] += r.CT[k - 1];
-        c[k][n] += r.CC[k - 1];
+        c[0][k] += r.escalera.CT[k - 1];
+        c[k][n] += r.escalera.CC[k - 1];
     }
     std::vector<Acoplamiento> red;
     for (int i = 0; i <= n; ++i)
@@ -75,19 +75,20 @@ std::vector<double> tensiones(const std::vector<long double>& v) {
 
 campo::Opciones gruesa_lineal() { return {campo::Malla::gruesa, 1}; }
 
-Cadena de(int aisladores) {
-    Cadena cadena;
-    cadena.aisladores = aisladores;
-    return cadena;
+CadenaDeDiscos de(int aisladores) {
+    CadenaDeDiscos discos;
+    discos.aisladores = aisladores;
+    return discos;
 }
 
 TEST(Cadena, LaRedDelCampoResueltaPorSusEcuacionesNodalesDaElRepartoDirecto) {
     const int n = 4;
-    Cadena cadena = de(n);
-    cadena.tension_kv = 66;
-    const ResultadoCadena r = campo::resolver_cadena(cadena, gruesa_lineal());
+    CadenaDeDiscos discos = de(n);
+    discos.tension_kv = 66;
+    const ResultadoCadena r = campo::resolver_cadena(discos, gruesa_lineal());
     ASSERT_EQ(r.campo.conductores, (std::vector<std::string>{"nudo 1", "nudo 2", "nudo 3", "linea"}));
     EXPECT_NEAR(r.campo.potencial_kv[n - 1], std::sqrt(2.0) * 66, 1e-12);
+    EXPECT_EQ(r.red.tension_kv, 66);
 
     const auto& m = r.campo.maxwell_pF;
     for (int i = 0; i < n; ++i)
@@ -98,30 +99,30 @@ TEST(Cadena, LaRedDelCampoResueltaPorSusEcuacionesNodalesDaElRepartoDirecto) {
         for (int j = i + 1; j <= n; ++j) esperados.push_back({i, j});
     for (const Acoplamiento& a : r.acoplamientos) {
         pares.push_back({a.i, a.j});
-        EXPECT_GT(a.pF, 0) << a.i << " " << a.j;
+        EXPECT_GT(a.valor, 0) << a.i << " " << a.j;
     }
     EXPECT_EQ(pares, esperados);
 
     const std::vector<double> red = tensiones(potenciales(n, r.acoplamientos));
-    ASSERT_EQ(r.tension_pu.size(), static_cast<std::size_t>(n));
+    ASSERT_EQ(r.reparto.tension.size(), static_cast<std::size_t>(n));
     double suma = 0;
     for (int k = 0; k < n; ++k) {
-        EXPECT_NEAR(r.tension_pu[k], red[k], 1e-9) << k;
-        suma += r.tension_pu[k];
+        EXPECT_NEAR(r.reparto.tension[k], red[k], 1e-9) << k;
+        suma += r.reparto.tension[k];
     }
     EXPECT_NEAR(suma, 1, 1e-12);
 
     // The share grows toward the line end, whose insulator carries the most.
-    for (int k = 2; k < n; ++k) EXPECT_GT(r.tension_pu[k], r.tension_pu[k - 1]) << k;
-    EXPECT_EQ(std::max_element(r.tension_pu.begin(), r.tension_pu.end()) - r.tension_pu.begin(), n - 1);
+    for (int k = 2; k < n; ++k) EXPECT_GT(r.reparto.tension[k], r.reparto.tension[k - 1]) << k;
+    EXPECT_EQ(std::max_element(r.reparto.tension.begin(), r.reparto.tension.end()) - r.reparto.tension.begin(), n - 1);
 
     // The ladder's voltages are its own network's, and it drops c(1, 3): they differ from the
     // direct share by the largest distance it reports.
     const std::vector<double> escalera = tensiones(potenciales(n, red_de_escalera(r)));
     double distancia = 0;
     for (int k = 0; k < n; ++k) {
-        EXPECT_NEAR(r.tension_escalera_pu[k], escalera[k], 1e-12) << k;
-        distancia = std::max(distancia, 100 * std::abs(escalera[k] - r.tension_pu[k]));
+        EXPECT_NEAR(r.reparto_escalera.tension[k], escalera[k], 1e-12) << k;
+        distancia = std::max(distancia, 100 * std::abs(escalera[k] - r.reparto.tension[k]));
     }
     EXPECT_NEAR(r.desviacion_puntos, distancia, 1e-9);
     EXPECT_GT(r.desviacion_puntos, 0);
@@ -149,11 +150,11 @@ campo::Resultado resuelto(const std::vector<Acoplamiento>& red, int n) {
     campo.maxwell_pF.assign(n, std::vector<double>(n, 0));
     for (const Acoplamiento& a : red) {
         if (a.i > 0) {
-            campo.maxwell_pF[a.i - 1][a.j - 1] -= a.pF;
-            campo.maxwell_pF[a.j - 1][a.i - 1] -= a.pF;
-            campo.maxwell_pF[a.i - 1][a.i - 1] += a.pF;
+            campo.maxwell_pF[a.i - 1][a.j - 1] -= a.valor;
+            campo.maxwell_pF[a.j - 1][a.i - 1] -= a.valor;
+            campo.maxwell_pF[a.i - 1][a.i - 1] += a.valor;
         }
-        campo.maxwell_pF[a.j - 1][a.j - 1] += a.pF;
+        campo.maxwell_pF[a.j - 1][a.j - 1] += a.valor;
     }
     const std::vector<long double> v = potenciales(n, red);
     for (int k = 1; k <= n; ++k) campo.potencial_kv.push_back(static_cast<double>(10 * v[k]));
@@ -165,12 +166,12 @@ const std::vector<Acoplamiento> red_de_cuatro = {{0, 1, 40}, {0, 2, 6}, {0, 3, 5
                                                  {1, 3, 9},  {1, 4, 3}, {2, 3, 30}, {2, 4, 4}, {3, 4, 35}};
 
 TEST(Cadena, LaEscaleraTomaLosVecinosYLosAcoplamientosATierraYALaLinea) {
-    const ResultadoCadena r = campo::analizar_cadena(resuelto(red_de_cuatro, 4));
+    const ResultadoCadena r = campo::analizar_cadena(resuelto(red_de_cuatro, 4), 66.0);
     ASSERT_EQ(r.acoplamientos.size(), red_de_cuatro.size());
-    for (std::size_t e = 0; e < red_de_cuatro.size(); ++e) EXPECT_NEAR(r.acoplamientos[e].pF, red_de_cuatro[e].pF, 1e-12) << e;
-    EXPECT_EQ(r.C, (std::vector<double>{40, 30, 30, 35}));
-    EXPECT_EQ(r.CT, (std::vector<double>{0, 6, 5}));
-    EXPECT_EQ(r.CC, (std::vector<double>{3, 4, 0}));
+    for (std::size_t e = 0; e < red_de_cuatro.size(); ++e) EXPECT_NEAR(r.acoplamientos[e].valor, red_de_cuatro[e].valor, 1e-12) << e;
+    EXPECT_EQ(r.escalera.C, (std::vector<double>{40, 30, 30, 35}));
+    EXPECT_EQ(r.escalera.CT, (std::vector<double>{0, 6, 5}));
+    EXPECT_EQ(r.escalera.CC, (std::vector<double>{3, 4, 0}));
     // The ladder's voltages, solved here without c(1, 3).
     std::vector<Acoplamiento> sin = red_de_cuatro;
     sin.erase(sin.begin() + 5);
@@ -178,39 +179,59 @@ TEST(Cadena, LaEscaleraTomaLosVecinosYLosAcoplamientosATierraYALaLinea) {
     const std::vector<double> red = tensiones(potenciales(4, red_de_cuatro));
     double distancia = 0;
     for (int k = 0; k < 4; ++k) {
-        EXPECT_NEAR(r.tension_escalera_pu[k], escalera[k], 1e-12) << k;
-        EXPECT_NEAR(r.tension_pu[k], red[k], 1e-12) << k;
+        EXPECT_NEAR(r.reparto_escalera.tension[k], escalera[k], 1e-12) << k;
+        EXPECT_NEAR(r.reparto.tension[k], red[k], 1e-12) << k;
         distancia = std::max(distancia, 100 * std::abs(escalera[k] - red[k]));
     }
     EXPECT_NEAR(r.desviacion_puntos, distancia, 1e-9);
+    // The network as a case of the engine is the whole network with the tension: solved, c(1, 3)
+    // included, it gives the direct share.
+    EXPECT_EQ(r.red.unidad, cadena::Unidad::pF);
+    EXPECT_EQ(r.red.tension_kv, 66.0);
+    const cadena::Solucion de_red = cadena::resolver(cadena::en_faradios(r.red));
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(de_red.tension[k], red[k], 1e-12) << k;
 }
 
 TEST(Cadena, UnAcoplamientoDeSignoErroneoEsCeroDentroDelRuidoYSeRechazaFueraDeEl) {
     // c(1, 3) made slightly negative: within the noise of the two joints' smaller diagonal
     // (joint 3's, 70 pF less the coupling), then beyond it.
     std::vector<Acoplamiento> red = red_de_cuatro;
-    red[5].pF = -0.5 * campo::ruido_acoplamiento * 70;
+    red[5].valor = -0.5 * campo::ruido_acoplamiento * 70;
     const ResultadoCadena r = campo::analizar_cadena(resuelto(red, 4));
-    EXPECT_EQ(r.acoplamientos[5].pF, 0);
-    EXPECT_EQ(r.acoplamientos[6].pF, 3);
-    red[5].pF = -2 * campo::ruido_acoplamiento * 70;
+    EXPECT_EQ(r.acoplamientos[5].valor, 0);
+    EXPECT_EQ(r.acoplamientos[6].valor, 3);
+    red[5].valor = -2 * campo::ruido_acoplamiento * 70;
     try {
         campo::analizar_cadena(resuelto(red, 4));
         ADD_FAILURE() << "sin rechazo";
-    } catch (const campo::Rechazo& rechazo) {
+    } catch (const campo::ErrorDeCampo& rechazo) {
         EXPECT_NE(std::string(rechazo.what()).find("entre los nudos 1 y 3"), std::string::npos) << rechazo.what();
     }
 }
 
+TEST(Cadena, UnaRedQueElMotorNoTomaComoCasoSeRechazaDiciendoPorQue) {
+    // Insulator 2 without a coupling between its joints: the engine has no case of it.
+    std::vector<Acoplamiento> red = red_de_cuatro;
+    red[4].valor = 0;
+    try {
+        campo::analizar_cadena(resuelto(red, 4));
+        ADD_FAILURE() << "sin rechazo";
+    } catch (const campo::ErrorDeCampo& rechazo) {
+        EXPECT_EQ(std::string(rechazo.what()),
+                  "la red de la cadena no es un caso: acoplamientos(5) el aislador 2 necesita un acoplamiento mayor que 0 entre "
+                  "los nudos 1 y 2");
+    }
+}
+
 TEST(Cadena, UnAnilloDeLineaBajaLaTensionDelAisladorDelExtremoDeLinea) {
-    Cadena sin_anillo = de(3);
-    Cadena con_anillo = sin_anillo;
+    CadenaDeDiscos sin_anillo = de(3);
+    CadenaDeDiscos con_anillo = sin_anillo;
     con_anillo.anillos.push_back(Anillo{});
     const ResultadoCadena sin = campo::resolver_cadena(sin_anillo, gruesa_lineal());
     const ResultadoCadena con = campo::resolver_cadena(con_anillo, gruesa_lineal());
-    EXPECT_LT(con.tension_pu[2], sin.tension_pu[2] - 0.05);
+    EXPECT_LT(con.reparto.tension[2], sin.reparto.tension[2] - 0.05);
     // The ring couples the inner joints to the line: their couplings to it grow.
-    EXPECT_GT(con.acoplamientos[4].pF, sin.acoplamientos[4].pF);  // c(1, 3)
+    EXPECT_GT(con.acoplamientos[4].valor, sin.acoplamientos[4].valor);  // c(1, 3)
     ASSERT_EQ(con.campo.partes.size(), 5u);
     EXPECT_EQ(std::count_if(con.campo.partes.begin(), con.campo.partes.end(),
                             [](const campo::Parte& p) { return p.nombre == "anillo 1" && p.conductor == "linea"; }),
@@ -218,24 +239,24 @@ TEST(Cadena, UnAnilloDeLineaBajaLaTensionDelAisladorDelExtremoDeLinea) {
 }
 
 TEST(Cadena, UnaCrucetaMasLargaAcoplaMasLosNudosATierraYCargaElExtremoDeLinea) {
-    Cadena corta = de(3);
+    CadenaDeDiscos corta = de(3);
     corta.cruceta = campo::Cruceta{};
     corta.cruceta->largo = 400;
     corta.frontera_mm = 20000;
-    Cadena larga = corta;
+    CadenaDeDiscos larga = corta;
     larga.cruceta->largo = 3000;
     const ResultadoCadena c = campo::resolver_cadena(corta, gruesa_lineal());
     const ResultadoCadena l = campo::resolver_cadena(larga, gruesa_lineal());
-    EXPECT_GT(l.CT[1], c.CT[1]);
-    EXPECT_GT(l.tension_pu[2], c.tension_pu[2]);
+    EXPECT_GT(l.escalera.CT[1], c.escalera.CT[1]);
+    EXPECT_GT(l.reparto.tension[2], c.reparto.tension[2]);
 }
 
 TEST(Cadena, ElRepartoDelExtremoDeLineaYLosCamposMaximosConvergenDeMediaAFina) {
-    Cadena cadena = de(13);
-    cadena.anillos.push_back(Anillo{});
-    const ResultadoCadena media = campo::resolver_cadena(cadena, {campo::Malla::media, 2});
-    const ResultadoCadena fina = campo::resolver_cadena(cadena, {campo::Malla::fina, 2});
-    EXPECT_LT(100 * std::abs(media.tension_pu[12] - fina.tension_pu[12]), 0.2) << media.tension_pu[12] << " " << fina.tension_pu[12];
+    CadenaDeDiscos discos = de(13);
+    discos.anillos.push_back(Anillo{});
+    const ResultadoCadena media = campo::resolver_cadena(discos, {campo::Malla::media, 2});
+    const ResultadoCadena fina = campo::resolver_cadena(discos, {campo::Malla::fina, 2});
+    EXPECT_LT(100 * std::abs(media.reparto.tension[12] - fina.reparto.tension[12]), 0.2) << media.reparto.tension[12] << " " << fina.reparto.tension[12];
     ASSERT_EQ(media.campo.partes.size(), fina.campo.partes.size());
     for (std::size_t p = 0; p < fina.campo.partes.size(); ++p) {
         const double m = media.campo.partes[p].maximo.kv_cm, f = fina.campo.partes[p].maximo.kv_cm;
@@ -252,7 +273,7 @@ TEST(Cadena, LaSeccionDeLaCadenaDaElRepartoDeSuSolidoEnTresDimensiones) {
     const ResultadoCadena solido = campo::analizar_cadena(campo::resolver(escena, opciones));
     // The solid's tetrahedra, not the section's triangles again.
     EXPECT_GT(solido.campo.malla.elementos, 10 * seccion.campo.malla.elementos);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(seccion.tension_pu[k], solido.tension_pu[k], 1e-3) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(seccion.reparto.tension[k], solido.reparto.tension[k], 1e-3) << k;
 }
 
 // Whether a body turns round the z axis.
@@ -267,9 +288,9 @@ bool gira_en_z(const campo::Forma& forma) {
 }
 
 TEST(Cadena, SinCrucetaNiConductorLaEscenaGiraAlrededorDelEjeYConEllosNo) {
-    Cadena cadena = de(3);
-    cadena.anillos = {Anillo{}, Anillo{Anillo::Lado::tierra}};
-    const campo::Escena simetrica = campo::escena_de(cadena);
+    CadenaDeDiscos discos = de(3);
+    discos.anillos = {Anillo{}, Anillo{Anillo::Lado::tierra}};
+    const campo::Escena simetrica = campo::escena_de(discos);
     EXPECT_TRUE(simetrica.axisimetrica);
     for (const campo::Cuerpo& c : simetrica.cuerpos) EXPECT_TRUE(gira_en_z(c.forma));
     ASSERT_EQ(simetrica.conductores.size(), 3u);
@@ -277,7 +298,7 @@ TEST(Cadena, SinCrucetaNiConductorLaEscenaGiraAlrededorDelEjeYConEllosNo) {
     EXPECT_FALSE(simetrica.conductores[1].potencial_kv);
 
     for (int con : {0, 1}) {
-        Cadena otra = cadena;
+        CadenaDeDiscos otra = discos;
         if (con) otra.conductor = campo::ConductorLinea{};
         else otra.cruceta = campo::Cruceta{};
         const campo::Escena escena = campo::escena_de(otra);
@@ -288,14 +309,14 @@ TEST(Cadena, SinCrucetaNiConductorLaEscenaGiraAlrededorDelEjeYConEllosNo) {
 
 TEST(Cadena, LosSubconductoresDeUnHazEstanASuSeparacionAlrededorDeSuCentro) {
     for (int sub = 1; sub <= 4; ++sub) {
-        Cadena cadena = de(3);
-        cadena.conductor = campo::ConductorLinea{};
-        cadena.conductor->subconductores = sub;
-        cadena.conductor->separacion = 300;
-        cadena.conductor->distancia = 400;
+        CadenaDeDiscos discos = de(3);
+        discos.conductor = campo::ConductorLinea{};
+        discos.conductor->subconductores = sub;
+        discos.conductor->separacion = 300;
+        discos.conductor->distancia = 400;
         // The axes of the conductor's lengths along x: (y, z) once each.
         std::vector<campo::Punto> ejes;
-        for (const campo::Cuerpo& c : campo::escena_de(cadena).cuerpos) {
+        for (const campo::Cuerpo& c : campo::escena_de(discos).cuerpos) {
             const auto* cilindro = std::get_if<campo::Cilindro>(&c.forma);
             if (!cilindro || cilindro->eje[0] == 0 || c.parte != "conductor") continue;
             EXPECT_EQ(c.conductor, "linea");
@@ -321,72 +342,72 @@ TEST(Cadena, LosSubconductoresDeUnHazEstanASuSeparacionAlrededorDeSuCentro) {
 
 TEST(Cadena, LasCadenasQueNoSeConstruyenSeRechazanDiciendoPorQue) {
     struct Caso {
-        void (*cambiar)(Cadena&);
+        void (*cambiar)(CadenaDeDiscos&);
         std::string mensaje;
     };
     const Caso casos[] = {
-        {[](Cadena& c) { c.aisladores = 0; }, "aisladores debe ser al menos 1, no 0"},
-        {[](Cadena& c) { c.disco.paso = 100; },
+        {[](CadenaDeDiscos& c) { c.aisladores = 0; }, "aisladores debe ser al menos 1, no 0"},
+        {[](CadenaDeDiscos& c) { c.disco.paso = 100; },
          "el paso (100 mm) no deja sitio al aislador: casquete_alto, cabeza_alto y faldon_espesor "
          "suman 110 mm"},
-        {[](Cadena& c) { c.disco.diametro = 0; }, "diametro debe ser mayor que 0, no 0"},
-        {[](Cadena& c) { c.disco.holgura = -2; }, "holgura debe ser mayor que 0, no -2"},
-        {[](Cadena& c) { c.disco.holgura = 40; }, "holgura debe ser menor que cabeza_alto (40 mm)"},
-        {[](Cadena& c) { c.tension_kv = 0; }, "tension_kv debe ser mayor que 0, no 0"},
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) { c.disco.diametro = 0; }, "diametro debe ser mayor que 0, no 0"},
+        {[](CadenaDeDiscos& c) { c.disco.holgura = -2; }, "holgura debe ser mayor que 0, no -2"},
+        {[](CadenaDeDiscos& c) { c.disco.holgura = 40; }, "holgura debe ser menor que cabeza_alto (40 mm)"},
+        {[](CadenaDeDiscos& c) { c.tension_kv = 0; }, "tension_kv debe ser mayor que 0, no 0"},
+        {[](CadenaDeDiscos& c) {
              c.cruceta = campo::Cruceta{};
              c.cruceta->alto = -1;
          },
          "cruceta.alto debe ser mayor que 0, no -1"},
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) {
              c.conductor = campo::ConductorLinea{};
              c.conductor->largo = 0;
          },
          "conductor.largo debe ser mayor que 0, no 0"},
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) {
              c.conductor = campo::ConductorLinea{};
              c.conductor->subconductores = 5;
          },
          "conductor.subconductores debe estar entre 1 y 4, no 5"},
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) {
              c.conductor = campo::ConductorLinea{};
              c.conductor->subconductores = 0;
          },
          "conductor.subconductores debe estar entre 1 y 4, no 0"},
         // The bundle's upper subconductor 81 mm above the line end, by cap 3.
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) {
              c.conductor = campo::ConductorLinea{};
              c.conductor->subconductores = 3;
              c.conductor->distancia = 150;
          },
          "el conductor atraviesa el aislador 3"},
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) {
              c.anillos = {Anillo{}};
              c.anillos[0].tubo = 0;
          },
          "anillo.tubo debe ser mayor que 0, no 0"},
         // The line end is 438 mm below cap 1's top; disc 3's shed from 387 to 402 mm.
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) {
              c.anillos = {Anillo{Anillo::Lado::linea, 100, 40, 45}};
          },
          "el anillo 1 atraviesa el aislador 3"},
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) {
              c.anillos = {Anillo{}, Anillo{Anillo::Lado::tierra, 120, 40, 100}};
          },
          "el anillo 2 atraviesa el aislador 1"},
-        {[](Cadena& c) {
+        {[](CadenaDeDiscos& c) {
              c.conductor = campo::ConductorLinea{};
              c.anillos = {Anillo{Anillo::Lado::linea, 200, 50, -240}};
          },
          "el anillo 1 atraviesa el conductor"},
     };
     for (const Caso& caso : casos) {
-        Cadena cadena = de(3);
-        caso.cambiar(cadena);
+        CadenaDeDiscos discos = de(3);
+        caso.cambiar(discos);
         try {
-            campo::escena_de(cadena);
+            campo::escena_de(discos);
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
-        } catch (const campo::Rechazo& rechazo) {
+        } catch (const campo::ErrorDeCampo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();
         }
     }

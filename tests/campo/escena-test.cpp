@@ -197,7 +197,7 @@ TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {
         try {
             campo::resolver(caso.escena, {campo::Malla::gruesa, 1});
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
-        } catch (const campo::Rechazo& rechazo) {
+        } catch (const campo::ErrorDeCampo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();
         }
     }
@@ -226,7 +226,7 @@ TEST(Escena, LasOpcionesFueraDeSuRangoSeRechazan) {
         try {
             campo::resolver(escena, opciones);
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
-        } catch (const campo::Rechazo& rechazo) {
+        } catch (const campo::ErrorDeCampo& rechazo) {
             EXPECT_EQ(rechazo.what(), caso.mensaje);
         }
     }

@@ -4,6 +4,7 @@
 // solves to the share the field gave.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -274,6 +275,35 @@ const std::string tres_discos =
 
 std::vector<double> numeros(const nlohmann::json& a) { return a.get<std::vector<double>>(); }
 
+// The numbers of a JSON text as it writes them (outside its strings).
+std::vector<std::string> numeros_escritos(const std::string& texto) {
+    std::vector<std::string> v;
+    bool en_texto = false;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const char c = texto[i];
+        if (en_texto) {
+            if (c == '\\') ++i;
+            else if (c == '"') en_texto = false;
+        } else if (c == '"') {
+            en_texto = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            const std::size_t fin = texto.find_first_not_of("0123456789+-.eE", i);
+            v.push_back(texto.substr(i, fin - i));
+            i = fin - 1;
+        }
+    }
+    return v;
+}
+
+// Whether a number is written in the shortest form that reads back as the same double.
+bool el_mas_corto(const std::string& escrito) {
+    double x = 0;
+    const auto leido = std::from_chars(escrito.data(), escrito.data() + escrito.size(), x);
+    char corto[32];
+    const auto fin = std::to_chars(corto, corto + sizeof corto, x).ptr;
+    return leido.ptr == escrito.data() + escrito.size() && std::string(corto, fin) == escrito;
+}
+
 void cerca(const std::vector<double>& a, const std::vector<double>& b, double tolerancia, const std::string& que) {
     ASSERT_EQ(a.size(), b.size()) << que;
     for (std::size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], tolerancia) << que << " " << k;
@@ -295,6 +325,10 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
                                                 "campo_max_donde_mm", "partes", "malla", "acoplamientos", "escalera"}));
     EXPECT_EQ(o["conductores"], (nlohmann::json{"nudo 1", "nudo 2", "linea"}));
     EXPECT_EQ(o["tension_fase_tierra_kv"], 50);
+    // Every number, the field's as the direct share's, in the shortest form of its double.
+    const std::vector<std::string> escritos = numeros_escritos(r.out);
+    EXPECT_GT(escritos.size(), 50u);
+    for (const std::string& x : escritos) EXPECT_TRUE(el_mas_corto(x)) << x;
     // Every pair of the four joints.
     EXPECT_EQ(o["acoplamientos"].size(), 6u);
 
@@ -332,6 +366,15 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     double mayor = 0;
     for (std::size_t k = 0; k < 3; ++k) mayor = std::max(mayor, 100 * std::abs(de_escalera[k] - o["tension_pu"][k].get<double>()));
     EXPECT_NEAR(escalera["desviacion_puntos"].get<double>(), mayor, 1e-7);
+}
+
+TEST(Campo, ATitleThatIsNotUtf8IsWrittenWithItsFaultyBytesReplaced) {
+    TempDir dir;
+    dir.write("\xff.toml", "[cadena]\naisladores = 1\n");
+    const auto r = campo(dir, {"\xff.toml", "--malla", "gruesa", "--orden", "1", "--json", "--caso", "red.toml"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["titulo"], "\xef\xbf\xbd");
+    EXPECT_NE(leer(dir.file("red.toml")).find("\ntitulo = \"\xef\xbf\xbd\"\n"), std::string::npos) << leer(dir.file("red.toml"));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The reading of case files: every key into the case, units into farads, and the refusals of
-// what a case file cannot say, with the line at fault.
+// what a case file cannot say, with the line at fault; and the writing of a case into a file
+// that reads back to it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "cadena/red.h"
 #include "formatos/caso-toml.h"
 
 namespace {
@@ -117,6 +119,70 @@ TEST(CasoToml, MalformedTomlIsRefusedAtItsLine) {
     ASSERT_TRUE(e);
     EXPECT_EQ(e->linea, 2);
     EXPECT_TRUE(e->texto.starts_with("no es un caso TOML valido")) << e->texto;
+}
+
+// A case as given and the file written of it; the file must read back to the case in farads,
+// every value to the bit.
+struct Escrito {
+    cadena::Caso caso;
+    std::vector<cadena::Acoplamiento> red;  // the network as its source gave it, if any
+};
+
+std::vector<Escrito> escritos() {
+    cadena::Caso graduada;
+    graduada.titulo = "Cadena \"graduada\" de vidrio, 1/3";
+    graduada.unidad = cadena::Unidad::nF;
+    graduada.C = {1.0 / 3, 0.025, 3};
+    graduada.CT = {2.0 / 7, 0};
+    graduada.CC = {0, 5e-4};
+    graduada.tension_kv = 400 / std::sqrt(3.0);
+    graduada.G = {0.1, 0.2, 1.0 / 9};
+    graduada.frecuencia_hz = 60;
+
+    // Four insulators with c(1, 3) beyond neighbours; given with c(0, 4), which the case drops,
+    // and a c(2, 4) of 0.
+    const std::vector<cadena::Acoplamiento> red = {{0, 1, 40.1}, {0, 2, 0.75}, {0, 3, 5}, {0, 4, 7}, {1, 2, 30},
+                                                   {1, 3, 0.1},  {1, 4, 3},       {2, 3, 30}, {2, 4, 0}, {3, 4, 35.5}};
+    cadena::Caso base;
+    base.titulo = "red";
+    base.tension_kv = 66.4;
+    const cadena::Caso de_red = cadena::con_red(base, 4, red);
+    return {{graduada, {}}, {de_red, {}}, {de_red, red}};
+}
+
+TEST(CasoToml, AWrittenCaseReadsBackToTheCase) {
+    for (const Escrito& e : escritos()) {
+        const std::string texto = formatos::toml_de_caso(e.caso, e.red);
+        const cadena::Caso leido = ::leido(texto);
+        const cadena::Caso esperado = cadena::en_faradios(e.caso);
+        EXPECT_EQ(leido.titulo, esperado.titulo) << texto;
+        EXPECT_EQ(leido.unidad, esperado.unidad) << texto;
+        EXPECT_EQ(leido.C, esperado.C) << texto;
+        EXPECT_EQ(leido.CT, esperado.CT) << texto;
+        EXPECT_EQ(leido.CC, esperado.CC) << texto;
+        EXPECT_EQ(leido.red, esperado.red) << texto;
+        ASSERT_EQ(leido.acoplamientos.size(), esperado.acoplamientos.size()) << texto;
+        for (std::size_t k = 0; k < leido.acoplamientos.size(); ++k) {
+            EXPECT_EQ(leido.acoplamientos[k].i, esperado.acoplamientos[k].i) << texto;
+            EXPECT_EQ(leido.acoplamientos[k].j, esperado.acoplamientos[k].j) << texto;
+            EXPECT_EQ(leido.acoplamientos[k].valor, esperado.acoplamientos[k].valor) << texto;
+        }
+        EXPECT_EQ(leido.tension_kv, esperado.tension_kv) << texto;
+        EXPECT_EQ(leido.G, esperado.G) << texto;
+        EXPECT_EQ(leido.frecuencia_hz, esperado.frecuencia_hz) << texto;
+    }
+}
+
+TEST(CasoToml, ANetworkIsWrittenAsItsSourceGaveIt) {
+    const std::vector<Escrito> e = escritos();
+    // The case's own couplings are those above 0; the source's are every pair, earth to line too.
+    const std::string propia = formatos::toml_de_caso(e[1].caso), dada = formatos::toml_de_caso(e[2].caso, e[2].red);
+    EXPECT_EQ(propia.find("[0, 4,"), std::string::npos) << propia;
+    EXPECT_EQ(propia.find("[2, 4,"), std::string::npos) << propia;
+    EXPECT_EQ(dada,
+              "titulo = \"red\"\nunidad = \"pF\"\naisladores = 4\ntension_kv = 66.4\nacoplamientos = [\n"
+              "  [0, 1, 40.1],\n  [0, 2, 0.75],\n  [0, 3, 5],\n  [0, 4, 7],\n  [1, 2, 30],\n"
+              "  [1, 3, 0.1],\n  [1, 4, 3],\n  [2, 3, 30],\n  [2, 4, 0],\n  [3, 4, 35.5],\n]\n");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The reading of a plovek data file through the record runtime's free-form value reader, over
 // the file's bytes held in memory: the same comment lines, values, replacements and inner-node
 // rule as plovek, with every failure returned instead of reported.
-#include "formatos/datos-plovek.h"
+#include "datos-plovek/datos-plovek.h"
 
 #include <algorithm>
 #include <charconv>

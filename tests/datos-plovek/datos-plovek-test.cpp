@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "formatos/datos-plovek.h"
+#include "datos-plovek/datos-plovek.h"
 #include "estudios/estudio.h"
 #include "informe/results-file.h"
 #include "support/informe-run.h"

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "campo/campo.h"
-#include "formatos/geometria.h"
+#include "formatos-campo/campo-malla.h"
+#include "formatos-campo/campo-svg.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -203,8 +204,8 @@ TEST_P(PorDimension, LasEquipotencialesDeUnaEsferaEstanEnLosRadiosDeLaFormaCerra
     const campo::Escena escena = esfera(axisimetrica);
     const campo::Resultado r = resuelto(escena, campo::Malla::media, 2);
     ASSERT_EQ(r.campo->dimension, axisimetrica ? 2 : 3);
-    const formatos::Geometria geometria{"esfera.toml", "Una esfera", escena, std::nullopt};
-    const std::string svg = formatos::svg_de_seccion(geometria, r, nullptr);
+    const formatos::Geometria geometria{"esfera.toml", "Una esfera", escena};
+    const std::string svg = formatos::svg_de_seccion({geometria, r});
     std::smatch circulo;
     ASSERT_TRUE(std::regex_search(svg, circulo, std::regex("<circle cx=\"([^\"]*)\" cy=\"([^\"]*)\" r=\"([^\"]*)\"")));
     EXPECT_EQ(std::stod(circulo[1]), 0);
@@ -237,15 +238,15 @@ TEST_P(PorDimension, LasEquipotencialesDeUnaEsferaEstanEnLosRadiosDeLaFormaCerra
 INSTANTIATE_TEST_SUITE_P(Dimension, PorDimension, testing::Bool());
 
 TEST(Seccion, CadaAisladorLlevaSuRepartoJuntoASuDiscoDeArribaAAbajo) {
-    campo::Cadena cadena;
-    cadena.aisladores = 3;
-    cadena.tension_kv = 20;
+    campo::CadenaDeDiscos discos;
+    discos.aisladores = 3;
+    discos.tension_kv = 20;
     campo::Opciones opciones;
     opciones.malla = campo::Malla::gruesa;
     opciones.con_campo = true;
-    const campo::ResultadoCadena r = campo::resolver_cadena(cadena, opciones);
-    const formatos::Geometria geometria{"cadena.toml", "Tres discos", cadena, std::nullopt};
-    const std::string svg = formatos::svg_de_seccion(geometria, r.campo, &r);
+    const campo::ResultadoCadena r = campo::resolver_cadena(discos, opciones);
+    const formatos::Geometria geometria{"cadena.toml", "Tres discos", discos};
+    const std::string svg = formatos::svg_de_seccion({geometria, r.campo, &r});
     const std::regex texto("<text x=\"([^\"]*)\" y=\"([^\"]*)\">([0-9]+): ([0-9.]+) %</text>");
     std::vector<std::array<double, 4>> etiquetas;  // x, y, insulator, per cent
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), texto); it != std::sregex_iterator(); ++it)
@@ -254,13 +255,13 @@ TEST(Seccion, CadaAisladorLlevaSuRepartoJuntoASuDiscoDeArribaAAbajo) {
     double suma = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         EXPECT_EQ(etiquetas[k][2], static_cast<double>(k + 1));
-        EXPECT_NEAR(etiquetas[k][3], 100 * r.tension_pu[k], 0.05 + 1e-9);
+        EXPECT_NEAR(etiquetas[k][3], 100 * r.reparto.tension[k], 0.05 + 1e-9);
         suma += etiquetas[k][3];
         // Beside its shed, and one disc's pitch below the one before it (the drawing's y grows
         // downwards).
-        EXPECT_GT(etiquetas[k][0], cadena.disco.diametro / 2);
+        EXPECT_GT(etiquetas[k][0], discos.disco.diametro / 2);
         if (k > 0) {
-            EXPECT_NEAR(etiquetas[k][1] - etiquetas[k - 1][1], cadena.disco.paso, 1e-6);
+            EXPECT_NEAR(etiquetas[k][1] - etiquetas[k - 1][1], discos.disco.paso, 1e-6);
         }
     }
     EXPECT_NEAR(suma, 100, 0.15);

@@ -1,6 +1,6 @@
 // The reading of a geometry file of plovek-campo (a scene of bodies or a string of discs) into
 // the field solve's values, every key checked.
-#include "formatos/geometria.h"
+#include "formatos-campo/geometria.h"
 
 #include <cctype>
 #include <cmath>
@@ -334,16 +334,16 @@ campo::Escena escena_de(Tabla& e, std::vector<int>& lineas) {
     return escena;
 }
 
-campo::Cadena cadena_de(Tabla& c, std::map<std::string, int>& lineas) {
+campo::CadenaDeDiscos discos_de(Tabla& c, std::map<std::string, int>& lineas) {
     c.registrar(lineas, "cadena");
-    campo::Cadena cadena;
+    campo::CadenaDeDiscos discos;
     const auto n = c.entero("aisladores");
     if (!n) c.falta("aisladores");
     if (*n < 1 || *n > aisladores_max_geometria) {
         c.fallar("aisladores", "debe ser de 1 a " + std::to_string(aisladores_max_geometria) + ", no " + std::to_string(*n));
     }
-    cadena.aisladores = static_cast<int>(*n);
-    campo::Disco& d = cadena.disco;
+    discos.aisladores = static_cast<int>(*n);
+    campo::Disco& d = discos.disco;
     c.longitud("diametro", d.diametro);
     c.longitud("paso", d.paso);
     if (const auto er = c.numero("er", 1.0, true)) d.er = *er;
@@ -355,9 +355,9 @@ campo::Cadena cadena_de(Tabla& c, std::map<std::string, int>& lineas) {
     c.longitud("vastago_diametro", d.vastago_diametro);
     c.longitud("espiga_diametro", d.espiga_diametro);
     c.longitud("holgura", d.holgura, true);
-    cadena.frontera_mm = c.numero("frontera_mm", 0.0, false);
+    discos.frontera_mm = c.numero("frontera_mm", 0.0, false);
     if (auto t = c.tabla("cruceta")) {
-        campo::Cruceta& x = cadena.cruceta.emplace();
+        campo::Cruceta& x = discos.cruceta.emplace();
         t->longitud("ancho", x.ancho);
         t->longitud("alto", x.alto);
         t->longitud("largo", x.largo);
@@ -365,7 +365,7 @@ campo::Cadena cadena_de(Tabla& c, std::map<std::string, int>& lineas) {
         t->sin_desconocidas();
     }
     if (auto t = c.tabla("conductor")) {
-        campo::ConductorLinea& x = cadena.conductor.emplace();
+        campo::ConductorLinea& x = discos.conductor.emplace();
         t->longitud("diametro", x.diametro);
         t->longitud("distancia", x.distancia);
         t->longitud("largo", x.largo);
@@ -378,7 +378,7 @@ campo::Cadena cadena_de(Tabla& c, std::map<std::string, int>& lineas) {
         t->sin_desconocidas();
     }
     for (Tabla& t : c.tablas("anillo")) {
-        lineas.emplace("anillo " + std::to_string(cadena.anillos.size() + 1), t.linea());
+        lineas.emplace("anillo " + std::to_string(discos.anillos.size() + 1), t.linea());
         campo::Anillo a;
         const std::string lado = t.texto("lado").value_or("linea");
         if (lado == "linea") a.lado = campo::Anillo::Lado::linea;
@@ -389,16 +389,16 @@ campo::Cadena cadena_de(Tabla& c, std::map<std::string, int>& lineas) {
         if (!(a.tubo < 2 * a.radio)) t.fallar("tubo", "debe ser menor que el doble de radio (" + corto(a.radio) + "), no " + corto(a.tubo));
         t.longitud("altura", a.altura, true);
         t.sin_desconocidas();
-        cadena.anillos.push_back(a);
+        discos.anillos.push_back(a);
     }
     c.sin_desconocidas();
-    return cadena;
+    return discos;
 }
 
 }  // namespace
 
 std::string mensaje_del_campo(const Geometria& geometria, const std::string& texto) {
-    if (std::holds_alternative<campo::Cadena>(geometria.modelo)) {
+    if (std::holds_alternative<campo::CadenaDeDiscos>(geometria.modelo)) {
         // The key named first in the text, whole: not within a longer name.
         const auto de_nombre = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.'; };
         std::size_t primera = std::string::npos, largo = 0;
@@ -456,10 +456,11 @@ Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archi
         const auto kv = t.numero("tension_kv");
         const auto kv_linea = t.numero("tension_linea_kv");
         if (kv && kv_linea) t.fallar("tension_linea_kv", "no puede darse con tension_kv");
+        std::optional<double> tension_kv;
         for (const auto& [clave, valor] : {std::pair{"tension_kv", kv}, std::pair{"tension_linea_kv", kv_linea}}) {
             if (!valor) continue;
             if (auto defecto = cadena::defecto_de_tension(*valor)) t.fallar(clave, *defecto);
-            g.tension_kv = kv_linea ? cadena::fase_tierra(*valor) : *valor;
+            tension_kv = kv_linea ? cadena::fase_tierra(*valor) : *valor;
         }
         auto escena = t.tabla("escena");
         auto de_cadena = t.tabla("cadena");
@@ -470,9 +471,9 @@ Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archi
             }
             g.modelo = escena_de(*escena, g.lineas_cuerpos);
         } else if (de_cadena) {
-            campo::Cadena c = cadena_de(*de_cadena, g.lineas_claves);
-            if (g.tension_kv) c.tension_kv = *g.tension_kv;
-            g.modelo = std::move(c);
+            campo::CadenaDeDiscos discos = discos_de(*de_cadena, g.lineas_claves);
+            discos.tension_kv = tension_kv;
+            g.modelo = std::move(discos);
         } else {
             t.fallar(0, "falta la tabla [escena] o [cadena]");
         }

@@ -1,13 +1,13 @@
 // The solved field as a mesh for other viewers: gmsh's ASCII format 2.2 and the VTK XML
 // unstructured grid, each with the nodes' potential and the elements' field magnitude.
+#include "formatos-campo/campo-malla.h"
+
 #include <fmt/format.h>
 
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "formatos/geometria.h"
 
 namespace formatos {
 namespace {

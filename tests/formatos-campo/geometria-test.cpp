@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "formatos/geometria.h"
+#include "formatos-campo/geometria.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ const std::string escena =
 TEST(Geometria, EveryKeyOfASceneLandsInItsValue) {
     const Geometria g = leida(escena);
     EXPECT_EQ(g.titulo, "g");
-    EXPECT_FALSE(g.tension_kv);
     EXPECT_EQ(g.lineas_cuerpos, (std::vector<int>{4, 10, 16, 21}));
     const auto& e = std::get<campo::Escena>(g.modelo);
     EXPECT_EQ(e.frontera_mm, 9000);
@@ -83,11 +82,10 @@ TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
         "[[cadena.anillo]]\nlado = \"linea\"\nradio = 200\ntubo = 40\naltura = 120\n"
         "[[cadena.anillo]]\nlado = \"tierra\"\nradio = 150\ntubo = 25\n");
     EXPECT_EQ(g.titulo, "Trece");
-    ASSERT_TRUE(g.tension_kv);
-    EXPECT_DOUBLE_EQ(*g.tension_kv, 300 / std::sqrt(3.0));
-    const auto& c = std::get<campo::Cadena>(g.modelo);
+    const auto& c = std::get<campo::CadenaDeDiscos>(g.modelo);
     EXPECT_EQ(c.aisladores, 13);
-    EXPECT_DOUBLE_EQ(c.tension_kv, 300 / std::sqrt(3.0));
+    ASSERT_TRUE(c.tension_kv);
+    EXPECT_DOUBLE_EQ(*c.tension_kv, 300 / std::sqrt(3.0));
     const campo::Disco defecto;
     EXPECT_EQ(c.disco.diametro, defecto.diametro);
     EXPECT_EQ(c.disco.casquete_diametro, 120);

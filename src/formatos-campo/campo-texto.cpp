@@ -1,14 +1,15 @@
 // The text report of a field solve: tables of fixed columns, numbers with fixed decimals.
-#include "plovek-campo/texto.h"
+#include "formatos-campo/campo-texto.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "formatos-campo/campo-caso.h"
 #include "formatos/escritores.h"
 
-namespace plovek_campo {
+namespace formatos {
 namespace {
 
 // A fixed-decimal number that never shows as "-0.000".
@@ -24,9 +25,8 @@ void fila(std::string& s, std::string_view rotulo, const std::string& valor) {
     s += fmt::format("{:<28}{}\n", rotulo, valor);
 }
 
-std::string de_la_malla(const campo::DatosMalla& m, campo::Malla malla) {
-    return fmt::format("{}, orden {}: {} nodos, {} elementos", formatos::nombre_de_malla(malla),
-                       m.orden, m.nodos, m.elementos);
+std::string de_la_malla(const campo::DatosMalla& m) {
+    return fmt::format("{}, orden {}: {} nodos, {} elementos", campo::nombre_de_malla(m.finura), m.orden, m.nodos, m.elementos);
 }
 
 // The largest fields of the named parts.
@@ -44,12 +44,11 @@ void partes(std::string& s, const campo::Resultado& r) {
     }
 }
 
-std::string de_escena(const formatos::Geometria& g, const campo::Escena& escena, const campo::Resultado& r,
-                      campo::Malla malla) {
+std::string de_escena(const Geometria& g, const campo::Escena& escena, const campo::Resultado& r) {
     std::string s;
     fila(s, "Escena:", g.titulo);
     fila(s, "Conductores:", fmt::format("{}, y tierra: la frontera, a 0 kV", r.conductores.size()));
-    fila(s, "Malla:", de_la_malla(r.malla, malla));
+    fila(s, "Malla:", de_la_malla(r.malla));
     s += "\nCapacitancias de Maxwell (pF):\n";
     std::size_t ancho = 9;
     for (const std::string& c : r.conductores) ancho = std::max(ancho, c.size());
@@ -80,31 +79,32 @@ std::string de_escena(const formatos::Geometria& g, const campo::Escena& escena,
     return s;
 }
 
-std::string de_cadena(const formatos::Geometria& g, const campo::Cadena& cadena, const campo::ResultadoCadena& rc,
-                      campo::Malla malla) {
+std::string de_cadena(const Geometria& g, const campo::CadenaDeDiscos& discos, const campo::ResultadoCadena& rc) {
     std::string s;
-    const estudios::Resultado directo = formatos::reparto_directo(g, rc);
-    formatos::texto(s, directo, nullptr);
-    const int n = static_cast<int>(rc.tension_pu.size());
+    texto(s, reparto_directo(g, rc), nullptr);
+    const int n = rc.aisladores();
     s += "\n";
-    fila(s, "Malla:", de_la_malla(rc.campo.malla, malla));
+    fila(s, "Malla:", de_la_malla(rc.campo.malla));
 
     s += "\nRed de capacitancias parciales (pF; el nudo 0 es tierra, el nudo " + std::to_string(n) + " la linea):\n";
     s += "   nudos              pF\n";
-    for (const auto& a : rc.acoplamientos) {
-        s += fmt::format(" {:>7}  {:>14}\n", fmt::format("{}-{}", a.i, a.j), fijo(a.pF, 6));
+    for (const cadena::Acoplamiento& a : rc.acoplamientos) {
+        s += fmt::format(" {:>7}  {:>14}\n", fmt::format("{}-{}", a.i, a.j), fijo(a.valor, 6));
     }
 
     s += "\nEscalera de vecinos (pF) y su reparto frente al del campo:\n";
     s += " aislador  nodos            C        CT(k)        CC(k)  escalera pu   campo pu\n";
     int peor = 1;
     double mayor = -1;
+    const cadena::Caso& escalera = rc.escalera;
+    const std::vector<double>& directa = rc.reparto.tension;
+    const std::vector<double>& de_escalera = rc.reparto_escalera.tension;
     for (int k = 1; k <= n; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
-        const std::string ct = k < n ? fijo(rc.CT[i], 6) : "", cc = k < n ? fijo(rc.CC[i], 6) : "";
+        const std::string ct = k < n ? fijo(escalera.CT[i], 6) : "", cc = k < n ? fijo(escalera.CC[i], 6) : "";
         s += fmt::format(" {:>8}  {:>5}  {:>11}  {:>11}  {:>11}  {:>11}  {:>9}\n", k, fmt::format("{}-{}", k - 1, k),
-                         fijo(rc.C[i], 6), ct, cc, fijo(rc.tension_escalera_pu[i], 6), fijo(rc.tension_pu[i], 6));
-        const double d = std::abs(rc.tension_escalera_pu[i] - rc.tension_pu[i]);
+                         fijo(escalera.C[i], 6), ct, cc, fijo(de_escalera[i], 6), fijo(directa[i], 6));
+        const double d = std::abs(de_escalera[i] - directa[i]);
         if (d > mayor) {
             mayor = d;
             peor = k;
@@ -113,18 +113,19 @@ std::string de_cadena(const formatos::Geometria& g, const campo::Cadena& cadena,
     s += "(CT(k) y CC(k) son los del nudo k, bajo el aislador k + 1)\n";
     fila(s, "Desviacion de la escalera:", fmt::format("{} puntos, la mayor, en el aislador {}", fijo(rc.desviacion_puntos, 2), peor));
 
-    s += fmt::format("\nCampo maximo en la superficie, a la cresta ({} kV x raiz de 2 = {} kV):\n",
-                     fijo(cadena.tension_kv, 3), fijo(cadena.tension_kv * std::sqrt(2.0), 3));
+    const double kv = discos.tension_del_campo_kv();
+    s += fmt::format("\nCampo maximo en la superficie, a la cresta ({} kV x raiz de 2 = {} kV):\n", fijo(kv, 3),
+                     fijo(kv * std::sqrt(2.0), 3));
     partes(s, rc.campo);
     return s;
 }
 
 }  // namespace
 
-std::string texto_de_campo(const formatos::Geometria& geometria, const campo::Resultado& resultado,
-                           const campo::ResultadoCadena* cadena, campo::Malla malla) {
-    if (cadena) return de_cadena(geometria, std::get<campo::Cadena>(geometria.modelo), *cadena, malla);
-    return de_escena(geometria, std::get<campo::Escena>(geometria.modelo), resultado, malla);
+std::string texto_de_campo(const Resolucion& resolucion) {
+    const Geometria& g = resolucion.geometria;
+    if (resolucion.de_cadena) return de_cadena(g, std::get<campo::CadenaDeDiscos>(g.modelo), *resolucion.de_cadena);
+    return de_escena(g, std::get<campo::Escena>(g.modelo), resolucion.campo);
 }
 
-}  // namespace plovek_campo
+}  // namespace formatos

@@ -1,6 +1,8 @@
 // The section of a solved field by the plane y = 0 as an SVG document: the bodies' outlines,
 // the equipotentials every 5 % of the largest conductor potential, and for a string each
 // insulator's share.
+#include "formatos-campo/campo-svg.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "formatos/escritores.h"
-#include "formatos/geometria.h"
 
 namespace formatos {
 namespace {
@@ -207,13 +208,15 @@ std::string color(double f) {
 
 }  // namespace
 
-std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& resultado,
-                           const campo::ResultadoCadena* cadena) {
+std::string svg_de_seccion(const Resolucion& resolucion) {
+    const Geometria& geometria = resolucion.geometria;
+    const campo::Resultado& resultado = resolucion.campo;
+    const campo::ResultadoCadena* de_cadena = resolucion.de_cadena;
     if (!resultado.campo) throw std::invalid_argument("la seccion necesita el campo resuelto");
     const campo::CampoResuelto& c = *resultado.campo;
     const campo::Escena escena = std::holds_alternative<campo::Escena>(geometria.modelo)
                                      ? std::get<campo::Escena>(geometria.modelo)
-                                     : campo::escena_de(std::get<campo::Cadena>(geometria.modelo));
+                                     : campo::escena_de(std::get<campo::CadenaDeDiscos>(geometria.modelo));
 
     // The bodies, dielectrics first: the conductors cut out of them are drawn over them.
     std::vector<Contorno> contornos;
@@ -234,8 +237,8 @@ std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& r
     // Each insulator's share beside its disc (from its cap, "casquete K", one pitch down): at
     // the height of the widest dielectric there (the shed), right of it.
     std::vector<std::pair<Plano, std::string>> etiquetas;
-    const auto* de_cadena = std::get_if<campo::Cadena>(&geometria.modelo);
-    const std::size_t aisladores = cadena && de_cadena ? cadena->tension_pu.size() : 0;
+    const auto* discos = std::get_if<campo::CadenaDeDiscos>(&geometria.modelo);
+    const std::size_t aisladores = de_cadena && discos ? de_cadena->reparto.tension.size() : 0;
     for (std::size_t k = 1; k <= aisladores; ++k) {
         Marco casquete;
         for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
@@ -250,11 +253,11 @@ std::string svg_de_seccion(const Geometria& geometria, const campo::Resultado& r
         for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
             const Marco& m = contornos[i].marco;
             if (!m.vacio() && escena.cuerpos[i].conductor.empty() && m.z1 <= casquete.z1 &&
-                m.z0 >= casquete.z1 - de_cadena->disco.paso && m.x1 > donde.x)
+                m.z0 >= casquete.z1 - discos->disco.paso && m.x1 > donde.x)
                 donde = {m.x1, (m.z0 + m.z1) / 2};
         }
         etiquetas.push_back({{donde.x + letra, donde.z - 0.35 * letra},
-                             fmt::format("{}: {:.1f} %", k, 100 * cadena->tension_pu[k - 1])});
+                             fmt::format("{}: {:.1f} %", k, 100 * de_cadena->reparto.tension[k - 1])});
     }
 
     Marco vista = cuerpos;
