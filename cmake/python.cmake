@@ -14,15 +14,20 @@ find_package(pybind11 CONFIG REQUIRED)
 set_target_properties(cadena estudios formatos datos-plovek archivos recordio PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 file(GLOB python_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/python/*.cpp)
+# The maker of the stub is a program of the build, not a part of the module.
+list(REMOVE_ITEM python_sources ${CMAKE_SOURCE_DIR}/src/python/tipos.cpp)
 pybind11_add_module(plovek-python ${python_sources})
 set_target_properties(plovek-python PROPERTIES OUTPUT_NAME plovek
                       LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 target_link_libraries(plovek-python PRIVATE formatos datos-plovek archivos estudios)
 target_compile_definitions(plovek-python PRIVATE PLOVEK_VERSION="${PROJECT_VERSION}")
+# The stub: src/python/plovek.pyi with the typed declaration of each study's function, made from
+# the studies' records, in place of its marker.
+add_executable(plovek-tipos ${CMAKE_SOURCE_DIR}/src/python/tipos.cpp)
+target_link_libraries(plovek-tipos PRIVATE estudios)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/python/plovek.pyi
-                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi
-                           ${CMAKE_BINARY_DIR}/python/plovek.pyi
-                   DEPENDS ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi)
+                   COMMAND plovek-tipos ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi ${CMAKE_BINARY_DIR}/python/plovek.pyi
+                   DEPENDS plovek-tipos ${CMAKE_SOURCE_DIR}/src/python/plovek.pyi)
 add_custom_target(plovek-python-stub DEPENDS ${CMAKE_BINARY_DIR}/python/plovek.pyi)
 add_dependencies(plovek-python plovek-python-stub)
 

@@ -49,7 +49,7 @@ void con_aisladores(const Caso& caso, int n, Caso& c) {
     const double C = valor(caso.unicos.C, caso.C);
     const double CT = caso.m ? *caso.m * C : valor(caso.unicos.CT, caso.CT);
     const double CC = valor(caso.unicos.CC, caso.CC);
-    const bool fuga = !caso.G.empty();
+    const bool fuga = caso.con_fuga();
     const double G = fuga ? valor(caso.unicos.G, caso.G) : 0.0;
     if (&c != &caso) {
         c.titulo = caso.titulo;
@@ -91,9 +91,10 @@ AisladoresPara aisladores_para(const Caso& caso, double kv_max) {
 
 std::optional<Defecto> comprobar_aisladores_para(const Caso& caso, double kv_max) {
     if (!(std::isfinite(kv_max) && kv_max > 0.0)) {
-        return Defecto{"kv", std::nullopt, "el limite debe ser una tension mayor que 0 en kV, no " + texto_corto(kv_max)};
+        return Defecto{"kv", std::nullopt, "el limite debe ser una tension mayor que 0 en kV, no " + texto_corto(kv_max),
+                       Culpa::estudio};
     }
-    if (!caso.tension_kv) return Defecto{"tension_kv", std::nullopt, "necesita la tension de la linea"};
+    if (!caso.tension_kv) return Defecto{"tension_kv", std::nullopt, "necesita la tension de la linea", Culpa::tension};
     if (!uniforme(caso)) {
         return Defecto{"C", std::nullopt, "necesita un unico valor de C, CT, CC y G para toda la cadena"};
     }
@@ -102,7 +103,8 @@ std::optional<Defecto> comprobar_aisladores_para(const Caso& caso, double kv_max
     return Defecto{"kv", std::nullopt,
                    "ninguna cadena de hasta " + std::to_string(aisladores_para_max) + " aisladores deja al mas solicitado en " +
                        texto_corto(kv_max) + " kV o menos: lo menos que se alcanza es " + kv_de(a.kv_mejor) + " kV, con " +
-                       std::to_string(a.mejor) + " aisladores"};
+                       std::to_string(a.mejor) + " aisladores",
+                   Culpa::estudio};
 }
 
 }  // namespace cadena

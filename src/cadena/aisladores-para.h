@@ -40,10 +40,10 @@ struct AisladoresPara {
 // (a tension, a uniform case, kv_max above 0) find no fault.
 AisladoresPara aisladores_para(const Caso& caso, double kv_max);
 
-// What keeps the search from a length for the limit kv_max: no tension (the key "tension_kv"),
-// values that vary along the string (the key "C"), a limit that is not a number above 0 (the key
-// "kv"), or no n up to aisladores_para_max that suffices (the key "kv", with the lowest kV
-// reached and its n). It runs the search.
+// What keeps the search from a length for the limit kv_max: no tension (the key "tension_kv",
+// the tension at fault), values that vary along the string (the key "C", the case), a limit that
+// is not a number above 0 (the key "kv", the study), or no n up to aisladores_para_max that
+// suffices (the key "kv", the study, with the lowest kV reached and its n). It runs the search.
 // Precondition: comprobar(caso) finds no fault.
 std::optional<Defecto> comprobar_aisladores_para(const Caso& caso, double kv_max);
 

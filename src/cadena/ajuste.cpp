@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <utility>
 
 #include "cadena/fallado.h"
 #include "cadena/parada.h"
@@ -129,29 +130,30 @@ std::optional<Defecto> comprobar_ajuste(const Caso& caso, std::span<const double
                            std::to_string(parametros + 2) + " aisladores, no " + std::to_string(caso.aisladores())};
     }
     if (!(opciones.tolerancia >= 0.0 && opciones.tolerancia <= 100.0)) {
-        return Defecto{"tolerancia", std::nullopt, "tolerancia es un porcentaje de 0 a 100"};
+        return Defecto{"tolerancia", std::nullopt, "tolerancia es un porcentaje de 0 a 100", Culpa::estudio};
     }
     return comprobar_medidas(caso, medidas);
 }
 
 std::optional<Defecto> comprobar_medidas(const Caso& caso, std::span<const double> medidas) {
-    const std::string clave = "medidas";
+    const auto falla = [](std::optional<std::size_t> elemento, std::string texto) {
+        return Defecto{"medidas", elemento, std::move(texto), Culpa::medidas};
+    };
     if (medidas.size() != caso.C.size()) {
-        return Defecto{clave, std::nullopt,
-                       "medidas debe tener " + std::to_string(caso.C.size()) + " valores, no " +
-                           std::to_string(medidas.size())};
+        return falla(std::nullopt, "medidas debe tener " + std::to_string(caso.C.size()) + " valores, no " +
+                                       std::to_string(medidas.size()));
     }
     double suma = 0.0;
     for (std::size_t k = 0; k < medidas.size(); ++k) {
         if (!(std::isfinite(medidas[k]) && medidas[k] >= 0.0)) {
-            return Defecto{clave, k, "medidas(" + std::to_string(k + 1) + ") debe ser un numero finito y no negativo"};
+            return falla(k, "medidas(" + std::to_string(k + 1) + ") debe ser un numero finito y no negativo");
         }
         suma += medidas[k];
     }
     if (!std::isfinite(suma)) {
-        return Defecto{clave, std::nullopt, "medidas suman un numero demasiado grande: no son tensiones de la cadena"};
+        return falla(std::nullopt, "medidas suman un numero demasiado grande: no son tensiones de la cadena");
     }
-    if (suma == 0.0) return Defecto{clave, std::nullopt, "medidas son todas 0: no hay tension que ajustar"};
+    if (suma == 0.0) return falla(std::nullopt, "medidas son todas 0: no hay tension que ajustar");
     const auto cerca = [&](double referencia) { return suma >= 0.5 * referencia && suma <= 2.0 * referencia; };
     const auto en_g = [](double x) {
         char texto[32];
@@ -163,15 +165,13 @@ std::optional<Defecto> comprobar_medidas(const Caso& caso, std::span<const doubl
         const std::string unidad = cerca(1.0)           ? ": parecen estar en pu, y con tension se dan en kV"
                                    : cerca(1000.0 * *kv) ? ": parecen estar en V, y se dan en kV"
                                                          : ": no parecen tensiones de esta cadena";
-        return Defecto{clave, std::nullopt,
-                       "medidas suman " + en_g(suma) + " kV, lejos de la tension de " + en_g(*kv) + " kV (de " +
-                           en_g(0.5 * *kv) + " a " + en_g(2.0 * *kv) + " kV)" + unidad};
+        return falla(std::nullopt, "medidas suman " + en_g(suma) + " kV, lejos de la tension de " + en_g(*kv) +
+                                       " kV (de " + en_g(0.5 * *kv) + " a " + en_g(2.0 * *kv) + " kV)" + unidad);
     }
     if (cerca(1.0)) return std::nullopt;
-    return Defecto{clave, std::nullopt,
-                   "medidas suman " + en_g(suma) + " pu, lejos de 1 pu (de 0.5 a 2 pu)" +
-                       (suma > 2.0 ? ": parecen estar en kV, y sin tension se dan en pu"
-                                   : ": no parecen tensiones de esta cadena")};
+    return falla(std::nullopt, "medidas suman " + en_g(suma) + " pu, lejos de 1 pu (de 0.5 a 2 pu)" +
+                                   (suma > 2.0 ? ": parecen estar en kV, y sin tension se dan en pu"
+                                               : ": no parecen tensiones de esta cadena"));
 }
 
 Caso con_ajuste(Caso caso, const Ajuste& ajuste) {

@@ -24,9 +24,9 @@ struct Ajuste {
 };
 
 // What keeps the case from being fitted to `medidas` (in kV with a tension, else in pu): fewer
-// than two insulators more than the parameters (the key "aisladores"), a tolerance outside 0 to
-// 100 ("tolerancia"), or what comprobar_medidas finds. The reason is whole, as in "medidas debe
-// tener 9 valores, no 2".
+// than two insulators more than the parameters (the key "aisladores", the case at fault), a
+// tolerance outside 0 to 100 ("tolerancia", the study), or what comprobar_medidas finds. The
+// reason is whole, as in "medidas debe tener 9 valores, no 2".
 std::optional<Defecto> comprobar_ajuste(const Caso& caso, std::span<const double> medidas,
                                         const OpcionesDeAjuste& opciones);
 
@@ -34,7 +34,7 @@ std::optional<Defecto> comprobar_ajuste(const Caso& caso, std::span<const double
 // tension and in per unit otherwise: not n values ("medidas"), one that is not a finite number
 // of at least 0 ("medidas" and that element), all of them 0, a sum too large for a double, or a
 // sum outside 0.5 to 2 times the tension (1 pu without one), as when they are in another unit,
-// which the reason names when it can tell. The reason is whole.
+// which the reason names when it can tell. The reason is whole; the measurements are at fault.
 std::optional<Defecto> comprobar_medidas(const Caso& caso, std::span<const double> medidas);
 
 // The case with the fit's parameters: CT(k) = m C(k) at every inner joint, and every CC(k) the

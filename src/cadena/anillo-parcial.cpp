@@ -12,10 +12,12 @@ namespace cadena {
 
 std::optional<Defecto> comprobar_anillo_parcial(const Caso& caso, int K) {
     const int n = caso.aisladores();
-    if (n < 2) return Defecto{"K", std::nullopt, "una cadena de un aislador no tiene nudos interiores para el anillo"};
+    if (n < 2) return Defecto{"K", std::nullopt, "una cadena de un aislador no tiene nudos interiores para el anillo",
+                              Culpa::estudio};
     if (K < 1 || K > n - 1) {
         return Defecto{"K", std::nullopt,
-                       "K debe estar entre 1 y " + std::to_string(n - 1) + " (los nudos interiores), no " + std::to_string(K)};
+                       "K debe estar entre 1 y " + std::to_string(n - 1) + " (los nudos interiores), no " + std::to_string(K),
+                       Culpa::estudio};
     }
     return std::nullopt;
 }

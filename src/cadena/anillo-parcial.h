@@ -16,7 +16,7 @@ struct AnilloParcial {
     double peor = 0.0;  // the most stressed insulator's voltage with it, pu
 };
 
-// What makes K unusable for the case: outside 1..n-1 (the key "K").
+// What makes K unusable for the case: outside 1..n-1 (the key "K", the study at fault).
 std::optional<Defecto> comprobar_anillo_parcial(const Caso& caso, int K);
 
 // The case with X added to CC(k) of the joints k = n-K..n-1.

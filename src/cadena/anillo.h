@@ -22,7 +22,7 @@ struct Anillo {
 };
 
 // What keeps the ring from the case: leakage (G), whose resistive share no capacitance to the
-// conductor can match.
+// conductor can match (the case at fault).
 std::optional<Defecto> comprobar_anillo(const Caso& caso);
 
 // With V(k) = k/n the nodal equation of inner joint k gives

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <utility>
 
 #include "cadena/texto.h"
@@ -64,27 +65,29 @@ int orden(double x) { return x > 0.0 ? std::ilogb(x) : INT_MIN / 4; }
 
 // An insulator whose admittance (C, or G / w with leakage) lies more than `separacion` binary
 // orders below the case's largest capacitance vanishes when the solve scales the case by its
-// largest value: its pivot is then 0 / 0.
+// largest value: its pivot is then 0 / 0. The values are those of each insulator (C, G) and
+// inner joint (CT, CC).
 // Precondition: every value is finite and not negative, every C above 0.
-std::optional<Defecto> comprobar_escala(const Caso& caso) {
+std::optional<Defecto> comprobar_escala(const Caso& caso, std::span<const double> C, std::span<const double> CT,
+                                        std::span<const double> CC, std::span<const double> G) {
     constexpr int separacion = 1000;
     const double fc = factor(caso.unidad);
-    const bool fuga = !caso.G.empty();
+    const bool fuga = !G.empty();
     const int orden_w = std::ilogb(caso.frecuencia_hz);
     const auto de_fuga = [&](std::size_t k) {
-        return caso.G[k] > 0.0 ? orden(caso.G[k] * 1e-6 / (2.0 * std::numbers::pi)) - orden_w : INT_MIN / 4;
+        return G[k] > 0.0 ? orden(G[k] * 1e-6 / (2.0 * std::numbers::pi)) - orden_w : INT_MIN / 4;
     };
     int mayor = INT_MIN / 4;
-    for (std::size_t k = 0; k < caso.C.size(); ++k) {
-        mayor = std::max(mayor, orden(caso.C[k] * fc));
+    for (std::size_t k = 0; k < C.size(); ++k) {
+        mayor = std::max(mayor, orden(C[k] * fc));
         if (fuga) mayor = std::max(mayor, de_fuga(k));
     }
-    for (std::size_t k = 0; k < caso.CT.size(); ++k) {
-        mayor = std::max({mayor, orden(caso.CT[k] * fc), orden(caso.CC[k] * fc)});
+    for (std::size_t k = 0; k < CT.size(); ++k) {
+        mayor = std::max({mayor, orden(CT[k] * fc), orden(CC[k] * fc)});
     }
     for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, orden(a.valor * fc));
-    for (std::size_t k = 0; k < caso.C.size(); ++k) {
-        const int propio = std::max(orden(caso.C[k] * fc), fuga ? de_fuga(k) : INT_MIN / 4);
+    for (std::size_t k = 0; k < C.size(); ++k) {
+        const int propio = std::max(orden(C[k] * fc), fuga ? de_fuga(k) : INT_MIN / 4);
         if (propio < mayor - separacion) {
             return Defecto{"C", k,
                            "es demasiado pequena al lado de la mayor capacitancia del caso: la cadena no "
@@ -131,19 +134,22 @@ std::optional<Unidad> unidad_de(std::string_view texto) {
 
 std::optional<Defecto> comprobar(const Caso& caso) {
     const std::size_t n = caso.C.size();
-    if (n < 1 || n > static_cast<std::size_t>(aisladores_max)) {
+    const bool sin_n = caso.sin_aisladores();
+    if (!sin_n && (n < 1 || n > static_cast<std::size_t>(aisladores_max))) {
         return Defecto{"aisladores", std::nullopt,
                        "debe estar entre 1 y " + std::to_string(aisladores_max) +
                            ", no " + std::to_string(n)};
     }
+    // The inner joints: none in the arrays of a case without n.
+    const std::size_t interiores = sin_n ? 0 : n - 1;
     if (auto d = comprobar_lista("C", caso.unicos.C, caso.C, n, false)) return d;
     if (caso.m && (!std::isfinite(*caso.m) || *caso.m < 0.0)) {
         return Defecto{"m", std::nullopt,
                        std::isfinite(*caso.m) ? "no puede ser negativo, no " + texto_corto(*caso.m)
                                               : "debe ser un numero finito"};
     }
-    if (auto d = comprobar_lista("CT", caso.unicos.CT, caso.CT, n - 1, true)) return d;
-    if (auto d = comprobar_lista("CC", caso.unicos.CC, caso.CC, n - 1, true)) return d;
+    if (auto d = comprobar_lista("CT", caso.unicos.CT, caso.CT, interiores, true)) return d;
+    if (auto d = comprobar_lista("CC", caso.unicos.CC, caso.CC, interiores, true)) return d;
     if (!caso.acoplamientos.empty() && n > static_cast<std::size_t>(aisladores_max_red)) {
         return Defecto{"acoplamientos", std::nullopt,
                        "mas alla de los vecinos solo pueden darse en una cadena de a lo sumo " +
@@ -158,7 +164,7 @@ std::optional<Defecto> comprobar(const Caso& caso) {
         }
         if (auto d = comprobar_valor("acoplamientos", e, a.valor, true)) return d;
     }
-    if (!caso.G.empty()) {
+    if (caso.con_fuga()) {
         if (caso.unidad == Unidad::pu) {
             return Defecto{"G", std::nullopt, "no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"};
         }
@@ -170,7 +176,12 @@ std::optional<Defecto> comprobar(const Caso& caso) {
     if (caso.tension_kv) {
         if (auto texto = defecto_de_tension(*caso.tension_kv)) return Defecto{"tension_kv", std::nullopt, *texto};
     }
-    return comprobar_escala(caso);
+    if (!sin_n) return comprobar_escala(caso, caso.C, caso.CT, caso.CC, caso.G);
+    // Every insulator and inner joint of a case without n holds the values given once.
+    const auto& u = caso.unicos;
+    const double C = *u.C, CT = caso.m ? *caso.m * C : u.CT.value_or(0.0), CC = u.CC.value_or(0.0);
+    const std::span<const double> G = u.G ? std::span(&*u.G, 1) : std::span<const double>();
+    return comprobar_escala(caso, std::span(&C, 1), std::span(&CT, 1), std::span(&CC, 1), G);
 }
 
 std::optional<std::string> defecto_de_tension(double kv) {

@@ -72,23 +72,38 @@ struct Caso {
     std::vector<Acoplamiento> acoplamientos;
 
     int aisladores() const { return static_cast<int>(C.size()); }
+    // Whether the case was given without n, for a study that finds it: it then has no arrays
+    // (aisladores() is 0), and its values are those given once, which hold for any n (CT
+    // from m when the case gave m).
+    bool sin_aisladores() const { return C.empty() && unicos.C.has_value(); }
+    // Whether the case has leakage: G along the string, or given once.
+    bool con_fuga() const { return !G.empty() || unicos.G.has_value(); }
 };
 
-// What makes a case unusable: the key at fault, the element of an array (0-based; none for a
-// scalar or the whole array) and the reason in the system's words, such as "debe ser mayor que
-// 0, no -1" (values as the case holds them).
+// Who is at fault when a case or a study cannot be computed, which tells a front end how to
+// report it: the case's own values; the study's values (K, the failed insulators, a limit, a
+// tolerance, a sweep); the measurements a fit takes; the tension of the line, which the study
+// needs and the case lacks; or the kind of case, a network, which the study does not take (the
+// run asks for what the case cannot give).
+enum class Culpa { caso, estudio, medidas, tension, red };
+
+// What makes a case or a study unusable: the key at fault, the element of an array (0-based;
+// none for a scalar or the whole array), the reason in the system's words, such as "debe ser
+// mayor que 0, no -1" (values as the case holds them), and who is at fault.
 struct Defecto {
     std::string clave;
     std::optional<std::size_t> elemento;
     std::string texto;
+    Culpa culpa = Culpa::caso;
 };
 
 // The key at fault as the system writes it: "C(3)" for an element (insulator or joint 3), "CT"
 // for the whole key.
 std::string quien(const Defecto& defecto);
 
-// The first fault of the case: n outside 1..aisladores_max, arrays of the wrong length, a value
-// (the values given once included) that is not finite, a C not above 0, a CT, CC or G below 0,
+// The first fault of the case: n outside 1..aisladores_max (but for a case without n, whose
+// values given once are checked alone), arrays of the wrong length, a value (the values given
+// once included) that is not finite, a C not above 0, a CT, CC or G below 0,
 // G with the unit pu, a frequency not above 0, a tension outside (0, tension_kv_max], or an
 // insulator whose admittance is so small beside the case's largest capacitance that the solve
 // has no finite answer (a spread of more than some 300 orders of magnitude); for a network, a

@@ -16,15 +16,16 @@ std::optional<Defecto> comprobar_fallados(const Caso& caso, std::span<const int>
         if (k < 1 || k > n) {
             return Defecto{"fallados", i,
                            "el aislador " + std::to_string(k) + " no existe: la cadena tiene los aisladores 1 a " +
-                               std::to_string(n)};
+                               std::to_string(n),
+                           Culpa::estudio};
         }
         if (visto[static_cast<std::size_t>(k)]) {
-            return Defecto{"fallados", i, "el aislador " + std::to_string(k) + " se da mas de una vez"};
+            return Defecto{"fallados", i, "el aislador " + std::to_string(k) + " se da mas de una vez", Culpa::estudio};
         }
         visto[static_cast<std::size_t>(k)] = true;
     }
     if (!fallados.empty() && fallados.size() == static_cast<std::size_t>(n)) {
-        return Defecto{"fallados", std::nullopt, "no pueden fallar todos los aisladores de la cadena"};
+        return Defecto{"fallados", std::nullopt, "no pueden fallar todos los aisladores de la cadena", Culpa::estudio};
     }
     return std::nullopt;
 }

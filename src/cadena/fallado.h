@@ -11,7 +11,7 @@ namespace cadena {
 
 // What makes the list of short-circuited insulators unusable for the case of n insulators: a
 // number outside 1..n, one given twice (the key "fallados" and that element), or every
-// insulator failed.
+// insulator failed; the study is at fault.
 std::optional<Defecto> comprobar_fallados(const Caso& caso, std::span<const int> fallados);
 
 // The string with each insulator K of `fallados` (numbered from 1) short-circuited: joints K-1

@@ -23,6 +23,7 @@
 #include "cadena/barrido.h"
 #include "estudio/orden.h"
 #include "estudios/estudio.h"
+#include "estudios/fichas.h"
 #include "orden/orden.h"
 
 namespace {
@@ -40,14 +41,18 @@ int uso(const ErrorDeUso& e) {
     return 2;
 }
 
-// The status of a refusal: 2 once the run has asked a case for a study it cannot take by its
-// kind (a network's, see estudios::clave_de_red), else 1.
-int estado_de_rechazo = 1;
+// A refusal with the status it ends the run with: 2 when the run asks a case for a study that
+// its kind does not take (a network's, cadena::Culpa::red), a misuse; else 1.
+struct Rehusado {
+    Rechazo rechazo;
+    int estado = 1;
+};
 
-int rechazo(const Rechazo& r) {
-    std::fprintf(stderr, "%s: %s\n", programa, mensaje(r).c_str());
-    return estado_de_rechazo;
+int rechazo(const Rehusado& r) {
+    std::fprintf(stderr, "%s: %s\n", programa, mensaje(r.rechazo).c_str());
+    return r.estado;
 }
+int rechazo(const Rechazo& r) { return rechazo(Rehusado{r}); }
 
 // The first failure of standard output, reported at the end: what the run showed is whole only
 // when every byte reached its file.
@@ -105,11 +110,11 @@ struct Fuente {
     }
 };
 
-Leido<cadena::Caso> leer_caso(const std::string& nombre, bool sin_aisladores) {
+Leido<cadena::Caso> leer_caso(const std::string& nombre, bool admite_sin_aisladores) {
     auto bytes = leer_archivo(nombre);
     if (auto* r = std::get_if<Rechazo>(&bytes)) return *r;
     const std::string& texto = std::get<std::string>(bytes);
-    if (nombre.ends_with(".toml")) return leer_caso_toml(texto, nombre, sin_aisladores);
+    if (nombre.ends_with(".toml")) return leer_caso_toml(texto, nombre, admite_sin_aisladores);
     return leer_datos_plovek(texto, nombre);
 }
 
@@ -138,7 +143,7 @@ std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
     }
     std::vector<std::pair<std::string, Lugar>> casos;
     for (const std::string& caso : o.casos) casos.emplace_back(caso, lugar_de(caso));
-    const std::optional<Lugar> medidas = o.ajustar ? std::optional(lugar_de(*o.ajustar)) : std::nullopt;
+    const std::optional<Lugar> medidas = o.medidas ? std::optional(lugar_de(*o.medidas)) : std::nullopt;
     const std::optional<Lugar> estandar = lugar_de(STDOUT_FILENO);
     for (const Escrito& e : escritos) {
         for (const auto& caso : casos) {
@@ -159,54 +164,39 @@ std::optional<ErrorDeUso> comprobar_salidas(const estudio::Orden& o) {
         for (const auto& caso : casos) {
             if (caso.second == *estandar) return ErrorDeUso{"", "la salida estandar va al caso " + caso.first + ", que se lee"};
         }
-        if (*estandar == medidas) return ErrorDeUso{"", "la salida estandar va al archivo de medidas " + *o.ajustar};
+        if (*estandar == medidas) return ErrorDeUso{"", "la salida estandar va al archivo de medidas " + *o.medidas};
     }
     return std::nullopt;
 }
 
 // The option that asks for the study.
-std::string opcion(const Estudio& e) {
-    struct Visita {
-        const char* operator()(const Sencillo&) const { return ""; }
-        const char* operator()(const Anillo&) const { return "--anillo"; }
-        const char* operator()(const AnilloParcial&) const { return "--anillo-parcial"; }
-        const char* operator()(const Fallados&) const { return "--fallado"; }
-        const char* operator()(const AisladoresPara&) const { return "--aisladores-para"; }
-        const char* operator()(const Ajuste&) const { return "--ajustar"; }
-        const char* operator()(const Barrido&) const { return "--barrido"; }
-    };
-    return std::visit(Visita{}, e);
-}
+std::string opcion(const Estudio& e) { return std::string(ficha_de(e).opcion); }
 
 // Why the study does not fit the case, with where the command takes the tension it lacks.
-Rechazo no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
-    if (d.clave == estudios::clave_de_red) estado_de_rechazo = 2;
-    if (d.clave == "tension_kv") return f.no_cabe(opcion(e), d.texto + " (--kv, --kv-linea, tension_kv o tension_linea_kv)");
-    return f.no_cabe(opcion(e), d.texto);
+Rehusado no_cabe(const Fuente& f, const Estudio& e, const cadena::Defecto& d) {
+    const int estado = d.culpa == cadena::Culpa::red ? 2 : 1;
+    if (d.culpa == cadena::Culpa::tension) {
+        return {f.no_cabe(opcion(e), d.texto + " (--kv, --kv-linea, tension_kv o tension_linea_kv)"), estado};
+    }
+    return {f.no_cabe(opcion(e), d.texto), estado};
 }
 
-// The run's study of the case (a fit with the measurements read for its n), or why it does not
-// fit the case.
-Leido<Estudio> estudio_de(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
-    Estudio e = Sencillo{};
-    if (o.anillo) {
-        e = Anillo{};
-    } else if (o.anillo_parcial) {
-        e = AnilloParcial{*o.anillo_parcial};
-    } else if (!o.fallados.empty()) {
-        e = Fallados{o.fallados};
-    } else if (o.aisladores_para) {
-        e = AisladoresPara{*o.aisladores_para};
-    } else if (o.ajustar) {
-        // A network takes no fit whatever its measurements hold.
-        if (auto d = comprobar(f.caso, Ajuste{}); d && d->clave == estudios::clave_de_red) return no_cabe(f, Ajuste{}, *d);
-        auto leidas = leer_medidas(*medidas, *o.ajustar, f.caso.aisladores());
-        if (auto* r = std::get_if<Rechazo>(&leidas)) return *r;
-        e = Ajuste{std::get<std::vector<double>>(std::move(leidas)), o.ajuste};
+// The run's study of the case (with the measurements it takes read for the case's n), or why it
+// does not fit the case.
+std::variant<Estudio, Rehusado> estudio_de(const Fuente& f, const estudio::Orden& o, const std::optional<std::string>& medidas) {
+    Estudio e = o.estudio;
+    if (o.medidas) {
+        // A network that does not take the study is told so before its measurements are read.
+        if (auto d = en_red(f.caso, e)) return no_cabe(f, e, *d);
+        auto leidas = leer_medidas(*medidas, *o.medidas, f.caso.aisladores());
+        if (auto* r = std::get_if<Rechazo>(&leidas)) return Rehusado{*r};
+        for (const Parametro& p : ficha_de(e).parametros) {
+            if (p.toma == Toma::medidas) p.poner(e, std::get<std::vector<double>>(std::move(leidas)));
+        }
     }
     if (auto d = comprobar(f.caso, e)) {
         // Measurements that cannot be this case's: the file of measurements is at fault.
-        if (o.ajustar && d->clave == "medidas") return Rechazo{*o.ajustar, 0, d->texto};
+        if (d->culpa == cadena::Culpa::medidas) return Rehusado{Rechazo{*o.medidas, 0, d->texto}};
         return no_cabe(f, e, *d);
     }
     return e;
@@ -380,7 +370,7 @@ private:
 // A sweep: every combination for every case, computed on all cores in chunks and written in
 // order as each chunk is ready; a long case is formatted as it is written.
 int barrer(const std::vector<Fuente>& fuentes, const estudio::Orden& o) {
-    const cadena::Barrido& b = o.barrido;
+    const cadena::Barrido& b = std::get<Barrido>(o.estudio).barrido;
     std::vector<cadena::Caso> casos;
     for (const Fuente& f : fuentes) {
         casos.push_back(f.completa().caso);
@@ -451,10 +441,12 @@ int main(int argc, char** argv) {
     }
     if (auto e = comprobar_salidas(orden)) return uso(*e);
 
-    const bool barrido = !orden.barrido.ejes.empty();
+    const bool barrido = std::holds_alternative<Barrido>(orden.estudio);
+    // A study that finds n takes a case without it.
+    const bool sin_aisladores = ficha_de(orden.estudio).busca_aisladores;
     std::optional<std::string> medidas;
-    if (orden.ajustar) {
-        auto bytes = leer_archivo(*orden.ajustar);
+    if (orden.medidas) {
+        auto bytes = leer_archivo(*orden.medidas);
         if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
         medidas = std::move(std::get<std::string>(bytes));
     }
@@ -462,12 +454,12 @@ int main(int argc, char** argv) {
     // held small (see Fuente) until its turn.
     std::vector<Fuente> fuentes;
     std::vector<Estudio> por_caso;
-    const auto anadir = [&](cadena::Caso caso, std::string archivo) -> std::optional<Rechazo> {
+    const auto anadir = [&](cadena::Caso caso, std::string archivo) -> std::optional<Rehusado> {
         Fuente f{std::move(caso), std::move(archivo), 0};
         if (orden.kv) f.caso.tension_kv = orden.kv;
         if (!barrido) {
             auto e = estudio_de(f, orden, medidas);
-            if (auto* r = std::get_if<Rechazo>(&e)) return *r;
+            if (auto* r = std::get_if<Rehusado>(&e)) return *r;
             por_caso.push_back(std::move(std::get<Estudio>(e)));
         }
         f.compactar();
@@ -475,15 +467,12 @@ int main(int argc, char** argv) {
         return std::nullopt;
     };
     if (orden.casos.empty()) {
-        // A study that finds n takes no --aisladores: the case is made of 2 and resized.
-        OpcionesDeCaso opciones = orden.caso;
-        if (orden.aisladores_para) opciones.aisladores = std::string("2");
-        auto caso = caso_de_opciones(opciones);
+        auto caso = caso_de_opciones(orden.caso, Procedencia::opciones, sin_aisladores);
         if (auto* e = std::get_if<ErrorDeUso>(&caso)) return uso(*e);
         if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), "")) return rechazo(*r);
     }
     for (const std::string& nombre : orden.casos) {
-        auto caso = leer_caso(nombre, orden.aisladores_para.has_value());
+        auto caso = leer_caso(nombre, sin_aisladores);
         if (auto* r = std::get_if<Rechazo>(&caso)) return rechazo(*r);
         if (auto r = anadir(std::move(std::get<cadena::Caso>(caso)), nombre)) return rechazo(*r);
     }

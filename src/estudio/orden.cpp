@@ -3,8 +3,10 @@
 #include "estudio/orden.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "estudios/fichas.h"
 #include "formatos/escritores.h"
 #include "formatos/numeros.h"
 
@@ -73,12 +75,26 @@ Error salida(Orden& o, std::string_view opcion, const std::string& valor) {
 using orden::archivo;
 using orden::bandera;
 
-// The table. Subtle: its order is that of --help and of the manual page, and it decides which
-// mistake a command line with several is refused for: the first of a group names none, the
-// second the clash.
-constexpr Opcion tabla[] = {
+// A value of the run's study, read as its record's Toma says; the study's own option, a flag or
+// the option of its first value, puts the study in the order. Precondition: `opcion` is an
+// option of a study.
+Error de_un_estudio(Orden& o, std::string_view opcion, const std::string& valor);
+
+// The study whose record finds n, which --aisladores cannot be given with.
+constexpr std::string_view busca_aisladores = [] {
+    for (const estudios::Ficha& f : estudios::fichas) {
+        if (f.busca_aisladores) return f.opcion;
+    }
+    return std::string_view();
+}();
+static_assert(std::count_if(std::begin(estudios::fichas), std::end(estudios::fichas),
+                            [](const estudios::Ficha& f) { return f.busca_aisladores; }) <= 1,
+              "--aisladores excludes one study that finds n");
+
+// The options before the studies': the case's and the tension's.
+constexpr Opcion antes_de_los_estudios[] = {
     {.nombre = "--aisladores", .valor = "N", .ayuda = "numero de aisladores (1 a 1000000)", .seccion = Seccion::caso,
-     .excluye = "--aisladores-para", .porque = "que busca el numero de aisladores",
+     .excluye = busca_aisladores, .porque = "que busca el numero de aisladores",
      .leer = al_caso<&formatos::OpcionesDeCaso::aisladores>},
     {.nombre = "--C", .valor = "V", .ayuda = "capacitancia de cada aislador", .seccion = Seccion::caso,
      .leer = al_caso<&formatos::OpcionesDeCaso::C>},
@@ -103,72 +119,13 @@ constexpr Opcion tabla[] = {
     {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3, a lo sumo 10000 kV",
      .seccion = Seccion::tension, .grupo = Grupo::tension,
      .leer = orden::tension<&Orden::kv, orden::Tension::entre_fases>},
+};
 
-    {.nombre = "--anillo", .ayuda = "anillo de guarda: las CC(k) que dan a cada aislador 1/n de la tension, y los "
-                                    "resultados con el",
-     .seccion = Seccion::estudios, .grupo = Grupo::estudio, .leer = bandera<&Orden::anillo>},
-    {.nombre = "--anillo-parcial", .valor = "K",
-     .ayuda = "anillo en los K nudos mas cercanos al conductor: la capacitancia X que mas alivia al aislador mas "
-              "solicitado",
-     .seccion = Seccion::estudios, .grupo = Grupo::estudio,
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         auto K = entero(opcion, valor, "el numero de nudos K");
-         if (auto* e = std::get_if<ErrorDeUso>(&K)) return *e;
-         o.anillo_parcial = std::get<int>(K);
-         return std::nullopt;
-     }},
-    {.nombre = "--fallado", .valor = "K", .ayuda = "el aislador K en cortocircuito (se repite para varios)",
-     .seccion = Seccion::estudios, .repetible = true, .grupo = Grupo::estudio,
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         auto K = entero(opcion, valor, "el aislador K");
-         if (auto* e = std::get_if<ErrorDeUso>(&K)) return *e;
-         if (std::find(o.fallados.begin(), o.fallados.end(), std::get<int>(K)) != o.fallados.end()) {
-             return ErrorDeUso{std::string(opcion), "el aislador " + valor + " se da mas de una vez"};
-         }
-         o.fallados.push_back(std::get<int>(K));
-         return std::nullopt;
-     }},
-    {.nombre = "--barrido", .valor = "NOMBRE=INICIO:FIN:PASO",
-     .ayuda = "barre aisladores, m, C, CT, CC, kv o kv_linea (tension entre fases); se repite: todas las "
-              "combinaciones, la primera mas lenta",
-     .seccion = Seccion::estudios, .repetible = true, .grupo = Grupo::estudio,
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         auto r = rango(opcion, valor);
-         if (auto* e = std::get_if<ErrorDeUso>(&r)) return *e;
-         o.barrido.ejes.push_back(std::get<cadena::Eje>(std::move(r)));
-         return std::nullopt;
-     }},
-    {.nombre = "--resumen", .ayuda = "una linea por caso con su aislador mas solicitado", .seccion = Seccion::estudios,
-     .leer = bandera<&Orden::resumen>},
-    {.nombre = "--aisladores-para", .valor = "KV",
-     .ayuda = "el menor numero de aisladores cuyo aislador mas solicitado no pasa de KV kV",
-     .seccion = Seccion::estudios, .grupo = Grupo::estudio,
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         auto t = orden::tension_en_kv(opcion, valor);
-         if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
-         o.aisladores_para = std::get<double>(t);
-         return std::nullopt;
-     }},
-    {.nombre = "--ajustar", .valor = "MEDIDAS",
-     .ayuda = "ajusta m a las tensiones medidas (una por linea, en kV si hay tension, si no en pu) y senala los "
-              "sospechosos",
-     .seccion = Seccion::estudios, .grupo = Grupo::estudio, .leer = archivo<&Orden::ajustar>},
-    {.nombre = "--ajustar-cc", .ayuda = "ajusta tambien CC", .seccion = Seccion::estudios, .requiere = "--ajustar",
-     .leer = [](Orden& o, std::string_view, const std::string&) -> Error {
-         o.ajuste.ajustar_CC = true;
-         return std::nullopt;
-     }},
-    {.nombre = "--tolerancia", .valor = "P", .ayuda = "sospechoso: mas de P % por debajo del modelo (30)",
-     .seccion = Seccion::estudios, .requiere = "--ajustar",
-     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
-         const auto p = formatos::numero_de(valor);
-         if (!p || !(*p >= 0.0 && *p <= 100.0)) {
-             return ErrorDeUso{std::string(opcion), "espera un porcentaje de 0 a 100, no \"" + valor + "\""};
-         }
-         o.ajuste.tolerancia = *p;
-         return std::nullopt;
-     }},
+// --help lists it after the sweep, whose cases it summarises.
+constexpr Opcion resumen = {.nombre = "--resumen", .ayuda = "una linea por caso con su aislador mas solicitado",
+                            .seccion = Seccion::estudios, .leer = bandera<&Orden::resumen>};
 
+constexpr Opcion despues_de_los_estudios[] = {
     {.nombre = "--json", .ayuda = "resultados en JSON, un objeto por linea y caso", .seccion = Seccion::salidas,
      .leer = bandera<&Orden::json>},
     {.nombre = "--csv", .valor = "ARCHIVO", .ayuda = "tabla de los aisladores separada por punto y coma (- es la salida estandar)",
@@ -181,7 +138,131 @@ constexpr Opcion tabla[] = {
      .leer = bandera<&Orden::version>},
 };
 
+// Whether the study's first value is that of its own option.
+constexpr const estudios::Parametro* propio(const estudios::Ficha& f) {
+    return f.parametros.size() > 0 && f.parametros[0].opcion.empty() ? &f.parametros[0] : nullptr;
+}
+
+constexpr bool se_repite(estudios::Toma t) { return t == estudios::Toma::enteros || t == estudios::Toma::rangos; }
+
+constexpr std::size_t de_los_estudios = [] {
+    std::size_t n = 1;  // --resumen
+    for (const estudios::Ficha& f : estudios::fichas) {
+        if (f.opcion.empty()) continue;
+        n += 1;
+        for (const estudios::Parametro& p : f.parametros) n += p.opcion.empty() ? 0 : 1;
+    }
+    return n;
+}();
+
+constexpr std::size_t cuantas = std::size(antes_de_los_estudios) + de_los_estudios + std::size(despues_de_los_estudios);
+
+// The table. Subtle: its order is that of --help and of the manual page, and it decides which
+// mistake a command line with several is refused for: the first of a group names none, the
+// second the clash. The studies' options are made from their records, in their order: each
+// study's own, of the group of studies, then one for each other value, which needs the study's.
+struct Tabla {
+    Opcion opciones[cuantas];
+};
+constexpr Tabla hecha = [] {
+    Tabla t{};
+    std::size_t i = 0;
+    for (const Opcion& op : antes_de_los_estudios) t.opciones[i++] = op;
+    for (const estudios::Ficha& f : estudios::fichas) {
+        if (f.opcion.empty()) continue;
+        const estudios::Parametro* p = propio(f);
+        t.opciones[i++] = {.nombre = f.opcion,
+                           .valor = p ? p->valor : "",
+                           .ayuda = f.ayuda,
+                           .seccion = Seccion::estudios,
+                           .repetible = p && se_repite(p->toma),
+                           .grupo = Grupo::estudio,
+                           .leer = de_un_estudio};
+        for (const estudios::Parametro& otro : f.parametros) {
+            if (otro.opcion.empty()) continue;
+            t.opciones[i++] = {.nombre = otro.opcion,
+                               .valor = otro.valor,
+                               .ayuda = otro.ayuda,
+                               .seccion = Seccion::estudios,
+                               .requiere = f.opcion,
+                               .leer = de_un_estudio};
+        }
+        if (f.alternativa == estudios::alternativa<estudios::Barrido>) t.opciones[i++] = resumen;
+    }
+    for (const Opcion& op : despues_de_los_estudios) t.opciones[i++] = op;
+    return t;
+}();
+constexpr const Opcion (&tabla)[cuantas] = hecha.opciones;
+
 static_assert(orden::bien_formada(tabla), "an option of the table is not well formed");
+
+Error de_un_estudio(Orden& o, std::string_view opcion, const std::string& valor) {
+    using estudios::Toma;
+    const estudios::Ficha* f = nullptr;
+    const estudios::Parametro* p = nullptr;
+    for (const estudios::Ficha& ficha : estudios::fichas) {
+        if (ficha.opcion == opcion) f = &ficha, p = propio(ficha);
+        for (const estudios::Parametro& otro : ficha.parametros) {
+            if (!otro.opcion.empty() && otro.opcion == opcion) f = &ficha, p = &otro;
+        }
+    }
+    if (o.estudio.index() != f->alternativa) o.estudio = f->nuevo();
+    if (!p) return std::nullopt;
+    const std::string que = std::string(p->que) + " " + std::string(p->valor);
+    switch (p->toma) {
+    case Toma::entero:
+    case Toma::enteros: {
+        auto K = entero(opcion, valor, que.c_str());
+        if (auto* e = std::get_if<ErrorDeUso>(&K)) return *e;
+        if (p->toma == Toma::entero) {
+            p->poner(o.estudio, std::get<int>(K));
+            return std::nullopt;
+        }
+        auto lista = std::get<std::vector<int>>(p->valor_de(o.estudio));
+        if (std::find(lista.begin(), lista.end(), std::get<int>(K)) != lista.end()) {
+            return ErrorDeUso{std::string(opcion), std::string(p->que) + " " + valor + " se da mas de una vez"};
+        }
+        lista.push_back(std::get<int>(K));
+        p->poner(o.estudio, std::move(lista));
+        return std::nullopt;
+    }
+    case Toma::kv: {
+        auto t = orden::tension_en_kv(opcion, valor);
+        if (auto* e = std::get_if<ErrorDeUso>(&t)) return *e;
+        p->poner(o.estudio, std::get<double>(t));
+        return std::nullopt;
+    }
+    case Toma::medidas:
+        return archivo<&Orden::medidas>(o, opcion, valor);
+    case Toma::porcentaje: {
+        const auto x = formatos::numero_de(valor);
+        if (!x || !(*x >= 0.0 && *x <= 100.0)) {
+            return ErrorDeUso{std::string(opcion), "espera un porcentaje de 0 a 100, no \"" + valor + "\""};
+        }
+        p->poner(o.estudio, *x);
+        return std::nullopt;
+    }
+    case Toma::si_no:
+        p->poner(o.estudio, true);
+        return std::nullopt;
+    case Toma::rangos: {
+        auto r = rango(opcion, valor);
+        if (auto* e = std::get_if<ErrorDeUso>(&r)) return *e;
+        auto ejes = std::get<std::vector<cadena::Eje>>(p->valor_de(o.estudio));
+        ejes.push_back(std::get<cadena::Eje>(std::move(r)));
+        p->poner(o.estudio, std::move(ejes));
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
+// The sweep of the order: none without --barrido.
+const cadena::Barrido& barrido_de(const Orden& o) {
+    static const cadena::Barrido ninguno;
+    const auto* b = std::get_if<estudios::Barrido>(&o.estudio);
+    return b ? b->barrido : ninguno;
+}
 
 // A value of the case of the options with a CASO, which is the case.
 Error con_un_caso(const orden::Dados& d) {
@@ -200,23 +281,26 @@ Error del_conjunto(const orden::Dados& d, Orden& o) {
     for (const std::string& caso : o.casos) {
         if (caso.empty()) return ErrorDeUso{"CASO", "el nombre del caso esta vacio"};
     }
-    if (auto e = cadena::comprobar_barrido(o.barrido)) return ErrorDeUso{"--barrido", *e};
+    const cadena::Barrido& barrido = barrido_de(o);
+    const std::string de_barrido(estudios::ficha_de<estudios::Barrido>().opcion);
+    if (auto e = cadena::comprobar_barrido(barrido)) return ErrorDeUso{de_barrido, *e};
     // A swept tension replaces the option's: an option of the other kind would be lost unseen.
-    for (const cadena::Eje& e : o.barrido.ejes) {
+    for (const cadena::Eje& e : barrido.ejes) {
         if (e.parametro == cadena::Parametro::kv && d.dada("--kv-linea")) {
-            return ErrorDeUso{"--kv-linea", "no puede darse con --barrido kv, que barre la tension fase-tierra (barra kv_linea)"};
+            return ErrorDeUso{"--kv-linea", "no puede darse con " + de_barrido +
+                                                " kv, que barre la tension fase-tierra (barra kv_linea)"};
         }
         if (e.parametro == cadena::Parametro::kv_linea && d.dada("--kv")) {
-            return ErrorDeUso{"--kv", "no puede darse con --barrido kv_linea, que barre la tension entre fases (barra kv)"};
+            return ErrorDeUso{"--kv", "no puede darse con " + de_barrido + " kv_linea, que barre la tension entre fases (barra kv)"};
         }
     }
-    const std::uint64_t casos = o.barrido.casos() * std::max<std::uint64_t>(1, o.casos.size());
+    const std::uint64_t casos = barrido.casos() * std::max<std::uint64_t>(1, o.casos.size());
     for (const Salida& s : o.salidas) {
         if (!s.formato->no_admite) continue;
         if (auto e = s.formato->no_admite(casos)) return ErrorDeUso{s.opcion, *e};
     }
     if (casos > cadena::casos_max) {
-        return ErrorDeUso{"--barrido", "da mas de " + std::to_string(cadena::casos_max) + " casos"};
+        return ErrorDeUso{de_barrido, "da mas de " + std::to_string(cadena::casos_max) + " casos"};
     }
     return std::nullopt;
 }

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "formatos/caso-opciones.h"
-#include "cadena/ajuste.h"
-#include "cadena/barrido.h"
+#include "estudios/estudio.h"
 #include "orden/orden.h"
 
 namespace formatos {
@@ -33,14 +32,11 @@ struct Orden {
     // The line-to-earth tension of --kv, or of --kv-linea divided by the square root of 3.
     std::optional<double> kv;
     std::vector<Salida> salidas;  // in the table's order
-    bool json = false, anillo = false, ayuda = false, version = false;
-    // The studies; at most one of them in a run.
-    std::optional<int> anillo_parcial;       // K
-    std::vector<int> fallados;               // each K once, as given
-    cadena::Barrido barrido;                 // no ranges without --barrido
-    std::optional<double> aisladores_para;   // the limit in kV
-    std::optional<std::string> ajustar;      // the file of measurements
-    cadena::OpcionesDeAjuste ajuste;
+    bool json = false, ayuda = false, version = false;
+    // The study of the run, at most one (the case as it stands without one), with its values;
+    // the file of the measurements it takes, which are read for each case's n.
+    estudios::Estudio estudio;
+    std::optional<std::string> medidas;
     bool resumen = false;
 };
 

@@ -10,6 +10,7 @@
 #include "cadena/anillo-parcial.h"
 #include "cadena/anillo.h"
 #include "cadena/fallado.h"
+#include "estudios/fichas.h"
 
 namespace estudios {
 namespace {
@@ -58,10 +59,25 @@ std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Aisl
 std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Ajuste& e) {
     return cadena::comprobar_ajuste(caso, e.medidas, e.opciones);
 }
+// The refusal of a study by a case given as a network.
+cadena::Defecto de_red(std::string_view razon) {
+    return {"acoplamientos", std::nullopt, "no se aplica a un caso dado como red (acoplamientos): " + std::string(razon),
+            cadena::Culpa::red};
+}
+
+// A network takes the sweeps of the tension alone: the others change the ladder's values or n,
+// which a network does not have.
 std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Barrido& e) {
+    for (const cadena::Eje& eje : e.barrido.ejes) {
+        const auto p = eje.parametro;
+        if (caso.red && p != cadena::Parametro::kv && p != cadena::Parametro::kv_linea) {
+            return de_red(fmt::format("un barrido de {} cambia valores de la escalera; en una red solo se barren kv y kv_linea",
+                                      cadena::nombre(p)));
+        }
+    }
     auto texto = cadena::comprobar_barrido(e.barrido, caso);
     if (!texto) return std::nullopt;
-    return cadena::Defecto{"barrido", std::nullopt, std::move(*texto)};
+    return cadena::Defecto{"barrido", std::nullopt, std::move(*texto), cadena::Culpa::estudio};
 }
 
 Resultado calcular_de(const cadena::Caso& caso, const Sencillo&) { return resuelto(caso); }
@@ -165,34 +181,23 @@ Resultado calcular_de(const cadena::Caso& caso, const Barrido& e) {
     return r;
 }
 
-// Why a network does not take the study: it changes the ladder's values or n, which a network
-// does not have.
-std::optional<std::string> no_en_red(const Estudio& estudio) {
-    if (std::holds_alternative<AisladoresPara>(estudio)) {
-        return "la red no dice cuales serian los acoplamientos de otro numero de aisladores";
-    }
-    if (std::holds_alternative<Ajuste>(estudio)) return "m y CC son valores de la escalera, no de una red";
-    if (const auto* b = std::get_if<Barrido>(&estudio)) {
-        for (const cadena::Eje& eje : b->barrido.ejes) {
-            const auto p = eje.parametro;
-            if (p != cadena::Parametro::kv && p != cadena::Parametro::kv_linea) {
-                return fmt::format("un barrido de {} cambia valores de la escalera; en una red solo se barren kv y kv_linea",
-                                   cadena::nombre(p));
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio) {
-    if (caso.red) {
-        if (auto razon = no_en_red(estudio)) {
-            return cadena::Defecto{std::string(clave_de_red), std::nullopt,
-                                   "no se aplica a un caso dado como red (acoplamientos): " + *razon};
-        }
+const Ficha& ficha_de(const Estudio& estudio) {
+    for (const Ficha& f : fichas) {
+        if (f.alternativa == estudio.index()) return f;
     }
+    return fichas[0];  // never: every study has its record
+}
+
+std::optional<cadena::Defecto> en_red(const cadena::Caso& caso, const Estudio& estudio) {
+    const std::string_view razon = ficha_de(estudio).no_en_red;
+    if (!caso.red || razon.empty()) return std::nullopt;
+    return de_red(razon);
+}
+
+std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio) {
+    if (auto d = en_red(caso, estudio)) return d;
     return std::visit([&](const auto& e) { return comprobar_de(caso, e); }, estudio);
 }
 

@@ -48,20 +48,26 @@ struct Barrido {
     std::vector<double> valores;
 };
 
+// Each study's names in the command, the module and the page, and the values it takes, are in its
+// record (estudios/fichas.h).
 using Estudio = std::variant<Sencillo, Anillo, AnilloParcial, Fallados, AisladoresPara, Ajuste, Barrido>;
 
 // Why the study does not fit the case, or nothing: the engine's check of that study. Its Defecto
 // names the value at fault (a key of the case, or the study's own: K, fallados, kv, medidas,
-// tolerancia, barrido) and holds the whole reason, which a front end prefixes with the study's
-// name; for the key tension_kv (the case has no tension) the front end adds where it takes one.
-// A study that a case given as a network does not take (insulators for a limit, a fit, a sweep
-// of anything but kv or kv_linea) is refused with the key clave_de_red: the run asks for what
-// the case cannot give, which a front end reports as a misuse (the command's status 2).
+// tolerancia, barrido), holds the whole reason, which a front end prefixes with the study's
+// name, and says who is at fault, from which a front end tells how to report it: for the
+// tension the case lacks it adds where it takes one; for measurements it names their file. A
+// study that a case given as a network does not take (insulators for a limit, a fit, a sweep of
+// anything but kv or kv_linea) is refused with the key acoplamientos and Culpa::red: the run asks
+// for what the case cannot give, which a front end reports as a misuse (the command's status 2).
 // Insulators for a limit run their search here, so that a run can check all its cases before it
 // computes any.
 // Precondition: cadena::comprobar(caso) finds no fault.
 std::optional<cadena::Defecto> comprobar(const cadena::Caso& caso, const Estudio& estudio);
-inline constexpr std::string_view clave_de_red = "acoplamientos";
+
+// Why a case of its kind does not take the study, or nothing: a network that the study's record
+// refuses (cadena::Culpa::red), whatever the study's values. comprobar tells it first.
+std::optional<cadena::Defecto> en_red(const cadena::Caso& caso, const Estudio& estudio);
 
 // The case computed under the study, with what the study adds.
 // Precondition: comprobar(caso, estudio) finds no fault.

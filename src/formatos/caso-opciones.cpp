@@ -9,9 +9,11 @@ namespace formatos {
 
 using orden::ErrorDeUso;
 
-std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& o, Procedencia procedencia) {
+std::variant<cadena::Caso, ErrorDeUso> caso_de_opciones(const OpcionesDeCaso& o, Procedencia procedencia,
+                                                        bool admite_sin_aisladores) {
     Descripcion d;
     d.procedencia = procedencia;
+    d.admite_sin_aisladores = admite_sin_aisladores;
     const auto nombre = [&](std::string_view clave) {
         const std::string_view opcion = clave_de(clave)->opcion;
         return std::string(procedencia == Procedencia::campos ? opcion.substr(2) : opcion);

@@ -203,7 +203,7 @@ std::string titulo_de(const std::string& archivo, std::string_view final) {
     return nombre;
 }
 
-Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool sin_aisladores) {
+Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool admite_sin_aisladores) {
     toml::table tabla;
     try {
         tabla = toml::parse(texto, archivo);
@@ -214,7 +214,7 @@ Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& ar
     Descripcion d;
     d.procedencia = Procedencia::archivo;
     d.archivo = archivo;
-    d.sin_aisladores = sin_aisladores;
+    d.admite_sin_aisladores = admite_sin_aisladores;
     for (const auto& [clave, nodo] : tabla) {
         if (!clave_de(clave.str())) {
             return Rechazo{archivo, linea_de(clave), "clave desconocida: " + std::string(clave.str())};

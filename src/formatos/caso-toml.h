@@ -14,9 +14,10 @@ namespace formatos {
 // Reads the case file `archivo` whose bytes are `texto`. The title defaults to the file's name
 // without its folder and its ".toml" ending. An unknown key, a wrong type, a wrong array
 // length or a value the case cannot take is refused with the line of the key or element.
-// With `sin_aisladores` the key aisladores may be left out (for a study that finds n): the case
-// is then one of 2 insulators whose values must be single numbers, to be resized.
-Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo, bool sin_aisladores = false);
+// With `admite_sin_aisladores` the key aisladores may be left out (for a study that finds n):
+// the case is then one without n, whose values must be single numbers.
+Leido<cadena::Caso> leer_caso_toml(std::string_view texto, const std::string& archivo,
+                                   bool admite_sin_aisladores = false);
 
 // The case file of a case, which leer_caso_toml reads back to it: the title, the unit, n and the
 // tension, then the values in the case's unit (the case as given, before cadena::en_faradios):

@@ -178,7 +178,8 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         }
     }
 
-    std::size_t n = 2;
+    // 0 for a case without n, until a network gives it.
+    std::size_t n = 0;
     const Valor& aisladores = d["aisladores"];
     if (aisladores.dado()) {
         const auto* entero = std::get_if<long long>(&aisladores.dato);
@@ -191,7 +192,7 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         n = static_cast<std::size_t>(*entero);
     } else if (d["acoplamientos"].dado()) {
         // The network gives n.
-    } else if (!d.sin_aisladores) {
+    } else if (!d.admite_sin_aisladores) {
         return falta("aisladores", "falta el numero de aisladores");
     } else {
         for (const char* clave : {"C", "CT", "CC", "G"}) {
@@ -201,6 +202,8 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         }
     }
 
+    // The inner joints, none in the arrays of a case without n.
+    const std::size_t interiores = n > 0 ? n - 1 : 0;
     const bool por_m = d["m"].dado();
     if (d["acoplamientos"].dado()) {
         if (auto r = red(caso)) return *r;
@@ -215,13 +218,13 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         auto m = numero("m");
         if (auto* r = std::get_if<Negativa>(&m)) return *r;
         caso.m = std::get<std::optional<double>>(m);
-        const double CT = *caso.m * caso.C[0];
-        if (!std::isfinite(CT) && std::isfinite(*caso.m) && std::isfinite(caso.C[0])) {
+        const double CT = *caso.m * *caso.unicos.C;
+        if (!std::isfinite(CT) && std::isfinite(*caso.m) && std::isfinite(*caso.unicos.C)) {
             return fallo("m", std::nullopt, "da un CT = m C que pasa del mayor numero: la cadena no tiene solucion finita");
         }
-        caso.CT.assign(n - 1, CT);
+        caso.CT.assign(interiores, CT);
     } else if (d["CT"].dado()) {
-        if (auto r = lista("CT", n - 1, caso.CT, caso.unicos.CT)) return *r;
+        if (auto r = lista("CT", interiores, caso.CT, caso.unicos.CT)) return *r;
     } else if (n > 1 || !aisladores.dado()) {
         // A string of one insulator has no inner joint, so nothing to take CT.
         return entera("CT", "falta la clave CT (o m)", "falta " + nombre("CT") + " (o " + nombre("m") + ")");
@@ -229,9 +232,9 @@ std::variant<Caso, Negativa> Hechura::caso() const {
     if (caso.red) {
         n = caso.C.size();
     } else if (d["CC"].dado()) {
-        if (auto r = lista("CC", n - 1, caso.CC, caso.unicos.CC)) return *r;
+        if (auto r = lista("CC", interiores, caso.CC, caso.unicos.CC)) return *r;
     } else {
-        caso.CC.assign(n - 1, 0.0);
+        caso.CC.assign(interiores, 0.0);
     }
 
     const bool en_linea = d["tension_linea_kv"].dado();

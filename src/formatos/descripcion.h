@@ -73,9 +73,9 @@ struct Descripcion {
     // The file read (its name without ".toml" is the default title); empty for the other
     // sources, whose case is titled "caso".
     std::string archivo;
-    // A study that finds n: aisladores may then be left out, and the case is one of 2 insulators
-    // whose values must be given once, to be resized.
-    bool sin_aisladores = false;
+    // For a study that finds n: aisladores may be left out, and the case is then one without n
+    // (cadena::Caso::sin_aisladores), each of whose values must be given once.
+    bool admite_sin_aisladores = false;
     std::array<Valor, claves.size()> valores;
 
     // The value of a key of the table.

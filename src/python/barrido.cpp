@@ -13,6 +13,7 @@
 
 #include "cadena/barrido.h"
 #include "estudios/estudio.h"
+#include "estudios/fichas.h"
 #include "formatos/numeros.h"
 #include "python/modulo.h"
 
@@ -20,9 +21,13 @@ namespace modulo {
 
 namespace {
 
-// A study's refusal: the study and the reason.
-void comprobar(const char* estudio, const std::optional<std::string>& defecto) {
-    if (defecto) lanzar(PyExc_ValueError, std::string(estudio) + ": " + *defecto);
+// The sweep's name, which its refusals open with.
+constexpr const estudios::Ficha& ficha = estudios::ficha_de<estudios::Barrido>();
+const std::string nombre_de_barrido(ficha.funcion);
+
+// The sweep's refusal: the reason.
+void comprobar(const std::optional<std::string>& defecto) {
+    if (defecto) lanzar(PyExc_ValueError, nombre_de_barrido + ": " + *defecto);
 }
 
 // The threads of a sweep: those the caller names, or one per core this process may run on.
@@ -32,10 +37,10 @@ unsigned hilos_de(py::handle v) {
         return py::hasattr(os, "sched_getaffinity") ? static_cast<unsigned>(py::len(os.attr("sched_getaffinity")(0))) : 0u;
     }
     if (PyBool_Check(v.ptr()) || !PyLong_Check(v.ptr())) {
-        lanzar(PyExc_TypeError, "barrido: hilos debe ser un entero, no " + citado(tipo_de(v)));
+        lanzar(PyExc_TypeError, nombre_de_barrido + ": hilos debe ser un entero, no " + citado(tipo_de(v)));
     }
     const long long n = v.cast<long long>();
-    if (n < 1 || n > 4096) lanzar(PyExc_ValueError, "barrido: hilos debe ir de 1 a 4096");
+    if (n < 1 || n > 4096) lanzar(PyExc_ValueError, nombre_de_barrido + ": hilos debe ir de 1 a 4096");
     return static_cast<unsigned>(n);
 }
 
@@ -44,7 +49,7 @@ unsigned hilos_de(py::handle v) {
 // written by its index into the arrays; per case the efficiency and the most stressed insulator,
 // and the values of the combination. A Python signal (Ctrl-C) stops the workers and raises.
 py::dict barrido(const py::object& objeto_caso, const py::kwargs& nombres) {
-    const cadena::Caso& caso = caso_de(objeto_caso, "barrido").completo();
+    const cadena::Caso& caso = caso_de(objeto_caso, ficha.funcion.data()).completo();
     cadena::Barrido b;
     std::vector<std::string> claves_barridas;
     unsigned hilos = hilos_de(nombres.contains("hilos") ? py::object(nombres["hilos"]) : py::object(py::none()));
@@ -53,17 +58,17 @@ py::dict barrido(const py::object& objeto_caso, const py::kwargs& nombres) {
         if (nombre == "hilos") continue;
         const auto parametro = cadena::parametro_de(nombre);
         if (!parametro) {
-            comprobar("barrido", citado(nombre) + " no puede barrerse: aisladores, m, C, CT, CC, kv o kv_linea");
+            comprobar(citado(nombre) + " no puede barrerse: aisladores, m, C, CT, CC, kv o kv_linea");
         }
-        std::vector<double> valores = numeros(objeto, "barrido: " + nombre);
+        std::vector<double> valores = numeros(objeto, nombre_de_barrido + ": " + nombre);
         for (const double x : valores) {
-            if (auto e = cadena::comprobar_valor(*parametro, x)) comprobar("barrido", nombre + ": " + *e + ", no " + formatos::corto(x));
+            if (auto e = cadena::comprobar_valor(*parametro, x)) comprobar(nombre + ": " + *e + ", no " + formatos::corto(x));
         }
         b.ejes.push_back({*parametro, std::move(valores)});
         claves_barridas.push_back(nombre);
     }
-    comprobar("barrido", cadena::comprobar_barrido(b));
-    if (auto d = estudios::comprobar(caso, estudios::Barrido{b, {}})) lanzar(PyExc_ValueError, "barrido: " + d->texto);
+    comprobar(cadena::comprobar_barrido(b));
+    if (auto d = estudios::comprobar(caso, estudios::Barrido{b, {}})) comprobar(d->texto);
 
     const auto casos = static_cast<py::ssize_t>(b.casos());
     py::array_t<double> eficiencia(casos), tension_pu(casos), tension_kv(casos);
@@ -106,15 +111,6 @@ py::dict barrido(const py::object& objeto_caso, const py::kwargs& nombres) {
 
 }  // namespace
 
-void definir_barrido(py::module_& m) {
-    m.def("barrido", &barrido, py::arg("caso"),
-          "barrido(caso, **{NOMBRE: valores}): cada combinacion de los valores (una lista o un\n"
-          "numero; el primer nombre varia mas despacio), NOMBRE uno de aisladores, m, C, CT, CC (en\n"
-          "la unidad del caso), kv (fase-tierra) o kv_linea (entre fases). Se calcula en C++ en\n"
-          "todos los nucleos en que el proceso puede correr, o en hilos=N. Ctrl-C lo detiene\n"
-          "(KeyboardInterrupt). Devuelve un dict de arrays de numpy, uno por caso: eficiencia,\n"
-          "aislador (int64, el mas solicitado), tension_pu, tension_kv (NaN sin tension) y uno por\n"
-          "nombre barrido.");
-}
+void definir_barrido(py::module_& m) { m.def(ficha.funcion.data(), &barrido, py::arg("caso"), ficha.doc.data()); }
 
 }  // namespace modulo

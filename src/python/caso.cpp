@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archivos/archivos.h"
+#include "cadena/aisladores-para.h"
 #include "formatos/caso-toml.h"
 #include "datos-plovek/datos-plovek.h"
 #include "formatos/descripcion.h"
@@ -191,10 +192,12 @@ Caso caso_de_claves(const std::array<py::object, numero_de_claves>& valores) {
         }
         d["aisladores"].dato = *de_la_matriz;
     }
-    d.sin_aisladores = !d["aisladores"].dado() && !d["acoplamientos"].dado();
+    // Without aisladores (nor a network) the case is one without n, which the study that finds n
+    // takes and the others refuse.
+    d.admite_sin_aisladores = true;
     auto caso = formatos::caso_de(d);
     if (const auto* n = std::get_if<formatos::Negativa>(&caso)) lanzar(PyExc_ValueError, n->texto);
-    return Caso{std::get<cadena::Caso>(std::move(caso)), d.sin_aisladores};
+    return Caso{std::get<cadena::Caso>(std::move(caso))};
 }
 
 // The path as the file system takes it: a str, bytes or os.PathLike, its bytes as given.
@@ -223,19 +226,33 @@ Caso leer(const py::object& ruta) {
     return Caso{std::get<cadena::Caso>(std::move(leido))};
 }
 
+// The case whose arrays the attributes C, CT, CC and G show: a case without n shows those of a
+// string of two, the shortest with a value of every kind, as the module has always shown it.
+class Arreglos {
+public:
+    explicit Arreglos(const Caso& c) : caso_(c.caso) {
+        if (caso_.sin_aisladores()) de_dos_ = cadena::con_aisladores(caso_, 2);
+    }
+    const cadena::Caso& de() const { return de_dos_ ? *de_dos_ : caso_; }
+
+private:
+    const cadena::Caso& caso_;
+    std::optional<cadena::Caso> de_dos_;
+};
+
 // A case as a notebook shows it: its title, n, unit and tension, then the values of every
 // insulator (C, G) and of the joint above it (CT, CC), cut to the first and last rows on a long
 // string.
 std::string como_html(const Caso& c) {
     constexpr std::size_t filas_max = 40;
     const cadena::Caso& k = c.caso;
-    const std::size_t n = c.sin_aisladores ? 0 : k.C.size();
+    const std::size_t n = k.C.size();
     std::string s = "<div><p><b>" + html(k.titulo) + "</b>: " +
-                    (c.sin_aisladores ? std::string("sin aisladores") : std::to_string(n) + " aisladores") +
+                    (k.sin_aisladores() ? std::string("sin aisladores") : std::to_string(n) + " aisladores") +
                     ", unidad " + std::string(cadena::nombre(k.unidad));
     if (k.m) s += ", m = " + formatos::corto(*k.m);
     s += k.tension_kv ? ", tension fase-tierra " + formatos::corto(*k.tension_kv) + " kV" : std::string(", sin tension");
-    if (!k.G.empty()) s += ", con fuga a " + formatos::corto(k.frecuencia_hz) + " Hz";
+    if (k.con_fuga()) s += ", con fuga a " + formatos::corto(k.frecuencia_hz) + " Hz";
     if (k.red) s += ", dado como red";
     if (!k.acoplamientos.empty()) s += " (" + std::to_string(k.acoplamientos.size()) + " acoplamientos mas alla de los vecinos)";
     s += "</p>";
@@ -320,20 +337,20 @@ void definir_caso(py::module_& m) {
         .def_property_readonly("unidad", [](const Caso& c) { return std::string(cadena::nombre(c.caso.unidad)); })
         .def_property_readonly("aisladores",
                                [](const Caso& c) -> py::object {
-                                   if (c.sin_aisladores) return py::none();
+                                   if (c.caso.sin_aisladores()) return py::none();
                                    return py::int_(c.caso.aisladores());
                                },
                                "El numero n de aisladores; None en un caso dado sin el.")
-        .def_property_readonly("C", [](const Caso& c) { return en_unidad(c.caso.C, c.caso.unidad); },
+        .def_property_readonly("C", [](const Caso& c) { return en_unidad(Arreglos(c).de().C, c.caso.unidad); },
                                "C de cada aislador (n valores), en la unidad del caso.")
-        .def_property_readonly("CT", [](const Caso& c) { return en_unidad(c.caso.CT, c.caso.unidad); },
+        .def_property_readonly("CT", [](const Caso& c) { return en_unidad(Arreglos(c).de().CT, c.caso.unidad); },
                                "CT de cada union interior (n-1 valores), en la unidad del caso.")
-        .def_property_readonly("CC", [](const Caso& c) { return en_unidad(c.caso.CC, c.caso.unidad); },
+        .def_property_readonly("CC", [](const Caso& c) { return en_unidad(Arreglos(c).de().CC, c.caso.unidad); },
                                "CC de cada union interior (n-1 valores), en la unidad del caso.")
         .def_property_readonly("G",
                                [](const Caso& c) -> py::object {
-                                   if (c.caso.G.empty()) return py::none();
-                                   std::vector<double> G = c.caso.G;
+                                   std::vector<double> G = Arreglos(c).de().G;
+                                   if (G.empty()) return py::none();
                                    for (double& g : G) g *= 1e6;
                                    return arreglo(G);
                                },
@@ -347,7 +364,7 @@ void definir_caso(py::module_& m) {
         .def("_repr_html_", &como_html)
         .def("__repr__", [](const Caso& c) {
             return "<plovek.Caso " + py::repr(py::str(c.caso.titulo)).cast<std::string>() + ": " +
-                   (c.sin_aisladores ? std::string("sin aisladores") : std::to_string(c.caso.aisladores()) + (c.caso.aisladores() == 1 ? " aislador" : " aisladores")) +
+                   (c.caso.sin_aisladores() ? std::string("sin aisladores") : std::to_string(c.caso.aisladores()) + (c.caso.aisladores() == 1 ? " aislador" : " aisladores")) +
                    ">";
         });
 

@@ -7,9 +7,30 @@
 #include <string_view>
 #include <vector>
 
+#include "estudios/fichas.h"
 #include "python/modulo.h"
 
 namespace modulo {
+
+namespace {
+
+// The study that finds n, the only one that takes a case without it.
+constexpr std::string_view busca_aisladores = [] {
+    for (const estudios::Ficha& f : estudios::fichas) {
+        if (f.busca_aisladores) return f.funcion;
+    }
+    return std::string_view();
+}();
+static_assert(!busca_aisladores.empty(), "a case without n is for the study that finds n");
+
+}  // namespace
+
+const cadena::Caso& Caso::completo() const {
+    if (caso.sin_aisladores()) {
+        throw py::value_error("falta la clave aisladores (solo " + std::string(busca_aisladores) + " puede prescindir de ella)");
+    }
+    return caso;
+}
 
 void lanzar(PyObject* tipo, const std::string& texto) {
     PyErr_SetString(tipo, texto.c_str());

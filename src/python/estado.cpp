@@ -15,14 +15,25 @@ namespace modulo {
 
 namespace {
 
-// The first members of every state: what it is and the layout it follows.
-constexpr int version_del_estado = 1;
+// The first members of every state: what it is and the layout it follows. A case's state of
+// layout 2 holds a case without n as it is, without arrays; layout 1 held it as a string of
+// two and a flag, which is still read.
+constexpr int version_de_caso_anterior = 1, version_de_caso = 2, version_de_solucion = 1;
 
-void comprobar_estado(const py::tuple& t, const char* clase, std::size_t miembros) {
-    if (t.size() != miembros || !py::isinstance<py::str>(t[0]) || t[0].cast<std::string>() != clase ||
-        !PyLong_Check(t[1].ptr()) || t[1].cast<int>() != version_del_estado) {
-        lanzar(PyExc_ValueError, std::string("el estado no es el de un plovek.") + clase + " de esta version");
+[[noreturn]] void ajeno(const char* clase) {
+    lanzar(PyExc_ValueError, std::string("el estado no es el de un plovek.") + clase + " de esta version");
+}
+
+// The layout of a state of that class, or 0 when the state is of another.
+int version_del_estado(const py::tuple& t, const char* clase) {
+    if (t.size() < 2 || !py::isinstance<py::str>(t[0]) || t[0].cast<std::string>() != clase || !PyLong_Check(t[1].ptr())) {
+        return 0;
     }
+    return t[1].cast<int>();
+}
+
+void comprobar_estado(const py::tuple& t, const char* clase, int version, std::size_t miembros) {
+    if (t.size() != miembros || version_del_estado(t, clase) != version) ajeno(clase);
 }
 
 template <typename T>
@@ -143,26 +154,32 @@ estudios::Valor valor_de_objeto(py::handle h) {
 
 }  // namespace
 
-py::tuple estado_de_caso(const Caso& c) {
-    return py::make_tuple("Caso", version_del_estado, tupla_de_caso(c.caso), c.sin_aisladores);
-}
+py::tuple estado_de_caso(const Caso& c) { return py::make_tuple("Caso", version_de_caso, tupla_de_caso(c.caso)); }
 
 Caso caso_de_estado(const py::tuple& t) {
-    comprobar_estado(t, "Caso", 4);
-    return Caso{caso_de_tupla(t[2].cast<py::tuple>()), t[3].cast<bool>()};
+    if (t.size() == 4 && version_del_estado(t, "Caso") == version_de_caso_anterior) {
+        // Its case without n came as a string of two, whose values given once it keeps.
+        Caso c{caso_de_tupla(t[2].cast<py::tuple>())};
+        if (t[3].cast<bool>()) {
+            for (std::vector<double>* v : {&c.caso.C, &c.caso.CT, &c.caso.CC, &c.caso.G}) v->clear();
+        }
+        return c;
+    }
+    comprobar_estado(t, "Caso", version_de_caso, 3);
+    return Caso{caso_de_tupla(t[2].cast<py::tuple>())};
 }
 
 py::tuple estado_de_solucion(const estudios::Resultado& r) {
     py::list datos;
     for (const estudios::Dato& d : r.datos) datos.append(objeto_de_dato(d));
-    return py::make_tuple("Solucion", version_del_estado, tupla_de_caso(r.caso), r.solucion.potencial, r.solucion.tension,
+    return py::make_tuple("Solucion", version_de_solucion, tupla_de_caso(r.caso), r.solucion.potencial, r.solucion.tension,
                           r.solucion.fase, tupla_de_aislador(r.analisis.mas_solicitado),
                           tupla_de_aislador(r.analisis.menos_solicitado), r.analisis.eficiencia, datos, r.avisos,
                           r.barrido);
 }
 
 estudios::Resultado solucion_de_estado(const py::tuple& t) {
-    comprobar_estado(t, "Solucion", 12);
+    comprobar_estado(t, "Solucion", version_de_solucion, 12);
     estudios::Resultado r;
     r.caso = caso_de_tupla(t[2].cast<py::tuple>());
     r.solucion.potencial = t[3].cast<std::vector<double>>();

@@ -1,4 +1,5 @@
-// The module's studies of one case: each computed with the interpreter free.
+// The module's studies of one case: each a function made from its record, computed with the
+// interpreter free.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -10,14 +11,16 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <variant>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "cadena/parada.h"
 #include "estudios/estudio.h"
+#include "estudios/fichas.h"
 #include "python/modulo.h"
 
 namespace modulo {
@@ -34,7 +37,7 @@ constexpr int aisladores_para_un_hilo = 5000;
 // while this one checks the Python signals every 20 ms; when a handler raises (Ctrl-C), the
 // search is asked to stop, is joined, and the handler's exception is thrown.
 Resultado calcular_libre(const cadena::Caso& caso, const estudios::Estudio& estudio) {
-    const bool larga = std::holds_alternative<estudios::AnilloParcial>(estudio) || std::holds_alternative<estudios::Ajuste>(estudio);
+    const bool larga = estudios::ficha_de(estudio).larga;
     py::gil_scoped_release libre;
     if (!larga || caso.aisladores() < aisladores_para_un_hilo) return estudios::calcular(caso, estudio);
     Resultado r;
@@ -83,7 +86,7 @@ Resultado estudiar(const cadena::Caso& caso, const estudios::Estudio& estudio, c
         defecto = estudios::comprobar(caso, estudio);
     }
     if (defecto) {
-        const bool sin_tension = defecto->clave == "tension_kv";
+        const bool sin_tension = defecto->culpa == cadena::Culpa::tension;
         lanzar(PyExc_ValueError, nombre + ": " + defecto->texto + (sin_tension ? " (tension_kv o tension_linea_kv)" : ""));
     }
     Resultado r = calcular_libre(caso, estudio);
@@ -116,94 +119,106 @@ double real(py::handle v, const std::string& funcion, const std::string& que) {
     return numeros(v, funcion + ": " + que).front();
 }
 
-Resultado resolver(const py::object& c) { return estudiar(caso_de(c, "resolver").completo(), estudios::Sencillo{}, "resolver"); }
-
-Resultado anillo(const py::object& c) { return estudiar(caso_de(c, "anillo").completo(), estudios::Anillo{}, "anillo"); }
-
-Resultado anillo_parcial(const py::object& c, const py::object& K) {
-    const Caso& caso = caso_de(c, "anillo_parcial");
-    return estudiar(caso.completo(), estudios::AnilloParcial{entero(K, "anillo_parcial", "K")}, "anillo_parcial");
-}
-
-// fallados: one integer, or a list, tuple or integer array of them.
-Resultado fallado(const py::object& c, const py::object& fallados) {
-    const Caso& caso = caso_de(c, "fallado");
+// v as the argument `que` of `funcion` that lists insulators: one integer, or a list, tuple or
+// integer array of them.
+std::vector<int> enteros(py::handle v, const std::string& funcion, const std::string& que) {
     std::vector<int> lista;
-    const auto no_entero = [&](py::handle v) {
-        lanzar(PyExc_TypeError, "fallado: fallados debe ser una lista de enteros, no " + citado(tipo_de(v)));
+    const auto no_entero = [&](py::handle e) {
+        lanzar(PyExc_TypeError, funcion + ": " + que + " debe ser una lista de enteros, no " + citado(tipo_de(e)));
     };
-    if (es_entero(fallados)) {
-        lista.push_back(entero(fallados, "fallado", "fallados"));
-    } else if (py::isinstance<py::list>(fallados) || py::isinstance<py::tuple>(fallados) || py::isinstance<py::array>(fallados)) {
-        if (py::isinstance<py::array>(fallados) && py::reinterpret_borrow<py::array>(fallados).ndim() != 1) {
-            lanzar(PyExc_ValueError, "fallado: fallados debe ser una lista de una dimension");
+    if (es_entero(v)) {
+        lista.push_back(entero(v, funcion, que));
+    } else if (py::isinstance<py::list>(v) || py::isinstance<py::tuple>(v) || py::isinstance<py::array>(v)) {
+        if (py::isinstance<py::array>(v) && py::reinterpret_borrow<py::array>(v).ndim() != 1) {
+            lanzar(PyExc_ValueError, funcion + ": " + que + " debe ser una lista de una dimension");
         }
-        for (py::handle e : fallados) {
+        for (py::handle e : v) {
             if (!es_entero(e)) no_entero(e);
-            lista.push_back(entero(e, "fallado", "fallados"));
+            lista.push_back(entero(e, funcion, que));
         }
     } else {
-        no_entero(fallados);
+        no_entero(v);
     }
-    return estudiar(caso.completo(), estudios::Fallados{std::move(lista)}, "fallado");
+    return lista;
 }
 
-Resultado aisladores_para(const py::object& c, const py::object& kv) {
-    const Caso& caso = caso_de(c, "aisladores_para");
-    return estudiar(caso.caso, estudios::AisladoresPara{real(kv, "aisladores_para", "kv")}, "aisladores_para");
+// The argument of one value of a study, as its Toma reads it.
+estudios::Dado dado(py::handle v, const estudios::Parametro& p, const std::string& funcion) {
+    const std::string que(p.palabra);
+    switch (p.toma) {
+    case estudios::Toma::entero: return entero(v, funcion, que);
+    case estudios::Toma::enteros: return enteros(v, funcion, que);
+    case estudios::Toma::kv:
+    case estudios::Toma::porcentaje: return real(v, funcion, que);
+    case estudios::Toma::medidas: return numeros(v, funcion + ": " + que);
+    case estudios::Toma::si_no:
+    case estudios::Toma::rangos: break;
+    }
+    return {};
+}
+estudios::Dado dado(bool v, const estudios::Parametro&, const std::string&) { return v; }
+
+// The C++ type of the argument of value I of study F: a yes or no is converted by the binding.
+template <std::size_t F, std::size_t I>
+using Argumento = std::conditional_t<estudios::fichas[F].parametros[I].toma == estudios::Toma::si_no, bool, py::object>;
+
+// The argument's name, and for a value after the first the study's default.
+template <std::size_t F, std::size_t I>
+py::arg_v con_defecto() {
+    constexpr const estudios::Parametro& p = estudios::fichas[F].parametros[I];
+    const estudios::Dado defecto = p.valor_de(estudios::fichas[F].nuevo());
+    py::object valor = std::visit(
+        [](const auto& x) -> py::object {
+            if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::vector<cadena::Eje>>) {
+                return py::none();
+            } else {
+                return py::cast(x);
+            }
+        },
+        defecto);
+    return py::arg(p.palabra.data()) = valor;
 }
 
-Resultado ajustar(const py::object& c, const py::object& medidas, bool ajustar_cc, const py::object& tolerancia) {
-    const Caso& caso = caso_de(c, "ajustar");
-    std::vector<double> valores = numeros(medidas, "ajustar: medidas");
-    const double t = real(tolerancia, "ajustar", "tolerancia");
-    return estudiar(caso.completo(), estudios::Ajuste{std::move(valores), {ajustar_cc, t}}, "ajustar");
+template <std::size_t F, std::size_t I>
+auto argumento() {
+    if constexpr (I == 0) {
+        return py::arg(estudios::fichas[F].parametros[I].palabra.data());
+    } else {
+        return con_defecto<F, I>();
+    }
+}
+
+// The function of study F: the case (one without n only for a study that finds n) and the
+// study's values, computed under it.
+template <std::size_t F, std::size_t... I>
+void definir(py::module_& m, std::index_sequence<I...>) {
+    constexpr const estudios::Ficha& f = estudios::fichas[F];
+    m.def(
+        f.funcion.data(),
+        [](const py::object& c, Argumento<F, I>... valores) {
+            constexpr const estudios::Ficha& f = estudios::fichas[F];
+            const std::string funcion(f.funcion);
+            const Caso& caso = caso_de(c, funcion.c_str());
+            estudios::Estudio e = f.nuevo();
+            (f.parametros[I].poner(e, dado(valores, f.parametros[I], funcion)), ...);
+            return estudiar(f.busca_aisladores ? caso.caso : caso.completo(), e, funcion);
+        },
+        py::arg("caso"), argumento<F, I>()..., f.doc.data());
+}
+
+// Every study's function but the sweep's (barrido.cpp).
+template <std::size_t... F>
+void definir_todos(py::module_& m, std::index_sequence<F...>) {
+    const auto uno = [&]<std::size_t f>() {
+        if constexpr (!estudios::por_rangos(estudios::fichas[f])) definir<f>(m, std::make_index_sequence<estudios::fichas[f].parametros.size()>());
+    };
+    (uno.template operator()<F>(), ...);
 }
 
 }  // namespace
 
 void definir_estudios(py::module_& m) {
-    m.def("resolver", &resolver, py::arg("caso"),
-          "Resuelve el caso: las ecuaciones nodales de la cadena en O(n). Devuelve una Solucion:\n"
-          "  titulo, aisladores    los del caso\n"
-          "  caso                  el caso resuelto (con el CC del anillo cuando lo hay)\n"
-          "  tension_pu            |V(k) - V(k-1)| de cada aislador k desde el 1, en pu (n valores)\n"
-          "  potencial_pu          V(k) de cada union k desde tierra, en pu (n+1 valores)\n"
-          "  tension_kv            la tension de cada aislador en kV; None sin tension\n"
-          "  fase_grados           el angulo de cada tension respecto de U en grados; None sin fuga\n"
-          "  eficiencia            1 / (n x la mayor tension de aislador), una fraccion\n"
-          "  mas_solicitado        (aislador, tension_pu) del aislador con mas tension\n"
-          "  menos_solicitado      (aislador, tension_pu) del aislador con menos tension\n"
-          "  como_dict()           el objeto que plovek-estudio --json escribe para el caso\n"
-          "y los valores que dan los otros estudios, None aqui: anillo_CC, anillo_realizable,\n"
-          "eficiencia_sin_anillo (anillo), anillo_X (anillo_parcial), fallados,\n"
-          "mas_solicitado_sin_fallo (fallado), ajuste (ajustar) y aisladores_para.");
-    m.def("anillo", &anillo, py::arg("caso"),
-          "El anillo de guarda: las CC(k) = (k CT(k) + C(k) - C(k+1)) / (n - k) que dan a cada\n"
-          "aislador 1/n de la tension; sustituyen el CC del caso y la solucion es la del caso con\n"
-          "el anillo. Una union que necesitaria una capacitancia negativa no es realizable y toma 0;\n"
-          "si el anillo asi realizable da menos eficiencia que la cadena sin anillo\n"
-          "(eficiencia_sin_anillo), UserWarning.");
-    m.def("anillo_parcial", &anillo_parcial, py::arg("caso"), py::arg("K"),
-          "Un anillo que une las K uniones mas cercanas al conductor con una misma capacitancia X\n"
-          "anadida: la X >= 0 que hace minima la tension del aislador mas solicitado (anillo_X, en\n"
-          "la unidad del caso; eficiencia_sin_anillo). K de 1 a n-1. Si ningun anillo alivia la\n"
-          "cadena, X es 0 y UserWarning.");
-    m.def("fallado", &fallado, py::arg("caso"), py::arg("fallados"),
-          "La cadena con los aisladores de la lista (numerados desde 1) en cortocircuito: su\n"
-          "tension es 0 y los sanos se reparten U; mas_solicitado_sin_fallo es el de la cadena sana.");
-    m.def("aisladores_para", &aisladores_para, py::arg("caso"), py::arg("kv"),
-          "El caso con el menor n (hasta 1000) cuyo aislador mas solicitado lleva como mucho kv kV,\n"
-          "con los C, CT y CC unicos del caso y su tension. aisladores puede faltar en el caso.\n"
-          "aisladores_para da {'kv_max', 'aisladores'}. Si ningun n basta, ValueError con la menor\n"
-          "tension alcanzada y su n.");
-    m.def("ajustar", &ajustar, py::arg("caso"), py::arg("medidas"), py::arg("ajustar_cc") = false,
-          py::arg("tolerancia") = 30.0,
-          "Ajusta m (y CC con ajustar_cc) por minimos cuadrados a las tensiones medidas de cada\n"
-          "aislador (n valores desde el 1, en kV con tension, si no en pu) y senala sospechosos\n"
-          "(aisladores de valor cero): los que quedan mas de tolerancia % por debajo del modelo,\n"
-          "que se modelan en cortocircuito. La solucion usa el ajuste; ajuste da m, CC, residuo y\n"
-          "sospechosos.");
+    definir_todos(m, std::make_index_sequence<std::size(estudios::fichas)>());
 }
 
 }  // namespace modulo

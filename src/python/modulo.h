@@ -17,18 +17,13 @@ namespace modulo {
 
 namespace py = pybind11;
 
-// A case as the module holds it: one given without aisladores is a case of 2 insulators that only
-// aisladores_para makes whole.
+// A case as the module holds it: one given without aisladores is a case without n
+// (cadena::Caso::sin_aisladores), which only the study that finds n computes.
 struct Caso {
     cadena::Caso caso;
-    bool sin_aisladores = false;
 
-    const cadena::Caso& completo() const {
-        if (sin_aisladores) {
-            throw py::value_error("falta la clave aisladores (solo aisladores_para puede prescindir de ella)");
-        }
-        return caso;
-    }
+    // The case, for a study that needs n: a ValueError for a case without it.
+    const cadena::Caso& completo() const;
 };
 
 // Raises the Python exception `tipo` with the text.

@@ -1,12 +1,15 @@
-// Puts the style, the engine with the worker's script and the page's script into the page's
-// markup, making the one self-contained file plovek.html. The engine and the worker's script are
-// held as the text of a script the browser does not run, from which the page starts its Worker.
-//   node montar.mjs MOTOR.js TRABAJADOR.js PAGINA.html PAGINA.css PAGINA.js SALIDA.html
+// Puts the style, the fields of the studies, the engine with the worker's script and the page's
+// script into the page's markup, making the one self-contained file plovek.html. The fields are
+// what the program CAMPOS.js (the studies' records, compiled for node) prints. The engine and the
+// worker's script are held as the text of a script the browser does not run, from which the page
+// starts its Worker.
+//   node montar.mjs MOTOR.js CAMPOS.js TRABAJADOR.js PAGINA.html PAGINA.css PAGINA.js SALIDA.html
+import { execFileSync } from 'node:child_process';
 import { readFileSync, renameSync, writeFileSync } from 'node:fs';
 
-const [motor, trabajador, pagina, estilo, guion, salida] = process.argv.slice(2);
+const [motor, campos, trabajador, pagina, estilo, guion, salida] = process.argv.slice(2);
 if (!salida) {
-  console.error('uso: node montar.mjs MOTOR.js TRABAJADOR.js PAGINA.html PAGINA.css PAGINA.js SALIDA.html');
+  console.error('uso: node montar.mjs MOTOR.js CAMPOS.js TRABAJADOR.js PAGINA.html PAGINA.css PAGINA.js SALIDA.html');
   process.exit(2);
 }
 
@@ -19,6 +22,7 @@ function texto(archivo) {
 
 const partes = {
   '<!-- PLOVEK-ESTILO -->': `<style>\n${readFileSync(estilo, 'utf8')}</style>`,
+  '<!-- PLOVEK-ESTUDIOS -->': execFileSync(process.execPath, [campos], { encoding: 'utf8' }).trimEnd(),
   '<!-- PLOVEK-MOTOR -->':
     `<script type="text/plain" id="guion-trabajador">\n${texto(motor)}\n${texto(trabajador)}\n</script>`,
   '<!-- PLOVEK-GUION -->': `<script>\n${texto(guion)}\n</script>`,

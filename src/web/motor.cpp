@@ -18,6 +18,7 @@
 #include "formatos/caso-toml.h"
 #include "formatos/escritores.h"
 #include "estudios/estudio.h"
+#include "estudios/fichas.h"
 
 namespace {
 
@@ -71,50 +72,90 @@ std::optional<int> entero_de(std::string_view texto) {
     return static_cast<int>(*x);
 }
 
-// The study of the fields `estudio` (ninguno when absent, anillo, anillo-parcial, fallado,
-// aisladores-para), `K`, `fallados` (such as "3, 5") and `kv-max`, or the refusal naming its field.
-std::variant<estudios::Estudio, val> estudio_de(const val& entrada) {
-    const std::string nombre = opcional(entrada, "estudio").value_or("ninguno");
-    if (nombre == "ninguno") return estudios::Sencillo{};
-    if (nombre == "anillo") return estudios::Anillo{};
-    if (nombre == "anillo-parcial") {
-        const std::string texto = opcional(entrada, "K").value_or("");
-        const auto K = entero_de(texto);
-        if (!K) return rechazo("K: espera el numero de nudos K (un numero entero desde 1), no \"" + citado(texto) + "\"", "K");
-        return estudios::AnilloParcial{*K};
+// The page takes the studies whose values it can type in a field: whole numbers and tensions.
+constexpr bool los_campos_bastan() {
+    for (const estudios::Ficha& f : estudios::fichas) {
+        if (f.pagina.empty()) continue;
+        for (const estudios::Parametro& p : f.parametros) {
+            const bool tecleado = p.toma == estudios::Toma::entero || p.toma == estudios::Toma::enteros ||
+                                  p.toma == estudios::Toma::kv;
+            if (!tecleado || p.campo.id.empty()) return false;
+        }
     }
-    if (nombre == "fallado") {
-        const std::string texto = opcional(entrada, "fallados").value_or("");
-        estudios::Fallados f;
+    return true;
+}
+static_assert(los_campos_bastan(), "every value of a study of the page has its field");
+
+// The record of the page's study, or none.
+const estudios::Ficha* ficha_de(std::string_view nombre) {
+    for (const estudios::Ficha& f : estudios::fichas) {
+        if (!f.pagina.empty() && f.pagina == nombre) return &f;
+    }
+    return nullptr;
+}
+
+// The value of a study's field, or the refusal naming the field.
+std::variant<estudios::Dado, val> dado(const val& entrada, const estudios::Parametro& p) {
+    const std::string campo(p.campo.id);
+    const std::string texto = opcional(entrada, campo.c_str()).value_or("");
+    switch (p.toma) {
+    case estudios::Toma::entero: {
+        const auto K = entero_de(texto);
+        if (!K) {
+            return rechazo(campo + ": espera " + std::string(p.que) + " " + std::string(p.valor) +
+                               " (un numero entero desde 1), no \"" + citado(texto) + "\"",
+                           campo);
+        }
+        return *K;
+    }
+    case estudios::Toma::enteros: {
+        std::vector<int> lista;
         for (std::size_t desde = 0; desde < texto.size();) {
             const std::size_t fin = std::min(texto.find_first_of(", ", desde), texto.size());
             const auto k = entero_de(std::string_view(texto).substr(desde, fin - desde));
-            if (fin > desde && !k) f.aisladores.clear(), desde = texto.size();
-            if (fin > desde && k) f.aisladores.push_back(*k);
+            if (fin > desde && !k) lista.clear(), desde = texto.size();
+            if (fin > desde && k) lista.push_back(*k);
             desde = std::max(desde, fin + 1);
         }
-        if (f.aisladores.empty()) {
-            return rechazo("fallados: espera los aisladores en cortocircuito (numeros enteros desde 1, como 3, 5), no \"" +
-                               citado(texto) + "\"",
-                           "fallados");
+        if (lista.empty()) {
+            return rechazo(campo + ": espera " + std::string(p.campo.varios) +
+                               " (numeros enteros desde 1, como 3, 5), no \"" + citado(texto) + "\"",
+                           campo);
         }
-        return f;
+        return lista;
     }
-    if (nombre == "aisladores-para") {
-        const std::string texto = opcional(entrada, "kv-max").value_or("");
+    default: {
         const auto kv = formatos::numero_de(texto);
         if (!kv || !std::isfinite(*kv) || *kv <= 0.0) {
-            return rechazo("kv-max: espera una tension positiva en kV, no \"" + citado(texto) + "\"", "kv-max");
+            return rechazo(campo + ": espera una tension positiva en kV, no \"" + citado(texto) + "\"", campo);
         }
-        return estudios::AisladoresPara{*kv};
+        return *kv;
     }
-    return rechazo("estudio: no hay un estudio \"" + citado(nombre) + "\"", "estudio");
+    }
 }
 
-// Why the study does not fit the case, named as the page's study and with the field at fault.
-val no_cabe(const std::string& estudio, const cadena::Defecto& d) {
-    if (d.clave == "tension_kv") return rechazo(estudio + ": " + d.texto + " (kv o kv-linea)", "kv");
-    const std::string campo = d.clave == "K" ? "K" : d.clave == "fallados" ? "fallados" : d.clave == "kv" ? "kv-max" : "estudio";
+// The study of the field `estudio` (the case as it stands when absent) with its values from the
+// study's own fields, or the refusal naming its field.
+std::variant<estudios::Estudio, val> estudio_de(const val& entrada) {
+    const std::string nombre = opcional(entrada, "estudio").value_or(std::string(estudios::ficha_de<estudios::Sencillo>().pagina));
+    const estudios::Ficha* f = ficha_de(nombre);
+    if (!f) return rechazo("estudio: no hay un estudio \"" + citado(nombre) + "\"", "estudio");
+    estudios::Estudio e = f->nuevo();
+    for (const estudios::Parametro& p : f->parametros) {
+        auto d = dado(entrada, p);
+        if (auto* r = std::get_if<val>(&d)) return *r;
+        p.poner(e, std::get<estudios::Dado>(std::move(d)));
+    }
+    return e;
+}
+
+// Why the study does not fit the case, named as the page's study, with the field at fault: the
+// tension's, the study's own value's, or the study's.
+val no_cabe(const estudios::Ficha& f, const cadena::Defecto& d) {
+    const std::string estudio(f.pagina);
+    if (d.culpa == cadena::Culpa::tension) return rechazo(estudio + ": " + d.texto + " (kv o kv-linea)", "kv");
+    std::string campo = "estudio";
+    if (d.culpa == cadena::Culpa::estudio && f.parametros.size() > 0) campo = f.parametros[0].campo.id;
     return rechazo(estudio + ": " + d.texto, campo);
 }
 
@@ -168,7 +209,7 @@ std::string bytes_de(const val& caso) {
 // and kv-linea, the case file `caso` (its bytes as a Uint8Array, or a text; the case when it is
 // not empty), the file's name `archivo` (a name that does not end in ".toml" is refused: the
 // command reads it as a plovek data file, whose reader the page lacks), and the study's fields when the page gives them (see
-// estudio_de; the number of insulators is then not read for aisladores-para). The result has the
+// estudio_de; the number of insulators is then not read for the study that finds it). The result has the
 // case's `csv`, `json` (its JSON line), `svg` and `estudio` (the rows the command's text adds for
 // the study, its warnings too), or `error` (the message) and `campo` (the field at fault, when
 // one is).
@@ -180,8 +221,9 @@ val calcular(const val& entrada) {
         auto estudio = estudio_de(entrada);
         if (auto* r = std::get_if<val>(&estudio)) return *r;
         const estudios::Estudio& e = std::get<estudios::Estudio>(estudio);
+        const estudios::Ficha& ficha = estudios::ficha_de(e);
         // A study that finds n takes the case without its number of insulators.
-        const bool sin_aisladores = std::holds_alternative<estudios::AisladoresPara>(e);
+        const bool admite_sin_aisladores = ficha.busca_aisladores;
         cadena::Caso caso;
         const std::string bytes = entrada["caso"].isUndefined() ? std::string() : bytes_de(entrada["caso"]);
         if (!bytes.empty()) {
@@ -191,12 +233,12 @@ val calcular(const val& entrada) {
                                "lee con plovek-estudio",
                                "caso");
             }
-            auto leido = formatos::leer_caso_toml(bytes, archivo, sin_aisladores);
+            auto leido = formatos::leer_caso_toml(bytes, archivo, admite_sin_aisladores);
             if (auto* r = std::get_if<formatos::Rechazo>(&leido)) return rechazo(mensaje(*r), "caso");
             caso = std::move(std::get<cadena::Caso>(leido));
         } else {
             formatos::OpcionesDeCaso opciones;
-            opciones.aisladores = sin_aisladores ? std::optional<std::string>("2") : campo(entrada, "aisladores");
+            if (!admite_sin_aisladores) opciones.aisladores = campo(entrada, "aisladores");
             opciones.C = campo(entrada, "C");
             opciones.m = campo(entrada, "m");
             opciones.CT = campo(entrada, "CT");
@@ -204,12 +246,12 @@ val calcular(const val& entrada) {
             opciones.G = opcional(entrada, "G");
             opciones.frecuencia_hz = opcional(entrada, "frecuencia");
             opciones.unidad = campo(entrada, "unidad");
-            auto leido = formatos::caso_de_opciones(opciones, formatos::Procedencia::campos);
+            auto leido = formatos::caso_de_opciones(opciones, formatos::Procedencia::campos, admite_sin_aisladores);
             if (auto* e = std::get_if<orden::ErrorDeUso>(&leido)) return de_uso(*e, opciones);
             caso = std::move(std::get<cadena::Caso>(leido));
         }
         if (kv) caso.tension_kv = kv;
-        if (auto d = estudios::comprobar(caso, e)) return no_cabe(opcional(entrada, "estudio").value_or("ninguno"), *d);
+        if (auto d = estudios::comprobar(caso, e)) return no_cabe(ficha, *d);
         const estudios::Resultado resultados[] = {estudios::calcular(caso, e)};
         val r = val::object();
         r.set("estudio", formatos::texto_del_estudio(resultados[0]));

@@ -4,8 +4,10 @@
 
 (() => {
   const $ = (id) => document.getElementById(id);
+  // The fields of the case, the tension and the study, then those of each study's values, which the
+  // build makes from the studies' records.
   const campos = ['aisladores', 'C', 'm', 'CT', 'CC', 'G', 'frecuencia', 'unidad', 'kv', 'kv-linea',
-    'estudio', 'K', 'fallados', 'kv-max'];
+    'estudio', ...[...document.querySelectorAll('input[data-estudio]')].map((e) => e.id)];
   const descargas = {
     csv: ['descargar-csv', '.csv'],
     json: ['descargar-json', '.json'],
@@ -242,10 +244,10 @@
     trabajador.postMessage({ id: numero, entrada: entrada() });
   }
 
-  // Only the study's own inputs show.
+  // Only the study's own inputs show; a study that finds n does not ask for it.
   function mostrarEntradasDelEstudio() {
     for (const e of document.querySelectorAll('[data-estudio]')) e.hidden = e.dataset.estudio !== $('estudio').value;
-    $('aisladores').disabled = $('estudio').value === 'aisladores-para';
+    $('aisladores').disabled = $('estudio').selectedOptions[0].hasAttribute('data-sin-aisladores');
   }
 
   // A field that changes computes its case at once: a refused value shows its error as it is

@@ -70,4 +70,36 @@ TEST(AisladoresPara, Refusals) {
     EXPECT_EQ(cadena::comprobar_aisladores_para(uniforme(0.1, 127.0), 40.0), std::nullopt);
 }
 
+// A case without n (values given once, no arrays) makes the strings that the same values given
+// along a string of three make, leakage included, and so finds the same length.
+TEST(AisladoresPara, ACaseWithoutNIsTheStringOfItsValuesGivenOnce) {
+    cadena::Caso sin_n;
+    sin_n.unidad = cadena::Unidad::pF;
+    sin_n.unicos.C = 30e-12;
+    sin_n.unicos.CT = 3e-12;
+    sin_n.unicos.CC = 0.5e-12;
+    sin_n.unicos.G = 1e-8;
+    sin_n.frecuencia_hz = 60.0;
+    sin_n.tension_kv = 100.0;
+    ASSERT_TRUE(sin_n.sin_aisladores());
+    cadena::Caso tres = sin_n;
+    tres.unicos = {};
+    tres.C.assign(3, 30e-12);
+    tres.CT.assign(2, 3e-12);
+    tres.CC.assign(2, 0.5e-12);
+    tres.G.assign(3, 1e-8);
+    ASSERT_FALSE(cadena::comprobar(sin_n));
+    const cadena::Caso cinco = cadena::con_aisladores(sin_n, 5);
+    const cadena::Caso esperado = cadena::con_aisladores(tres, 5);
+    EXPECT_EQ(cinco.C, esperado.C);
+    EXPECT_EQ(cinco.CT, esperado.CT);
+    EXPECT_EQ(cinco.CC, esperado.CC);
+    EXPECT_EQ(cinco.G, esperado.G);
+    EXPECT_EQ(cinco.G.size(), 5u);
+    const auto a = cadena::aisladores_para(sin_n, 25.0), b = cadena::aisladores_para(tres, 25.0);
+    ASSERT_TRUE(a.aisladores);
+    EXPECT_EQ(a.aisladores, b.aisladores);
+    EXPECT_EQ(a.kv_mejor, b.kv_mejor);
+}
+
 }  // namespace

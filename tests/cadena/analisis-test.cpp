@@ -101,6 +101,47 @@ TEST(Comprobar, NamesTheKeyTheElementAndTheReason) {
     }
 }
 
+// A case given without n (for a study that finds it) holds no arrays: each of its values given
+// once is checked as every element of a string would be, and refused by its key alone.
+TEST(Comprobar, ACaseWithoutNChecksItsValuesGivenOnce) {
+    const auto sin_n = [] {
+        cadena::Caso c;
+        c.unicos.C = 10.0;
+        c.unicos.CT = 1.0;
+        c.tension_kv = 127.0;
+        return c;
+    };
+    struct Fila {
+        void (*cambio)(cadena::Caso&);
+        const char* quien;
+        const char* texto;
+    };
+    const Fila filas[] = {
+        {[](cadena::Caso& c) { c.unicos.C = -3.0; }, "C", "debe ser mayor que 0, no -3"},
+        {[](cadena::Caso& c) { c.unicos.CT = NAN; }, "CT", "debe ser un numero finito"},
+        {[](cadena::Caso& c) { c.unicos.CC = -1.0; }, "CC", "no puede ser negativo, no -1"},
+        {[](cadena::Caso& c) { c.unicos.G = -1.0; }, "G", "no puede ser negativo, no -1"},
+        {[](cadena::Caso& c) { c.unicos.G = 1.0, c.unidad = cadena::Unidad::pu; }, "G",
+         "no puede darse con la unidad pu: la fuga necesita capacitancias en faradios"},
+        {[](cadena::Caso& c) { c.unicos.C = 1e-300, c.unicos.CT = 1e300, c.unidad = cadena::Unidad::pu; }, "C(1)",
+         "es demasiado pequena al lado de la mayor capacitancia del caso: la cadena no tiene solucion finita"},
+        {[](cadena::Caso& c) { c.unicos.CT.reset(), c.m = 1e305, c.unicos.C = 1e-10, c.unidad = cadena::Unidad::pu; },
+         "C(1)", "es demasiado pequena al lado de la mayor capacitancia del caso: la cadena no tiene solucion finita"},
+        {[](cadena::Caso& c) { c.tension_kv = 20000.0; }, "tension_kv",
+         "debe ser a lo sumo 10000 kV (se da en kV, no en V), no 20000"},
+    };
+    ASSERT_TRUE(sin_n().sin_aisladores());
+    EXPECT_FALSE(cadena::comprobar(sin_n()));
+    for (const Fila& f : filas) {
+        cadena::Caso c = sin_n();
+        f.cambio(c);
+        const auto d = cadena::comprobar(c);
+        ASSERT_TRUE(d) << f.texto;
+        EXPECT_EQ(cadena::quien(*d), f.quien);
+        EXPECT_EQ(d->texto, f.texto);
+    }
+}
+
 TEST(EnFaradios, EveryCapacitanceTakesTheFactorOfItsUnit) {
     cadena::Caso c = valido();
     c.unidad = cadena::Unidad::nF;

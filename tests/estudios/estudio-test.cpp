@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "cadena/red.h"
 #include "support/forma-cerrada.h"
 #include "estudios/estudio.h"
 
@@ -36,26 +37,43 @@ TEST(Estudio, EveryStudyRefusesWhatItCannotTake) {
     barrido.ejes.push_back({cadena::Parametro::aisladores, std::vector<double>{2, 3}});
     cadena::Caso graduada = uniforme(3, 0.1);
     graduada.C[2] = 2.0;
+    cadena::Caso graduada_con_tension = graduada;
+    graduada_con_tension.tension_kv = 100.0;
+    const cadena::Acoplamiento escalera[] = {{0, 1, 1.0}, {1, 2, 1.0}, {2, 3, 1.0}, {0, 2, 0.1}, {1, 3, 0.1}};
+    const cadena::Caso red = cadena::con_red(uniforme(3, 0.1), 3, escalera);
+    using cadena::Culpa;
     struct Fila {
         cadena::Caso caso;
         Estudio estudio;
         std::string quien, texto;
+        Culpa culpa;
     };
     const Fila filas[] = {
-        {fuga, estudios::Anillo{}, "G", "con fuga (G) no hay anillo capacitivo que iguale un reparto resistivo"},
-        {uniforme(9, 0.1), estudios::AnilloParcial{9}, "K", "K debe estar entre 1 y 8 (los nudos interiores), no 9"},
+        {fuga, estudios::Anillo{}, "G", "con fuga (G) no hay anillo capacitivo que iguale un reparto resistivo", Culpa::caso},
+        {uniforme(9, 0.1), estudios::AnilloParcial{9}, "K", "K debe estar entre 1 y 8 (los nudos interiores), no 9",
+         Culpa::estudio},
         {uniforme(9, 0.1), estudios::Fallados{{2, 10}}, "fallados(2)",
-         "el aislador 10 no existe: la cadena tiene los aisladores 1 a 9"},
-        {uniforme(9, 0.1), estudios::AisladoresPara{20}, "tension_kv", "necesita la tension de la linea"},
-        {uniforme(9, 0.1), estudios::Ajuste{{1, 2}, {}}, "medidas", "medidas debe tener 9 valores, no 2"},
+         "el aislador 10 no existe: la cadena tiene los aisladores 1 a 9", Culpa::estudio},
+        {uniforme(9, 0.1), estudios::AisladoresPara{20}, "tension_kv", "necesita la tension de la linea", Culpa::tension},
+        {graduada_con_tension, estudios::AisladoresPara{20}, "C", "necesita un unico valor de C, CT, CC y G para toda la cadena",
+         Culpa::caso},
+        {uniforme(9, 0.1), estudios::Ajuste{{1, 2}, {}}, "medidas", "medidas debe tener 9 valores, no 2", Culpa::medidas},
+        {uniforme(9, 0.1), estudios::Ajuste{std::vector<double>(9, 1.0 / 9), {false, 150}}, "tolerancia",
+         "tolerancia es un porcentaje de 0 a 100", Culpa::estudio},
+        {uniforme(2, 0.1), estudios::Ajuste{{0.5, 0.5}, {}}, "aisladores",
+         "el ajuste de m necesita al menos 3 aisladores, no 2", Culpa::caso},
         {graduada, estudios::Barrido{barrido, {}}, "barrido",
-         "aisladores no puede barrerse en un caso cuyos valores cambian a lo largo de la cadena"},
+         "aisladores no puede barrerse en un caso cuyos valores cambian a lo largo de la cadena", Culpa::estudio},
+        {red, estudios::Ajuste{{0.4, 0.3, 0.3}, {}}, "acoplamientos",
+         "no se aplica a un caso dado como red (acoplamientos): m y CC son valores de la escalera, no de una red",
+         Culpa::red},
     };
     for (const Fila& f : filas) {
         const auto d = estudios::comprobar(f.caso, f.estudio);
         ASSERT_TRUE(d) << f.texto;
         EXPECT_EQ(cadena::quien(*d), f.quien);
         EXPECT_EQ(d->texto, f.texto);
+        EXPECT_EQ(d->culpa, f.culpa) << f.texto;
     }
     for (const Estudio& e : {Estudio{estudios::Sencillo{}}, Estudio{estudios::Anillo{}}, Estudio{estudios::AnilloParcial{8}},
                              Estudio{estudios::Fallados{{1, 9}}}}) {

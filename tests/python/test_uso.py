@@ -222,6 +222,32 @@ def test_un_estado_ajeno_no_se_toma_por_un_caso():
             plovek.Caso.__new__(plovek.Caso).__setstate__(otro)
 
 
+# A Caso given without aisladores as pickle.dumps wrote it in the state's layout 1, which held it
+# as a string of two and a flag: plovek.Caso(C=30, m=0.1, G=0.01, tension_kv=100, titulo="v1").
+CASO_SIN_AISLADORES_DE_LA_VERSION_1 = (
+    b"\x80\x04\x95\xa4\x00\x00\x00\x00\x00\x00\x00\x8c\x06plovek\x94\x8c\x04Caso\x94\x93\x94)\x81\x94(\x8c"
+    b"\x04Caso\x94K\x01(\x8c\x02v1\x94K\x00]\x94(G=\xc0~\x1f\xe9\x1b\x0bpG=\xc0~\x1f\xe9\x1b\x0bpe]\x94G=\x8acf"
+    b"A\xc4\xdf\x1aa]\x94G\x00\x00\x00\x00\x00\x00\x00\x00aG?\xb9\x99\x99\x99\x99\x99\x9aG@Y\x00\x00\x00\x00"
+    b"\x00\x00]\x94(G>Ey\x8e\xe20\x8c:G>Ey\x8e\xe20\x8c:eG@I\x00\x00\x00\x00\x00\x00G=\xc0~\x1f\xe9\x1b\x0bpNNG>"
+    b"Ey\x8e\xe20\x8c:\x89]\x94t\x94\x88t\x94b."
+)
+
+
+def test_un_caso_guardado_en_el_estado_anterior_se_lee_como_el_mismo_caso():
+    fresco = plovek.Caso(C=30, m=0.1, G=0.01, tension_kv=100, titulo="v1")
+    leido = pickle.loads(CASO_SIN_AISLADORES_DE_LA_VERSION_1)
+    assert leido.aisladores is None
+    assert lo_que_muestra(leido) == lo_que_muestra(fresco)
+    assert plovek.aisladores_para(leido, 30).como_dict() == plovek.aisladores_para(fresco, 30).como_dict()
+    with pytest.raises(ValueError, match="^falta la clave aisladores"):
+        plovek.resolver(leido)
+    completo = plovek.Caso(aisladores=3, C=[30, 31, 32], CT=3, G=0.01)
+    anterior = plovek.Caso.__new__(plovek.Caso)
+    anterior.__setstate__(("Caso", 1, completo.__getstate__()[2], False))
+    assert lo_que_muestra(anterior) == lo_que_muestra(completo)
+    assert plovek.resolver(anterior).como_dict() == plovek.resolver(completo).como_dict()
+
+
 def resuelto(caso):
     return plovek.resolver(caso)
 
@@ -282,6 +308,8 @@ def test_un_caso_se_muestra_con_sus_valores():
     assert filas[1:] == ["<td>1</td><td>30</td><td>3</td><td>0</td>", "<td>2</td><td>31</td><td>4</td><td>1.5</td>",
                          "<td>3</td><td>32.5</td><td></td><td></td>"]
     assert "sin aisladores" in plovek.Caso(C=30, m=0.1)._repr_html_()
+    assert "sin aisladores, unidad pF, sin tension, con fuga a 60 Hz</p>" in plovek.Caso(C=30, CT=3, G=0.01,
+                                                                                        frecuencia_hz=60)._repr_html_()
     escalera = plovek.Caso(acoplamientos=[[0, 1, 30], [1, 2, 30], [2, 3, 30], [0, 2, 3]])
     assert "3 aisladores, unidad pF, sin tension, dado como red</p>" in escalera._repr_html_()
     red = plovek.Caso(acoplamientos=[[0, 1, 30], [1, 2, 30], [2, 3, 30], [3, 4, 30], [1, 3, 2], [2, 4, 1]])
