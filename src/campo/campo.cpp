@@ -10,7 +10,7 @@ namespace campo {
 
 Resultado resolver(const Escena& escena, const Opciones& opciones) {
     const auto inicio = std::chrono::steady_clock::now();
-    MallaVolumen malla = escena.axisimetrica ? mallar_seccion(escena, opciones) : mallar(escena, opciones);
+    MallaVolumen malla = mallar(escena, opciones);
     if (opciones.avisar) opciones.avisar(Etapa::resolviendo);
     const Unitarias unitarias = resolver_unitarias(malla);
     const Eigen::MatrixXd& c = unitarias.maxwell_pF;
@@ -61,7 +61,7 @@ Resultado resolver(const Escena& escena, const Opciones& opciones) {
         auto campo = std::make_shared<CampoResuelto>();
         campo->dimension = malla.dimension;
         campo->orden = opciones.orden;
-        campo->nodos_por_elemento = malla.referencia.nodos;
+        campo->nodos_por_elemento = malla.nodos_por_elemento();
         campo->campo_kv_cm = campo_elementos_kv_cm(malla, potencial);
         // Subtle: nothing below reads the mesh's coordinates or elements: the field takes them.
         campo->coordenadas = std::move(malla.coordenadas);

@@ -1,13 +1,12 @@
-// The meshing that the volume and the section share (mallado.cpp): each builds its bodies and
-// boundary in gmsh's model, and one path takes them from the fragment to the mesh's arrays.
+// What the volume's and the section's builders share with the one path of the mesher
+// (mallado.cpp) that takes their bodies from the fragment to the mesh's arrays.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "campo/mallado.h"
+#include "campo/escena.h"
 
 namespace campo::detalle {
 
@@ -24,14 +23,13 @@ struct Construccion {
 // "el cuerpo N", N from 1: how refusals name the scene's body i.
 std::string cuerpo(std::size_t i);
 
-// Throws ErrorDeCampo for a body of no extent: a radius or side <= 0, an axis of length 0, a torus
-// whose tube reaches its axis.
+// Throws ErrorDeCampo, saying what the kind of shape needs, for a body of no extent (one that
+// defecto_de_forma faults).
 void comprobar_forma(const Forma& forma);
 
-// Checks the scene's conductors and the order, opens a gmsh session under the lock, lets
-// `construir` build in a new model (it may throw ErrorDeCampo) and meshes the space outside the
-// conductors in `dimension` (3, or 2 for a section whose curves on the axis x = 0 are not
-// surfaces of any conductor), as mallado.h says of mallar.
-MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension, const std::function<Construccion()>& construir);
+// Builds an axisymmetric scene's bodies and boundary as their sections in gmsh's plane z = 0
+// (seccion.cpp), as mallado.h says; throws ErrorDeCampo for a body that does not turn round the z
+// axis or has no extent, and for a boundary of no radius.
+Construccion construir_seccion(const Escena& escena);
 
 }  // namespace campo::detalle

@@ -99,9 +99,9 @@ enum class Etapa { construyendo, mallando, resolviendo };
 struct Opciones {
     Malla malla = Malla::media;
     int orden = 2;  // of the finite elements: 1 or 2
-    // When not empty, the mesh is also written there in gmsh's format (.msh, version 2.2), with
-    // the physical groups of mallado.h.
-    std::string archivo_malla;
+    // A factor on the fineness's elements per turn, and so on every size of the mesh: 2 halves
+    // the elements' sides. Finite and > 0.
+    double refinamiento = 1;
     // When true, the result keeps the mesh with the potential and the field (Resultado::campo)
     // for the writers of fields and sections.
     bool con_campo = false;

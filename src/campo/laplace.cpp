@@ -46,7 +46,7 @@ double coordenada(const double* valores, int nodos, const double* coordenadas, c
 
 template <int D>
 Unitarias resolver_en(const MallaVolumen& malla) {
-    const ElementoReferencia& ref = malla.referencia;
+    const ElementoReferencia& ref = elemento_referencia(malla.dimension, malla.orden);
     const int nodos = ref.nodos;
     const int n = malla.conductores;
     Unitarias u;
@@ -88,6 +88,13 @@ Unitarias resolver_en(const MallaVolumen& malla) {
     ff.clear();
     ff.shrink_to_fit();
 
+    // Subtle: a mesh whose every node lies on a conductor (a gap one element across) has no free
+    // unknown, and its charges are those of the conductors' own block alone.
+    if (libres == 0) {
+        u.libres.resize(0, n);
+        u.maxwell_pF = e0_pF_mm * cc.topLeftCorner(n, n);
+        return u;
+    }
     Eigen::CholmodDecomposition<Eigen::SparseMatrix<double>, Eigen::Lower> cholmod;
     // One ordering, the approximate minimum degree: trying a nested dissection as well costs more
     // on these meshes than the fill it saves.
@@ -109,7 +116,7 @@ Unitarias resolver_en(const MallaVolumen& malla) {
 
 template <int D>
 CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
-    const ElementoReferencia& ref = malla.referencia;
+    const ElementoReferencia& ref = elemento_referencia(malla.dimension, malla.orden);
     const int nodos = ref.nodos;
     const int por_elemento = D + 1;
     CamposSuperficie campos;
@@ -149,7 +156,7 @@ CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>&
 
 template <int D>
 std::vector<double> campo_elementos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
-    const ElementoReferencia& ref = malla.referencia;
+    const ElementoReferencia& ref = elemento_referencia(malla.dimension, malla.orden);
     const int nodos = ref.nodos;
     std::vector<double> campo(malla.numero_elementos());
     Gradientes<D> g;

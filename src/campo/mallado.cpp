@@ -2,36 +2,20 @@
 // and dielectric, and meshed outside its conductors, in 3-D or on an axisymmetric section.
 #include "campo/mallado.h"
 
-#include <gmsh.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <numbers>
 #include <set>
 #include <unordered_map>
 
 #include "campo/construccion.h"
+#include "campo/formas.h"
+#include "campo/sesion-gmsh.h"
 
 namespace campo {
 namespace {
-
-// gmsh keeps one global model: one session at a time, opened and closed round each mesh.
-std::mutex cerrojo_gmsh;
-
-class Sesion {
-public:
-    Sesion() {
-        gmsh::initialize(0, nullptr, false);
-        gmsh::option::setNumber("General.Terminal", 0);
-        gmsh::option::setNumber("General.AbortOnError", 2);
-    }
-    ~Sesion() { gmsh::finalize(); }
-    Sesion(const Sesion&) = delete;
-    Sesion& operator=(const Sesion&) = delete;
-};
 
 // The elements per 2 pi of curvature, and per pi times a body's extent on its flat faces, of
 // each fineness. Subtle: the volume between the conductors and the boundary limits the
@@ -129,323 +113,388 @@ detalle::Construccion construir_volumen(const Escena& escena) {
     return construccion;
 }
 
-}  // namespace
-
-namespace detalle {
-
-std::string cuerpo(std::size_t i) { return "el cuerpo " + std::to_string(i + 1); }
-
-void comprobar_forma(const Forma& forma) {
-    struct Visitante {
-        void operator()(const Esfera& e) const {
-            if (!(e.radio > 0)) throw ErrorDeCampo("una esfera necesita radio > 0");
-        }
-        void operator()(const Cilindro& c) const {
-            if (!(c.radio > 0) || std::hypot(c.eje[0], c.eje[1], c.eje[2]) == 0)
-                throw ErrorDeCampo("un cilindro necesita radio > 0 y un eje no nulo");
-        }
-        void operator()(const Caja& c) const {
-            if (!(c.lados[0] > 0 && c.lados[1] > 0 && c.lados[2] > 0)) throw ErrorDeCampo("una caja necesita lados > 0");
-        }
-        void operator()(const Toro& t) const {
-            if (!(t.radio_menor > 0 && t.radio_mayor > t.radio_menor) || std::hypot(t.eje[0], t.eje[1], t.eje[2]) == 0)
-                throw ErrorDeCampo("un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo");
-        }
-    };
-    std::visit(Visitante{}, forma);
-}
-
-MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int dimension, const std::function<Construccion()>& construir) {
-    if (opciones.orden != 1 && opciones.orden != 2) throw ErrorDeCampo("el orden de los elementos es 1 o 2");
-    comprobar_nombres(escena);
-    if (escena.cuerpos.empty()) throw ErrorDeCampo("la escena no tiene cuerpos");
+// The conductors' indices by name, `tierra` the count of the others.
+std::map<std::string, int> indices_de(const Escena& escena) {
     const int n = static_cast<int>(escena.conductores.size());
     std::map<std::string, int> indice;
     for (int k = 0; k < n; ++k) indice[escena.conductores[k].nombre] = k;
     indice[tierra] = n;
-    // The pieces' dimension and their faces'.
-    const int d = dimension, dc = dimension - 1;
+    return indice;
+}
 
-    std::lock_guard<std::mutex> guarda(cerrojo_gmsh);
-    Sesion sesion;
+// Refuses, before anything is built, an order of elements other than 1 and 2, a refinement that
+// is not a finite number > 0, conductors that their names do not make one each, and a scene
+// without bodies.
+void comprobar_escena(const Escena& escena, const Opciones& opciones) {
+    if (opciones.orden != 1 && opciones.orden != 2) throw ErrorDeCampo("el orden de los elementos es 1 o 2");
+    if (!(opciones.refinamiento > 0 && std::isfinite(opciones.refinamiento)))
+        throw ErrorDeCampo("el refinamiento de la malla debe ser un numero finito mayor que 0");
+    comprobar_nombres(escena);
+    if (escena.cuerpos.empty()) throw ErrorDeCampo("la escena no tiene cuerpos");
+}
+
+// The boundary and the bodies fragmented: per piece (of the mesh's dimension) the bodies it lies
+// in, -1 for the boundary; per entity fragmented (the boundary, then each body) its pieces.
+struct Fragmento {
+    std::map<int, std::vector<int>> padres;
+    std::vector<gmsh::vectorpair> de_cada;
+};
+
+Fragmento fragmentar(const detalle::Construccion& construccion, int d) {
+    gmsh::vectorpair herramientas, piezas;
+    for (int tag : construccion.cuerpos) herramientas.push_back({d, tag});
+    Fragmento fragmento;
+    gmsh::model::occ::fragment({{d, construccion.frontera}}, herramientas, piezas, fragmento.de_cada);
+    for (std::size_t i = 0; i < fragmento.de_cada.size(); ++i)
+        for (const auto& [dim, tag] : fragmento.de_cada[i])
+            if (dim == d) fragmento.padres[tag].push_back(static_cast<int>(i) - 1);
+    return fragmento;
+}
+
+// What fills each piece; refuses a piece of two conductors or of two dielectrics, and one outside
+// the boundary of `radio`.
+std::map<int, Region> regiones_de(const Escena& escena, const Fragmento& fragmento, const std::map<std::string, int>& indice,
+                                  double radio) {
+    std::map<int, Region> regiones;
+    for (const auto& [pieza, de] : fragmento.padres) {
+        Region region;
+        int conductor = -1, dielectrico = -1;
+        bool dentro = false;
+        for (int i : de) {
+            if (i < 0) {
+                dentro = true;
+                continue;
+            }
+            const Cuerpo& c = escena.cuerpos[i];
+            if (!c.conductor.empty()) {
+                if (conductor >= 0 && escena.cuerpos[conductor].conductor != c.conductor)
+                    throw ErrorDeCampo(detalle::cuerpo(conductor) + " y " + detalle::cuerpo(i) + ", de conductores distintos, se solapan");
+                conductor = i;
+            } else {
+                if (dielectrico >= 0)
+                    throw ErrorDeCampo(detalle::cuerpo(dielectrico) + " y " + detalle::cuerpo(i) + ", dielectricos, se solapan");
+                dielectrico = i;
+            }
+        }
+        if (!dentro) {
+            int i = conductor >= 0 ? conductor : dielectrico;
+            throw ErrorDeCampo(detalle::cuerpo(i) + " sale de la frontera (frontera_mm " + std::to_string(radio) + ")");
+        }
+        if (conductor >= 0) region.conductor = indice.at(escena.cuerpos[conductor].conductor);
+        else if (dielectrico >= 0) region.er = escena.cuerpos[dielectrico].er;
+        regiones[pieza] = region;
+    }
+    return regiones;
+}
+
+// The mesh's size on each point of the model: the least, over the entities fragmented that it
+// bounds, of pi times the entity's extent over `vuelta`, so that flat faces are meshed like
+// curved ones of their size.
+std::map<int, double> tamanos_de_puntos(const Fragmento& fragmento, const detalle::Construccion& construccion, double vuelta) {
+    std::map<int, double> tamano_punto;
+    for (std::size_t i = 0; i < fragmento.de_cada.size(); ++i) {
+        const double extension = i == 0 ? 2 * construccion.radio : construccion.extension[i - 1];
+        const double tamano = std::numbers::pi * extension / vuelta;
+        gmsh::vectorpair puntos;
+        gmsh::model::getBoundary(fragmento.de_cada[i], puntos, false, false, true);
+        for (const auto& [dim, tag] : puntos) {
+            if (dim != 0) continue;
+            auto [it, nuevo] = tamano_punto.try_emplace(tag, tamano);
+            if (!nuevo) it->second = std::min(it->second, tamano);
+        }
+    }
+    return tamano_punto;
+}
+
+// Whether the curve `tag` of a section (d = 2) lies on the axis x = 0. Subtle: a section's
+// curves on the axis bound its pieces but are no conductor's surface.
+bool en_eje(int d, int tag, double radio) {
+    if (d != 2) return false;
+    double b[6];
+    gmsh::model::getBoundingBox(1, tag, b[0], b[1], b[2], b[3], b[4], b[5]);
+    return std::max(std::abs(b[0]), std::abs(b[3])) <= 1e-6 * radio;
+}
+
+// The faces (of dimension d - 1) that bound `piezas`, but those on the axis.
+std::vector<int> borde_de(const gmsh::vectorpair& piezas, int d, double radio) {
+    gmsh::vectorpair borde;
+    gmsh::model::getBoundary(piezas, borde, true, false);
+    std::vector<int> caras;
+    for (const auto& [dim, tag] : borde)
+        if (!en_eje(d, tag, radio)) caras.push_back(tag);
+    return caras;
+}
+
+// Per conductor (index `tierra` the count) its surfaces, and its pieces, whose interiors are
+// removed: tierra's are the model's outer surface and its bodies'.
+struct Conductores {
+    std::vector<std::set<int>> superficies;
+    std::vector<gmsh::vectorpair> piezas;
+};
+
+Conductores conductores_de(const std::map<int, Region>& regiones, int n, int d, double radio) {
+    Conductores c;
+    c.superficies.resize(n + 1);
+    c.piezas.resize(n + 1);
+    gmsh::vectorpair todas;
+    for (const auto& [pieza, region] : regiones) {
+        todas.push_back({d, pieza});
+        if (region.conductor >= 0) c.piezas[region.conductor].push_back({d, pieza});
+    }
+    for (int tag : borde_de(todas, d, radio)) c.superficies[n].insert(tag);
+    for (int k = 0; k <= n; ++k)
+        if (!c.piezas[k].empty())
+            for (int tag : borde_de(c.piezas[k], d, radio)) c.superficies[k].insert(tag);
+    return c;
+}
+
+// The named parts of the conductors' surfaces, in the order the bodies first name them, with
+// their conductor, and each body's part (-1: none); refuses a part named in two conductors.
+struct Partes {
+    std::vector<std::string> nombres;
+    std::vector<int> conductor;
+    std::vector<int> de_cuerpo;
+};
+
+Partes partes_de(const Escena& escena, const std::map<std::string, int>& indice) {
+    Partes partes;
+    partes.de_cuerpo.assign(escena.cuerpos.size(), -1);
+    for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
+        const Cuerpo& c = escena.cuerpos[i];
+        if (c.conductor.empty() || c.parte.empty()) continue;
+        auto it = std::find(partes.nombres.begin(), partes.nombres.end(), c.parte);
+        partes.de_cuerpo[i] = static_cast<int>(it - partes.nombres.begin());
+        if (it == partes.nombres.end()) {
+            partes.nombres.push_back(c.parte);
+            partes.conductor.push_back(indice.at(c.conductor));
+        } else if (partes.conductor[partes.de_cuerpo[i]] != indice.at(c.conductor)) {
+            throw ErrorDeCampo("la parte " + c.parte + " figura en dos conductores");
+        }
+    }
+    return partes;
+}
+
+// The part of each surface of a conductor's piece: that of the piece's first body that names one.
+std::map<int, int> partes_de_superficies(const std::map<int, Region>& regiones, const Fragmento& fragmento, const Partes& partes, int d,
+                                         double radio) {
+    std::map<int, int> parte_superficie;
+    for (const auto& [pieza, region] : regiones) {
+        if (region.conductor < 0) continue;
+        int parte = -1;
+        for (int i : fragmento.padres.at(pieza))
+            if (i >= 0 && partes.de_cuerpo[i] >= 0) {
+                parte = partes.de_cuerpo[i];
+                break;
+            }
+        if (parte < 0) continue;
+        for (int tag : borde_de({{d, pieza}}, d, radio)) parte_superficie.try_emplace(tag, parte);
+    }
+    return parte_superficie;
+}
+
+// A conductor's name, `tierra` for the index after the scene's.
+const std::string& nombre_de(const Escena& escena, int k) {
+    return k == static_cast<int>(escena.conductores.size()) ? tierra : escena.conductores[k].nombre;
+}
+
+// Refuses two conductors that share a surface.
+void comprobar_que_no_se_tocan(const Escena& escena, const Conductores& conductores) {
+    const int n = static_cast<int>(escena.conductores.size());
+    for (int k = 0; k < n; ++k)
+        for (int j = k + 1; j <= n; ++j)
+            for (int s : conductores.superficies[k])
+                if (conductores.superficies[j].count(s))
+                    throw ErrorDeCampo("los conductores " + escena.conductores[k].nombre + " y " + nombre_de(escena, j) + " se tocan");
+}
+
+// The physical groups (mallado.h): of each conductor's surfaces, and of the dielectric pieces of
+// each permittivity, which are kept by permittivity in increasing order.
+struct Grupos {
+    std::vector<int> de_conductor;
+    std::map<double, std::vector<int>> por_er;
+};
+
+// Removes the conductors' interiors and groups what is left.
+Grupos agrupar(const Escena& escena, const Conductores& conductores, const std::map<int, Region>& regiones, int d) {
     namespace occ = gmsh::model::occ;
+    const int n = static_cast<int>(escena.conductores.size()), dc = d - 1;
+    for (int k = 0; k <= n; ++k)
+        if (!conductores.piezas[k].empty()) occ::remove(conductores.piezas[k], false);
+    occ::synchronize();
+    Grupos grupos;
+    grupos.de_conductor.resize(n + 1);
+    for (int k = 0; k <= n; ++k) {
+        const std::set<int>& superficies = conductores.superficies[k];
+        grupos.de_conductor[k] = gmsh::model::addPhysicalGroup(dc, std::vector<int>(superficies.begin(), superficies.end()), 1 + k);
+        gmsh::model::setPhysicalName(dc, grupos.de_conductor[k], nombre_de(escena, k));
+    }
+    for (const auto& [pieza, region] : regiones)
+        if (region.conductor < 0) grupos.por_er[region.er].push_back(pieza);
+    int grupo_volumen = primer_grupo_volumen;
+    for (const auto& [er, piezas_er] : grupos.por_er)
+        gmsh::model::setPhysicalName(d, gmsh::model::addPhysicalGroup(d, piezas_er, grupo_volumen++), "er " + std::to_string(er));
+    return grupos;
+}
+
+// Meshes the model in dimension d with the points' sizes, `vuelta` elements per turn of a curved
+// surface and none larger than the boundary's turn over `vuelta`, of the options' order; writes
+// the mesh to `archivo` unless it is empty.
+void generar(const std::map<int, double>& tamano_punto, double vuelta, double radio, const Opciones& opciones, int d,
+             const std::string& archivo) {
+    for (const auto& [tag, tamano] : tamano_punto) {
+        gmsh::vectorpair punto{{0, tag}};
+        gmsh::model::mesh::setSize(punto, tamano);
+    }
+    gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", vuelta);
+    gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
+    gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
+    // Subtle: second-order elements curved onto the surfaces of a thin layer (the dielectric
+    // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
+    if (opciones.orden == 2) gmsh::option::setNumber("Mesh.HighOrderOptimize", 1);
+    if (opciones.avisar) opciones.avisar(Etapa::mallando);
+    // The curves' nodes follow their size to 1e-3 (gmsh's default, 1e-9, spends a third of a
+    // section's meshing there for nothing a solve can see).
+    gmsh::option::setNumber("Mesh.LcIntegrationPrecision", 1e-3);
+    gmsh::model::mesh::generate(d);
+    if (!archivo.empty()) {
+        // Version 2.2 of the format, which every reader of it opens.
+        gmsh::option::setNumber("Mesh.MshFileVersion", 2.2);
+        gmsh::write(archivo);
+    }
+}
+
+// gmsh's node tags to the mesh's node indices, from 0 in the order the elements first use them.
+using IndiceNodos = std::unordered_map<std::size_t, int>;
+
+// The elements of the dielectric pieces, by permittivity, into `malla` (of its dimension and
+// order); refuses elements of another type and a mesh without any.
+IndiceNodos leer_elementos(MallaVolumen& malla, const Grupos& grupos) {
+    const int d = malla.dimension, tipo = detalle::tipo_gmsh(d, malla.orden);
+    IndiceNodos indice_nodo;
+    for (const auto& [er, piezas_er] : grupos.por_er)
+        for (int pieza : piezas_er) {
+            std::vector<int> tipos;
+            std::vector<std::vector<std::size_t>> etiquetas, nodos;
+            gmsh::model::mesh::getElements(tipos, etiquetas, nodos, d, pieza);
+            for (std::size_t t = 0; t < tipos.size(); ++t) {
+                if (tipos[t] != tipo)
+                    throw ErrorDeCampo(d == 3 ? "la malla tiene elementos que no son tetraedros"
+                                         : "la malla tiene elementos que no son triangulos");
+                for (std::size_t nodo : nodos[t]) {
+                    auto [it, nuevo] = indice_nodo.try_emplace(nodo, static_cast<int>(indice_nodo.size()));
+                    malla.elementos.push_back(it->second);
+                }
+                malla.er.insert(malla.er.end(), etiquetas[t].size(), er);
+            }
+        }
+    if (malla.er.empty())
+        throw ErrorDeCampo(d == 3 ? "la malla no tiene tetraedros fuera de los conductores"
+                             : "la malla no tiene triangulos fuera de los conductores");
+    return indice_nodo;
+}
+
+// The nodes' coordinates and the conductor each lies on, by its conductor's physical group;
+// refuses a node on two conductors.
+void leer_nodos(MallaVolumen& malla, const Escena& escena, const Grupos& grupos, const IndiceNodos& indice_nodo) {
+    const int n = malla.conductores;
+    std::vector<std::size_t> etiquetas;
+    std::vector<double> coordenadas, parametricas;
+    gmsh::model::mesh::getNodes(etiquetas, coordenadas, parametricas, -1, -1, false, false);
+    malla.coordenadas.assign(3 * indice_nodo.size(), 0.0);
+    malla.conductor.assign(indice_nodo.size(), -1);
+    for (std::size_t i = 0; i < etiquetas.size(); ++i) {
+        auto it = indice_nodo.find(etiquetas[i]);
+        if (it == indice_nodo.end()) continue;
+        std::copy_n(&coordenadas[3 * i], 3, &malla.coordenadas[3 * it->second]);
+    }
+    for (int k = 0; k <= n; ++k) {
+        std::vector<std::size_t> nodos;
+        gmsh::model::mesh::getNodesForPhysicalGroup(malla.dimension - 1, grupos.de_conductor[k], nodos, coordenadas);
+        for (std::size_t nodo : nodos) {
+            auto it = indice_nodo.find(nodo);
+            if (it == indice_nodo.end()) continue;
+            int& de = malla.conductor[it->second];
+            if (de >= 0 && de != k) throw ErrorDeCampo("los conductores " + nombre_de(escena, de) + " y " + nombre_de(escena, k) + " se tocan");
+            de = k;
+        }
+    }
+}
+
+// Each element's face on a named part, found by its corners among the part's faces (the corners
+// of a face are `d`; a key's unused corner is -1 and sorts first).
+void marcar_caras(MallaVolumen& malla, const std::map<int, int>& parte_superficie, const IndiceNodos& indice_nodo) {
+    const int d = malla.dimension, por_elemento = malla.caras_por_elemento(), nodos_elemento = malla.nodos_por_elemento();
+    const auto esquina_cara = [d](int f, int k) { return d == 3 ? caras[f][k] : aristas[f][k]; };
+    malla.parte_cara.assign(por_elemento * malla.numero_elementos(), -1);
+    if (parte_superficie.empty()) return;
+    std::map<std::array<int, 3>, int> parte_triangulo;
+    for (const auto& [superficie, parte] : parte_superficie) {
+        std::vector<int> tipos;
+        std::vector<std::vector<std::size_t>> etiquetas, nodos;
+        gmsh::model::mesh::getElements(tipos, etiquetas, nodos, d - 1, superficie);
+        for (std::size_t t = 0; t < tipos.size(); ++t) {
+            const std::size_t por = nodos[t].size() / std::max<std::size_t>(1, etiquetas[t].size());
+            for (std::size_t e = 0; e < etiquetas[t].size(); ++e) {
+                std::array<int, 3> esquinas{-1, -1, -1};
+                bool dentro = true;
+                for (int k = 0; k < d; ++k) {
+                    auto it = indice_nodo.find(nodos[t][e * por + k]);
+                    if (it == indice_nodo.end()) {
+                        dentro = false;
+                        break;
+                    }
+                    esquinas[k] = it->second;
+                }
+                if (!dentro) continue;
+                std::sort(esquinas.begin(), esquinas.end());
+                parte_triangulo[esquinas] = parte;
+            }
+        }
+    }
+    for (std::size_t e = 0; e < malla.numero_elementos(); ++e)
+        for (int f = 0; f < por_elemento; ++f) {
+            std::array<int, 3> esquinas{-1, -1, -1};
+            for (int k = 0; k < d; ++k) esquinas[k] = malla.elementos[e * nodos_elemento + esquina_cara(f, k)];
+            std::sort(esquinas.begin(), esquinas.end());
+            auto it = parte_triangulo.find(esquinas);
+            if (it != parte_triangulo.end()) malla.parte_cara[por_elemento * e + f] = it->second;
+        }
+}
+
+// The scene's mesh in dimension d (3, or 2 for its section), as mallado.h says of mallar: checks
+// the scene, opens a gmsh session under its lock, builds, fragments, finds what fills each piece
+// and each conductor's surfaces and parts, groups, meshes and reads the mesh's arrays back.
+MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d, const std::string& archivo) {
+    comprobar_escena(escena, opciones);
+    const std::map<std::string, int> indice = indices_de(escena);
+    const int n = static_cast<int>(escena.conductores.size());
+    detalle::SesionGmsh sesion;
     try {
         if (opciones.avisar) opciones.avisar(Etapa::construyendo);
         gmsh::model::add("escena");
-        const Construccion construccion = construir();
-        const std::vector<int>& tags = construccion.cuerpos;
+        const detalle::Construccion construccion = d == 3 ? construir_volumen(escena) : detalle::construir_seccion(escena);
         const double radio = construccion.radio;
-
-        gmsh::vectorpair herramientas, piezas;
-        for (int tag : tags) herramientas.push_back({d, tag});
-        std::vector<gmsh::vectorpair> de_cada;
-        occ::fragment({{d, construccion.frontera}}, herramientas, piezas, de_cada);
-        // de_cada[0]: the boundary's pieces; de_cada[1 + i]: body i's.
-        std::map<int, std::vector<int>> padres;  // piece -> the bodies (and -1, the boundary) in it
-        for (std::size_t i = 0; i < de_cada.size(); ++i)
-            for (const auto& [dim, tag] : de_cada[i])
-                if (dim == d) padres[tag].push_back(static_cast<int>(i) - 1);
-
-        std::map<int, Region> regiones;
-        for (const auto& [pieza, de] : padres) {
-            Region region;
-            int conductor = -1, dielectrico = -1;
-            bool dentro = false;
-            for (int i : de) {
-                if (i < 0) {
-                    dentro = true;
-                    continue;
-                }
-                const Cuerpo& c = escena.cuerpos[i];
-                if (!c.conductor.empty()) {
-                    if (conductor >= 0 && escena.cuerpos[conductor].conductor != c.conductor)
-                        throw ErrorDeCampo(cuerpo(conductor) + " y " + cuerpo(i) + ", de conductores distintos, se solapan");
-                    conductor = i;
-                } else {
-                    if (dielectrico >= 0) throw ErrorDeCampo(cuerpo(dielectrico) + " y " + cuerpo(i) + ", dielectricos, se solapan");
-                    dielectrico = i;
-                }
-            }
-            if (!dentro) {
-                int i = conductor >= 0 ? conductor : dielectrico;
-                throw ErrorDeCampo(cuerpo(i) + " sale de la frontera (frontera_mm " + std::to_string(radio) + ")");
-            }
-            if (conductor >= 0) region.conductor = indice.at(escena.cuerpos[conductor].conductor);
-            else if (dielectrico >= 0) region.er = escena.cuerpos[dielectrico].er;
-            regiones[pieza] = region;
-        }
-        occ::synchronize();
-
-        // The size on each point: the least of its pieces' bodies' extent over the fineness, so
-        // that flat faces are meshed like curved ones of their size.
-        const double vuelta = elementos_por_vuelta(opciones.malla);
-        std::map<int, double> tamano_punto;
-        for (std::size_t i = 0; i < de_cada.size(); ++i) {
-            const double extension = i == 0 ? 2 * radio : construccion.extension[i - 1];
-            const double tamano = std::numbers::pi * extension / vuelta;
-            gmsh::vectorpair puntos;
-            gmsh::model::getBoundary(de_cada[i], puntos, false, false, true);
-            for (const auto& [dim, tag] : puntos) {
-                if (dim != 0) continue;
-                auto [it, nuevo] = tamano_punto.try_emplace(tag, tamano);
-                if (!nuevo) it->second = std::min(it->second, tamano);
-            }
-        }
-
-        // Subtle: a section's curves on the axis bound its pieces but are no conductor's surface.
-        const auto en_eje = [&](int tag) {
-            if (d != 2) return false;
-            double b[6];
-            gmsh::model::getBoundingBox(1, tag, b[0], b[1], b[2], b[3], b[4], b[5]);
-            return std::max(std::abs(b[0]), std::abs(b[3])) <= 1e-6 * radio;
-        };
-        // The surfaces of each conductor (tierra: the outer one of the whole model, and its bodies').
-        std::vector<std::set<int>> superficies(n + 1);
-        std::vector<gmsh::vectorpair> volumenes(n + 1);
-        gmsh::vectorpair todos;
-        for (const auto& [pieza, region] : regiones) {
-            todos.push_back({d, pieza});
-            if (region.conductor >= 0) volumenes[region.conductor].push_back({d, pieza});
-        }
-        gmsh::vectorpair borde;
-        gmsh::model::getBoundary(todos, borde, true, false);
-        for (const auto& [dim, tag] : borde)
-            if (!en_eje(tag)) superficies[n].insert(tag);
-        for (int k = 0; k <= n; ++k) {
-            if (volumenes[k].empty()) continue;
-            gmsh::model::getBoundary(volumenes[k], borde, true, false);
-            for (const auto& [dim, tag] : borde)
-                if (!en_eje(tag)) superficies[k].insert(tag);
-        }
-        // The named parts, in the order the bodies first name them; each conductor piece's
-        // surfaces carry the part of its first body that names one.
-        std::vector<std::string> partes;
-        std::vector<int> conductor_de_parte;
-        std::vector<int> parte_de_cuerpo(escena.cuerpos.size(), -1);
-        for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
-            const Cuerpo& c = escena.cuerpos[i];
-            if (c.conductor.empty() || c.parte.empty()) continue;
-            auto it = std::find(partes.begin(), partes.end(), c.parte);
-            parte_de_cuerpo[i] = static_cast<int>(it - partes.begin());
-            if (it == partes.end()) {
-                partes.push_back(c.parte);
-                conductor_de_parte.push_back(indice.at(c.conductor));
-            } else if (conductor_de_parte[parte_de_cuerpo[i]] != indice.at(c.conductor)) {
-                throw ErrorDeCampo("la parte " + c.parte + " figura en dos conductores");
-            }
-        }
-        std::map<int, int> parte_superficie;
-        for (const auto& [pieza, region] : regiones) {
-            if (region.conductor < 0) continue;
-            int parte = -1;
-            for (int i : padres.at(pieza))
-                if (i >= 0 && parte_de_cuerpo[i] >= 0) {
-                    parte = parte_de_cuerpo[i];
-                    break;
-                }
-            if (parte < 0) continue;
-            gmsh::model::getBoundary({{d, pieza}}, borde, true, false);
-            for (const auto& [dim, tag] : borde)
-                if (!en_eje(tag)) parte_superficie.try_emplace(tag, parte);
-        }
-        for (int k = 0; k < n; ++k)
-            for (int j = k + 1; j <= n; ++j)
-                for (int s : superficies[k])
-                    if (superficies[j].count(s))
-                        throw ErrorDeCampo("los conductores " + escena.conductores[k].nombre + " y " +
-                                      (j == n ? tierra : escena.conductores[j].nombre) + " se tocan");
-        for (int k = 0; k <= n; ++k)
-            if (!volumenes[k].empty()) occ::remove(volumenes[k], false);
-        occ::synchronize();
-
-        std::vector<int> grupo_conductor(n + 1);
-        for (int k = 0; k <= n; ++k) {
-            grupo_conductor[k] = gmsh::model::addPhysicalGroup(dc, std::vector<int>(superficies[k].begin(), superficies[k].end()), 1 + k);
-            gmsh::model::setPhysicalName(dc, grupo_conductor[k], k == n ? tierra : escena.conductores[k].nombre);
-        }
-        std::map<double, std::vector<int>> por_er;
-        for (const auto& [pieza, region] : regiones)
-            if (region.conductor < 0) por_er[region.er].push_back(pieza);
-        int grupo_volumen = primer_grupo_volumen;
-        for (const auto& [er, piezas_er] : por_er)
-            gmsh::model::setPhysicalName(d, gmsh::model::addPhysicalGroup(d, piezas_er, grupo_volumen++), "er " + std::to_string(er));
-
-        for (const auto& [tag, tamano] : tamano_punto) {
-            gmsh::vectorpair punto{{0, tag}};
-            gmsh::model::mesh::setSize(punto, tamano);
-        }
-        gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", vuelta);
-        gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
-        gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
-        // Subtle: second-order elements curved onto the surfaces of a thin layer (the dielectric
-        // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
-        if (opciones.orden == 2) gmsh::option::setNumber("Mesh.HighOrderOptimize", 1);
-        if (opciones.avisar) opciones.avisar(Etapa::mallando);
-        // The curves' nodes follow their size to 1e-3 (gmsh's default, 1e-9, spends a third of a
-        // section's meshing there for nothing a solve can see).
-        gmsh::option::setNumber("Mesh.LcIntegrationPrecision", 1e-3);
-        gmsh::model::mesh::generate(d);
-        if (!opciones.archivo_malla.empty()) {
-            // Version 2.2 of the format, which every reader of it opens.
-            gmsh::option::setNumber("Mesh.MshFileVersion", 2.2);
-            gmsh::write(opciones.archivo_malla);
-        }
+        const Fragmento fragmento = fragmentar(construccion, d);
+        const std::map<int, Region> regiones = regiones_de(escena, fragmento, indice, radio);
+        gmsh::model::occ::synchronize();
+        const double vuelta = elementos_por_vuelta(opciones.malla) * opciones.refinamiento;
+        const std::map<int, double> tamano_punto = tamanos_de_puntos(fragmento, construccion, vuelta);
+        const Conductores conductores = conductores_de(regiones, n, d, radio);
+        const Partes partes = partes_de(escena, indice);
+        const std::map<int, int> parte_superficie = partes_de_superficies(regiones, fragmento, partes, d, radio);
+        comprobar_que_no_se_tocan(escena, conductores);
+        const Grupos grupos = agrupar(escena, conductores, regiones, d);
+        generar(tamano_punto, vuelta, radio, opciones, d, archivo);
 
         MallaVolumen malla;
         malla.dimension = d;
+        malla.orden = opciones.orden;
         malla.conductores = n;
-        ElementoReferencia& ref = malla.referencia;
-        ref.orden = opciones.orden;
-        ref.nodos = d == 3 ? (opciones.orden == 1 ? 4 : 10) : (opciones.orden == 1 ? 3 : 6);
-        // gmsh's element types: tetrahedra of 4 and 10 nodes, triangles of 3 and 6.
-        const int tipo = d == 3 ? (opciones.orden == 1 ? 4 : 11) : (opciones.orden == 1 ? 2 : 9);
-        std::unordered_map<std::size_t, int> indice_nodo;
-        for (const auto& [er, piezas_er] : por_er)
-            for (int pieza : piezas_er) {
-                std::vector<int> tipos;
-                std::vector<std::vector<std::size_t>> etiquetas, nodos;
-                gmsh::model::mesh::getElements(tipos, etiquetas, nodos, d, pieza);
-                for (std::size_t t = 0; t < tipos.size(); ++t) {
-                    if (tipos[t] != tipo)
-                        throw ErrorDeCampo(d == 3 ? "la malla tiene elementos que no son tetraedros"
-                                             : "la malla tiene elementos que no son triangulos");
-                    for (std::size_t nodo : nodos[t]) {
-                        auto [it, nuevo] = indice_nodo.try_emplace(nodo, static_cast<int>(indice_nodo.size()));
-                        malla.elementos.push_back(it->second);
-                    }
-                    malla.er.insert(malla.er.end(), etiquetas[t].size(), er);
-                }
-            }
-        if (malla.er.empty())
-            throw ErrorDeCampo(d == 3 ? "la malla no tiene tetraedros fuera de los conductores"
-                                 : "la malla no tiene triangulos fuera de los conductores");
-
-        std::vector<std::size_t> etiquetas;
-        std::vector<double> coordenadas, parametricas;
-        gmsh::model::mesh::getNodes(etiquetas, coordenadas, parametricas, -1, -1, false, false);
-        malla.coordenadas.assign(3 * indice_nodo.size(), 0.0);
-        malla.conductor.assign(indice_nodo.size(), -1);
-        for (std::size_t i = 0; i < etiquetas.size(); ++i) {
-            auto it = indice_nodo.find(etiquetas[i]);
-            if (it == indice_nodo.end()) continue;
-            std::copy_n(&coordenadas[3 * i], 3, &malla.coordenadas[3 * it->second]);
-        }
-        for (int k = 0; k <= n; ++k) {
-            std::vector<std::size_t> nodos;
-            gmsh::model::mesh::getNodesForPhysicalGroup(dc, grupo_conductor[k], nodos, coordenadas);
-            for (std::size_t nodo : nodos) {
-                auto it = indice_nodo.find(nodo);
-                if (it == indice_nodo.end()) continue;
-                int& de = malla.conductor[it->second];
-                if (de >= 0 && de != k)
-                    throw ErrorDeCampo("los conductores " + (de == n ? tierra : escena.conductores[de].nombre) + " y " +
-                                  (k == n ? tierra : escena.conductores[k].nombre) + " se tocan");
-                de = k;
-            }
-        }
-
-        // Each element's face on a named part, found by its corners among the part's faces (the
-        // corners of a face are `d`; a key's unused corner is -1 and sorts first).
-        const int por_elemento = malla.caras_por_elemento();
-        const auto esquina_cara = [d](int f, int k) { return d == 3 ? caras[f][k] : aristas[f][k]; };
-        malla.partes = partes;
-        malla.conductor_de_parte = conductor_de_parte;
-        malla.parte_cara.assign(por_elemento * malla.numero_elementos(), -1);
-        if (!parte_superficie.empty()) {
-            std::map<std::array<int, 3>, int> parte_triangulo;
-            for (const auto& [superficie, parte] : parte_superficie) {
-                std::vector<int> tipos;
-                std::vector<std::vector<std::size_t>> etiquetas, nodos;
-                gmsh::model::mesh::getElements(tipos, etiquetas, nodos, dc, superficie);
-                for (std::size_t t = 0; t < tipos.size(); ++t) {
-                    const std::size_t por = nodos[t].size() / std::max<std::size_t>(1, etiquetas[t].size());
-                    for (std::size_t e = 0; e < etiquetas[t].size(); ++e) {
-                        std::array<int, 3> esquinas{-1, -1, -1};
-                        bool dentro = true;
-                        for (int k = 0; k < d; ++k) {
-                            auto it = indice_nodo.find(nodos[t][e * por + k]);
-                            if (it == indice_nodo.end()) {
-                                dentro = false;
-                                break;
-                            }
-                            esquinas[k] = it->second;
-                        }
-                        if (!dentro) continue;
-                        std::sort(esquinas.begin(), esquinas.end());
-                        parte_triangulo[esquinas] = parte;
-                    }
-                }
-            }
-            for (std::size_t e = 0; e < malla.numero_elementos(); ++e)
-                for (int f = 0; f < por_elemento; ++f) {
-                    std::array<int, 3> esquinas{-1, -1, -1};
-                    for (int k = 0; k < d; ++k) esquinas[k] = malla.elementos[e * ref.nodos + esquina_cara(f, k)];
-                    std::sort(esquinas.begin(), esquinas.end());
-                    auto it = parte_triangulo.find(esquinas);
-                    if (it != parte_triangulo.end()) malla.parte_cara[por_elemento * e + f] = it->second;
-                }
-        }
-
-        std::vector<double> locales;
-        // Subtle: curved second-order elements need more than the degree-2 rule of straight ones
-        // (and a section's weight r adds one degree).
-        gmsh::model::mesh::getIntegrationPoints(tipo, opciones.orden == 1 ? "Gauss1" : "Gauss4", locales, ref.pesos);
-        int componentes, orientaciones;
-        gmsh::model::mesh::getBasisFunctions(tipo, locales, "Lagrange", componentes, ref.valores, orientaciones);
-        gmsh::model::mesh::getBasisFunctions(tipo, locales, "GradLagrange", componentes, ref.gradientes, orientaciones);
-        const double vertices[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        std::vector<double> centros;
-        for (int f = 0; f < por_elemento; ++f)
-            for (int k = 0; k < 3; ++k) {
-                double suma = 0;
-                for (int j = 0; j < d; ++j) suma += vertices[esquina_cara(f, j)][k];
-                centros.push_back(suma / d);
-            }
-        gmsh::model::mesh::getBasisFunctions(tipo, centros, "Lagrange", componentes, ref.valores_caras, orientaciones);
-        gmsh::model::mesh::getBasisFunctions(tipo, centros, "GradLagrange", componentes, ref.en_caras, orientaciones);
-        const double centro = 1.0 / (d + 1);
-        gmsh::model::mesh::getBasisFunctions(tipo, {centro, centro, d == 3 ? centro : 0.0}, "GradLagrange", componentes, ref.en_centro,
-                                             orientaciones);
+        malla.partes = partes.nombres;
+        malla.conductor_de_parte = partes.conductor;
+        const IndiceNodos indice_nodo = leer_elementos(malla, grupos);
+        leer_nodos(malla, escena, grupos, indice_nodo);
+        marcar_caras(malla, parte_superficie, indice_nodo);
         return malla;
     } catch (const ErrorDeCampo&) {
         throw;
@@ -456,10 +505,31 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
     }
 }
 
+}  // namespace
+
+namespace detalle {
+
+std::string cuerpo(std::size_t i) { return "el cuerpo " + std::to_string(i + 1); }
+
+void comprobar_forma(const Forma& forma) {
+    if (!defecto_de_forma(forma)) return;
+    struct Requisito {
+        const char* operator()(const Esfera&) const { return "una esfera necesita radio > 0"; }
+        const char* operator()(const Cilindro&) const { return "un cilindro necesita radio > 0 y un eje no nulo"; }
+        const char* operator()(const Caja&) const { return "una caja necesita lados > 0"; }
+        const char* operator()(const Toro&) const { return "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"; }
+    };
+    throw ErrorDeCampo(std::visit(Requisito{}, forma));
+}
+
 }  // namespace detalle
 
 MallaVolumen mallar(const Escena& escena, const Opciones& opciones) {
-    return detalle::mallar_piezas(escena, opciones, 3, [&] { return construir_volumen(escena); });
+    return mallar_piezas(escena, opciones, escena.axisimetrica ? 2 : 3, {});
+}
+
+MallaVolumen mallar(const Escena& escena, const Opciones& opciones, const std::string& archivo) {
+    return mallar_piezas(escena, opciones, escena.axisimetrica ? 2 : 3, archivo);
 }
 
 }  // namespace campo

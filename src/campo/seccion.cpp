@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "campo/construccion.h"
-#include "campo/mallado.h"
 
 namespace campo {
 namespace {
@@ -32,29 +31,39 @@ int semidisco(double z, double radio) {
     return resultado[0].second;
 }
 
-// Body i's section, or ErrorDeCampo when it does not turn round the z axis.
+// Body i's section, or ErrorDeCampo when it does not turn round the z axis: one case per shape, so a
+// shape without its case does not build.
 int anadir_seccion(const Forma& forma, std::size_t i) {
     detalle::comprobar_forma(forma);
-    const auto no_gira = [i] { return ErrorDeCampo(detalle::cuerpo(i) + " no gira alrededor del eje z"); };
-    if (const auto* e = std::get_if<Esfera>(&forma)) {
-        if (!sobre_eje(e->centro)) throw no_gira();
-        return semidisco(e->centro[2], e->radio);
-    }
-    if (const auto* c = std::get_if<Cilindro>(&forma)) {
-        if (!sobre_eje(c->base) || !a_lo_largo_de_z(c->eje)) throw no_gira();
-        return occ::addRectangle(0, std::min(c->base[2], c->base[2] + c->eje[2]), 0, c->radio, std::abs(c->eje[2]));
-    }
-    if (const auto* t = std::get_if<Toro>(&forma)) {
-        if (!sobre_eje(t->centro) || !a_lo_largo_de_z(t->eje)) throw no_gira();
-        return occ::addDisk(t->radio_mayor, t->centro[2], 0, t->radio_menor, t->radio_menor);
-    }
-    throw no_gira();
+    struct Seccion {
+        std::size_t i;
+        ErrorDeCampo no_gira() const { return ErrorDeCampo(detalle::cuerpo(i) + " no gira alrededor del eje z"); }
+        int operator()(const Esfera& e) const {
+            if (!sobre_eje(e.centro)) throw no_gira();
+            return semidisco(e.centro[2], e.radio);
+        }
+        int operator()(const Cilindro& c) const {
+            if (!sobre_eje(c.base) || !a_lo_largo_de_z(c.eje)) throw no_gira();
+            return occ::addRectangle(0, std::min(c.base[2], c.base[2] + c.eje[2]), 0, c.radio, std::abs(c.eje[2]));
+        }
+        // A box has no side round the axis.
+        int operator()(const Caja&) const { throw no_gira(); }
+        int operator()(const Toro& t) const {
+            if (!sobre_eje(t.centro) || !a_lo_largo_de_z(t.eje)) throw no_gira();
+            return occ::addDisk(t.radio_mayor, t.centro[2], 0, t.radio_menor, t.radio_menor);
+        }
+    };
+    return std::visit(Seccion{i}, forma);
 }
+
+}  // namespace
+
+namespace detalle {
 
 // The bodies' sections and the boundary's half disc centred on the axis at the middle of their
 // z range; each extent is the body of revolution's (twice its largest r, or its height).
-detalle::Construccion construir_seccion(const Escena& escena) {
-    detalle::Construccion construccion;
+Construccion construir_seccion(const Escena& escena) {
+    Construccion construccion;
     double r_mayor = 0, z_menor = HUGE_VAL, z_mayor = -HUGE_VAL;
     for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
         construccion.cuerpos.push_back(anadir_seccion(escena.cuerpos[i].forma, i));
@@ -71,10 +80,5 @@ detalle::Construccion construir_seccion(const Escena& escena) {
     return construccion;
 }
 
-}  // namespace
-
-MallaVolumen mallar_seccion(const Escena& escena, const Opciones& opciones) {
-    return detalle::mallar_piezas(escena, opciones, 2, [&] { return construir_seccion(escena); });
-}
-
+}  // namespace detalle
 }  // namespace campo

@@ -10,6 +10,7 @@
 #include <toml++/toml.h>
 
 #include "cadena/caso.h"
+#include "campo/formas.h"
 #include "formatos/caso-toml.h"
 #include "formatos/numeros.h"
 
@@ -79,11 +80,16 @@ public:
         fallar(clave, "debe ser un numero, no " + tipo_de(*n));
     }
 
+    std::optional<double> finito(std::string_view clave) {
+        const auto x = numero(clave);
+        if (x && !std::isfinite(*x)) fallar(clave, "debe ser un numero finito");
+        return x;
+    }
+
     // A number that must lie above `minimo` (or at or above it, with `igual`).
     std::optional<double> numero(std::string_view clave, double minimo, bool igual) {
-        const auto x = numero(clave);
+        const auto x = finito(clave);
         if (!x) return x;
-        if (!std::isfinite(*x)) fallar(clave, "debe ser un numero finito");
         if (igual ? !(*x >= minimo) : !(*x > minimo)) {
             fallar(clave, std::string(igual ? "debe ser al menos " : "debe ser mayor que ") + corto(minimo) + ", no " + corto(*x));
         }
@@ -97,15 +103,9 @@ public:
         else if (!cero && !(destino > 0)) falta(clave);
     }
 
-    double longitud_obligada(std::string_view clave) {
-        const auto x = numero(clave, 0.0, false);
-        if (!x) falta(clave);
-        return *x;
-    }
-
     [[noreturn]] void falta(std::string_view clave) const { fallar(linea(), "falta la clave " + nombre(clave)); }
 
-    campo::Punto punto(std::string_view clave, bool no_nulo) {
+    campo::Punto punto(std::string_view clave) {
         const toml::node* n = nodo(clave);
         if (!n) falta(clave);
         const auto* a = n->as_array();
@@ -119,7 +119,6 @@ public:
             bien = bien && std::isfinite(p[k]);
         }
         if (!bien) fallar(clave, "debe ser una lista de tres numeros [x, y, z] en mm");
-        if (no_nulo && p[0] == 0 && p[1] == 0 && p[2] == 0) fallar(clave, "no puede ser nulo");
         return p;
     }
 
@@ -191,26 +190,83 @@ private:
     std::string raiz_;
 };
 
-// The shapes of a body and the keys each takes.
-campo::Forma forma_de(Tabla& c) {
-    const auto forma = c.texto("forma");
-    if (!forma) c.falta("forma");
-    if (*forma == "esfera") return campo::Esfera{c.punto("centro", false), c.longitud_obligada("radio")};
-    if (*forma == "cilindro") return campo::Cilindro{c.punto("base", false), c.punto("eje", true), c.longitud_obligada("radio")};
-    if (*forma == "caja") {
-        const campo::Punto esquina = c.punto("esquina", false), lados = c.punto("lados", false);
-        if (!(lados[0] > 0 && lados[1] > 0 && lados[2] > 0)) c.fallar("lados", "debe tener sus tres lados mayores que 0");
-        return campo::Caja{esquina, lados};
+// Why a shape's member breaks its rule, as its key is told.
+std::string razon(const campo::DefectoDeForma& d) {
+    using Regla = campo::DefectoDeForma::Regla;
+    switch (d.regla) {
+        case Regla::mayor_que_cero:
+            return "debe ser mayor que 0, no " + corto(d.valor);
+        case Regla::no_nulo:
+            return "no puede ser nulo";
+        case Regla::lados_mayores_que_cero:
+            return "debe tener sus tres lados mayores que 0";
+        case Regla::menor_que_radio_mayor:
+            return "debe ser menor que radio_mayor (" + corto(d.limite) + "), no " + corto(d.valor);
     }
-    if (*forma == "toro") {
-        campo::Toro t{c.punto("centro", false), c.punto("eje", true), c.longitud_obligada("radio_mayor"),
-                      c.longitud_obligada("radio_menor")};
-        if (!(t.radio_menor < t.radio_mayor)) {
-            c.fallar("radio_menor", "debe ser menor que radio_mayor (" + corto(t.radio_mayor) + "), no " + corto(t.radio_menor));
+    return {};
+}
+
+// The keys of a shape's measures, read in the order of its members. The first key that is absent
+// or not a finite number (a point of three) is held, not thrown: it is refused unless a rule of the
+// shape (campo::defecto_de_forma) faults an earlier member, so that the refusal names the first key
+// at fault, as a check of each key as it came would.
+class Medidas {
+public:
+    explicit Medidas(Tabla& t) : t_(t) {}
+
+    campo::Punto punto(std::string_view clave) {
+        return leida([&] { return t_.punto(clave); });
+    }
+    double longitud(std::string_view clave) {
+        return leida([&] {
+            const auto x = t_.finito(clave);
+            if (!x) t_.falta(clave);
+            return *x;
+        });
+    }
+
+    // Refuses the first key at fault, if any.
+    void comprobar(const campo::Forma& forma) const {
+        const auto defecto = campo::defecto_de_forma(forma);
+        if (fallo_ && (!defecto || miembro_del_fallo_ <= defecto->miembro)) throw *fallo_;
+        if (defecto) t_.fallar(defecto->clave, razon(*defecto));
+    }
+
+private:
+    template <class Leer>
+    auto leida(Leer leer) -> decltype(leer()) {
+        const int miembro = leidas_++;
+        try {
+            return leer();
+        } catch (const Fallo& fallo) {
+            if (!fallo_) {
+                fallo_ = fallo;
+                miembro_del_fallo_ = miembro;
+            }
+            return {};
         }
-        return t;
     }
-    c.fallar("forma", "debe ser \"esfera\", \"cilindro\", \"caja\" o \"toro\", no \"" + *forma + "\"");
+
+    Tabla& t_;
+    int leidas_ = 0;
+    std::optional<Fallo> fallo_;
+    int miembro_del_fallo_ = 0;
+};
+
+// The shapes of a body and the keys each takes, in the order of its members.
+campo::Forma forma_de(Tabla& c) {
+    const auto nombre = c.texto("forma");
+    if (!nombre) c.falta("forma");
+    Medidas m(c);
+    campo::Forma forma;
+    if (*nombre == "esfera") forma = campo::Esfera{m.punto("centro"), m.longitud("radio")};
+    else if (*nombre == "cilindro") forma = campo::Cilindro{m.punto("base"), m.punto("eje"), m.longitud("radio")};
+    else if (*nombre == "caja") forma = campo::Caja{m.punto("esquina"), m.punto("lados")};
+    else if (*nombre == "toro")
+        forma = campo::Toro{m.punto("centro"), m.punto("eje"), m.longitud("radio_mayor"), m.longitud("radio_menor")};
+    else c.fallar("forma", "debe ser \"esfera\", \"cilindro\", \"caja\" o \"toro\", no \"" + *nombre + "\"");
+    m.comprobar(forma);
+    return forma;
 }
 
 campo::Escena escena_de(Tabla& e, std::vector<int>& lineas) {

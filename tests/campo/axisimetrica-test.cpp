@@ -129,7 +129,7 @@ TEST(Axisimetrica, UnCilindroUnToroYUnDielectricoDanLaMatrizDeSuSolucionEn3D) {
                    Cuerpo{Esfera{{0, 0, -500}, 150}, "", 5.0}},
                   {Conductor{"barra", 1.0}, Conductor{"anillo", std::nullopt}},
                   1500.0};
-    const campo::Resultado en_3d = campo::resolver(escena, {campo::Malla::gruesa, 2, ""});
+    const campo::Resultado en_3d = campo::resolver(escena, {campo::Malla::gruesa, 2});
     escena.axisimetrica = true;
     const campo::Resultado en_2d = campo::resolver(escena);
     ASSERT_EQ(en_2d.maxwell_pF.size(), 2u);
@@ -155,6 +155,9 @@ TEST(Axisimetrica, LosCuerposQueNoGiranAlrededorDelEjeYLasEscenasQueNoSeConstruy
         {{Cuerpo{Cilindro{{0, 0, 300}, {0, 10, 100}, 50}, "bola"}}, "el cuerpo 2 no gira"},
         {{Cuerpo{Cilindro{{5, 0, 300}, {0, 0, 100}, 50}, "bola"}}, "el cuerpo 2 no gira"},
         {{Cuerpo{Toro{{0, 0, 300}, {1, 0, 0}, 200, 20}, "bola"}}, "el cuerpo 2 no gira"},
+        // A body of no extent is refused as such before whether it turns.
+        {{Cuerpo{Caja{{-50, -50, 300}, {100, 0, 100}}, "bola"}}, "una caja necesita lados > 0"},
+        {{Cuerpo{Esfera{{0, 1, 400}, -50}, "bola"}}, "una esfera necesita radio > 0"},
         {{Cuerpo{Esfera{{0, 0, 150}, 100}, "otra"}}, "el cuerpo 1 y el cuerpo 2, de conductores distintos, se solapan"},
         {{vidrio, porcelana}, "el cuerpo 2 y el cuerpo 3, dielectricos, se solapan"},
         {{Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 4000, 40}, "bola"}}, "el cuerpo 2 sale de la frontera"},
@@ -168,7 +171,7 @@ TEST(Axisimetrica, LosCuerposQueNoGiranAlrededorDelEjeYLasEscenasQueNoSeConstruy
             if (cuerpo.conductor == "otra") conductores.push_back({"otra", 0.0});
         }
         try {
-            campo::resolver(axisimetrica(cuerpos, conductores, 3000.0), {campo::Malla::gruesa, 1, ""});
+            campo::resolver(axisimetrica(cuerpos, conductores, 3000.0), {campo::Malla::gruesa, 1});
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
         } catch (const campo::ErrorDeCampo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();

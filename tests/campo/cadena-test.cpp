@@ -73,7 +73,7 @@ std::vector<double> tensiones(const std::vector<long double>& v) {
     return u;
 }
 
-campo::Opciones gruesa_lineal() { return {campo::Malla::gruesa, 1, ""}; }
+campo::Opciones gruesa_lineal() { return {campo::Malla::gruesa, 1}; }
 
 CadenaDeDiscos de(int aisladores) {
     CadenaDeDiscos discos;
@@ -254,8 +254,8 @@ TEST(Cadena, UnaCrucetaMasLargaAcoplaMasLosNudosATierraYCargaElExtremoDeLinea) {
 TEST(Cadena, ElRepartoDelExtremoDeLineaYLosCamposMaximosConvergenDeMediaAFina) {
     CadenaDeDiscos discos = de(13);
     discos.anillos.push_back(Anillo{});
-    const ResultadoCadena media = campo::resolver_cadena(discos, {campo::Malla::media, 2, ""});
-    const ResultadoCadena fina = campo::resolver_cadena(discos, {campo::Malla::fina, 2, ""});
+    const ResultadoCadena media = campo::resolver_cadena(discos, {campo::Malla::media, 2});
+    const ResultadoCadena fina = campo::resolver_cadena(discos, {campo::Malla::fina, 2});
     EXPECT_LT(100 * std::abs(media.reparto.tension[12] - fina.reparto.tension[12]), 0.2) << media.reparto.tension[12] << " " << fina.reparto.tension[12];
     ASSERT_EQ(media.campo.partes.size(), fina.campo.partes.size());
     for (std::size_t p = 0; p < fina.campo.partes.size(); ++p) {
@@ -265,7 +265,7 @@ TEST(Cadena, ElRepartoDelExtremoDeLineaYLosCamposMaximosConvergenDeMediaAFina) {
 }
 
 TEST(Cadena, LaSeccionDeLaCadenaDaElRepartoDeSuSolidoEnTresDimensiones) {
-    const campo::Opciones opciones{campo::Malla::gruesa, 2, ""};
+    const campo::Opciones opciones{campo::Malla::gruesa, 2};
     campo::Escena escena = campo::escena_de(de(4));
     ASSERT_TRUE(escena.axisimetrica);
     const ResultadoCadena seccion = campo::analizar_cadena(campo::resolver(escena, opciones));

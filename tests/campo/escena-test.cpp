@@ -43,6 +43,19 @@ TEST(Escena, UnaCapaDielectricaAlrededorDeUnaEsferaSumaSusElastancias) {
     EXPECT_LT(relativo(r.maxwell_pF[0][0], esperada), 0.005) << r.maxwell_pF[0][0];
 }
 
+TEST(Escena, UnaMallaSinNodosLibresDaLaCapacidadDeSusElementos) {
+    // A gap of one coarse first-order element across, in 3-D and on the section: every node lies
+    // on the sphere or the boundary, and the charges are the conductors' own stiffness.
+    const double a = 100, frontera = 120;
+    for (bool axisimetrica : {false, true}) {
+        Escena escena = esfera_sola(a, frontera);
+        escena.axisimetrica = axisimetrica;
+        const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 1});
+        EXPECT_LT(relativo(r.maxwell_pF[0][0], cuatro_pi_e0 / (1 / a - 1 / frontera)), 0.03) << axisimetrica << ": " << r.maxwell_pF[0][0];
+        EXPECT_GT(r.campo_max[0].kv_cm, 0) << axisimetrica;
+    }
+}
+
 Escena dos_esferas(double a, double d, std::optional<double> segunda) {
     return Escena{{Cuerpo{Esfera{{-d / 2, 0, 0}, a}, "uno"}, Cuerpo{Esfera{{d / 2, 0, 0}, a}, "dos"}},
                   {Conductor{"uno", 1.0}, Conductor{"dos", segunda}},
@@ -94,7 +107,7 @@ TEST(Escena, LaMatrizDeMaxwellEsSimetricaConAcoplamientosNegativosYFilasPositiva
                    Cuerpo{Esfera{{0, 0, 500}, 200}, "", 5.0}},
                   {Conductor{"caja", 1.0}, Conductor{"tubo", 0.5}, Conductor{"anillo", std::nullopt}},
                   std::nullopt};
-    const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2, ""});
+    const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2});
     const auto& c = r.maxwell_pF;
     ASSERT_EQ(c.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -165,13 +178,56 @@ TEST(Escena, LasEscenasQueNoSeConstruyenSeRechazanNombrandoLosCuerpos) {
         {{{bola}, {{"bola", 1.0}, {"otra", 0.0}}, std::nullopt}, "el conductor otra no tiene cuerpos"},
         {{{bola, otra_bola}, {{"bola", 1.0}}, std::nullopt}, "el cuerpo 2 es del conductor otra, que no figura"},
         {{{bola}, {{"bola", 1.0}, {"tierra", 0.0}}, std::nullopt}, "el conductor tierra es la frontera"},
+        // A body of no extent, whatever the scene.
+        {{{bola, Cuerpo{Esfera{{0, 0, 500}, 0}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt}, "una esfera necesita radio > 0"},
+        {{{bola, Cuerpo{Esfera{{0, 0, 500}, std::nan("")}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt}, "una esfera necesita radio > 0"},
+        {{{bola, Cuerpo{Cilindro{{0, 0, 500}, {0, 0, 0}, 10}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un cilindro necesita radio > 0 y un eje no nulo"},
+        {{{bola, Cuerpo{Cilindro{{0, 0, 500}, {0, 0, 10}, -1}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un cilindro necesita radio > 0 y un eje no nulo"},
+        {{{bola, Cuerpo{Caja{{0, 0, 500}, {10, 0, 10}}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt}, "una caja necesita lados > 0"},
+        {{{bola, Cuerpo{Toro{{0, 0, 500}, {0, 0, 1}, 20, 20}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"},
+        {{{bola, Cuerpo{Toro{{0, 0, 500}, {0, 0, 1}, 20, 0}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"},
+        {{{bola, Cuerpo{Toro{{0, 0, 500}, {0, 0, 0}, 20, 5}, "", 2.0}}, {{"bola", 1.0}}, std::nullopt},
+         "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"},
     };
     for (const Caso& caso : casos) {
         try {
-            campo::resolver(caso.escena, {campo::Malla::gruesa, 1, ""});
+            campo::resolver(caso.escena, {campo::Malla::gruesa, 1});
             ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
         } catch (const campo::ErrorDeCampo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(caso.mensaje), std::string::npos) << rechazo.what();
+        }
+    }
+}
+
+TEST(Escena, LasOpcionesFueraDeSuRangoSeRechazan) {
+    const Escena escena = esfera_sola(100, 500.0);
+    struct Caso {
+        int orden;
+        double refinamiento;
+        std::string mensaje;
+    };
+    const std::string refinamiento = "el refinamiento de la malla debe ser un numero finito mayor que 0";
+    const Caso casos[] = {
+        {0, 1, "el orden de los elementos es 1 o 2"},
+        {3, 1, "el orden de los elementos es 1 o 2"},
+        {1, 0, refinamiento},
+        {1, -1, refinamiento},
+        {1, std::nan(""), refinamiento},
+        {1, HUGE_VAL, refinamiento},
+    };
+    for (const Caso& caso : casos) {
+        campo::Opciones opciones;
+        opciones.orden = caso.orden;
+        opciones.refinamiento = caso.refinamiento;
+        try {
+            campo::resolver(escena, opciones);
+            ADD_FAILURE() << "sin rechazo: " << caso.mensaje;
+        } catch (const campo::ErrorDeCampo& rechazo) {
+            EXPECT_EQ(rechazo.what(), caso.mensaje);
         }
     }
 }

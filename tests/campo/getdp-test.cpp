@@ -6,7 +6,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "campo/campo.h"
+#include "campo/laplace.h"
 #include "campo/mallado.h"
 #include "support/getdp.h"
 #include "support/sandbox.h"
@@ -30,16 +30,18 @@ TEST_P(ConGetdp, LaMismaMallaDaLaMismaMatrizDeMaxwell) {
         {Conductor{"uno", 1.0}, Conductor{"dos", std::nullopt}},
         std::nullopt,
         axisimetrica};
-    const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, orden, dir.file("malla.msh")});
+    // The mesh as this solver takes it and as the file gives it to getdp.
+    const campo::MallaVolumen malla = campo::mallar(escena, {campo::Malla::gruesa, orden}, dir.file("malla.msh"));
+    const Eigen::MatrixXd c = campo::resolver_unitarias(malla).maxwell_pF;
     ASSERT_EQ(campo::primer_grupo_volumen, 101);
     for (int k = 0; k < 2; ++k) {
         // The volumes of er 1 and 4; the conductors uno, dos and tierra.
         const testing_support::CargasGetdp g = testing_support::resolver_getdp(getdp, dir.path(), "malla.msh", {1, 4}, 3, k, axisimetrica);
         ASSERT_TRUE(g.cargas) << g.salida;
         const std::vector<double>& q = *g.cargas;
-        for (int i = 0; i < 2; ++i) EXPECT_NEAR(r.maxwell_pF[i][k], q[i], 1e-6 * std::abs(q[i])) << i << k;
+        for (int i = 0; i < 2; ++i) EXPECT_NEAR(c(i, k), q[i], 1e-6 * std::abs(q[i])) << i << k;
         // The boundary holds the rest of the charge: the column sums to -c(tierra, k).
-        EXPECT_NEAR(r.maxwell_pF[0][k] + r.maxwell_pF[1][k], -q[2], 1e-6 * std::abs(q[2]));
+        EXPECT_NEAR(c(0, k) + c(1, k), -q[2], 1e-6 * std::abs(q[2]));
     }
 }
 

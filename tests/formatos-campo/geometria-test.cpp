@@ -119,6 +119,49 @@ TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
     EXPECT_EQ(c.anillos[1].altura, campo::Anillo{}.altura);
 }
 
+TEST(Geometria, AShapeIsRefusedAtTheFirstKeyAtFaultInTheOrderOfItsMeasures) {
+    // Each body is the one of a scene whose conductor a is at 1 kV; its first line is line 3.
+    struct Caso {
+        std::string cuerpo, mensaje;
+    };
+    const Caso casos[] = {
+        {"forma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 0\n", "5: escena.cuerpo.radio debe ser mayor que 0, no 0"},
+        {"forma = \"esfera\"\ncentro = [0, 0, 0]\nradio = -2.5\n", "5: escena.cuerpo.radio debe ser mayor que 0, no -2.5"},
+        {"forma = \"esfera\"\ncentro = [0, 0, 0]\nradio = inf\n", "5: escena.cuerpo.radio debe ser un numero finito"},
+        {"forma = \"esfera\"\ncentro = [0, 0, 0]\n", "2: falta la clave escena.cuerpo.radio"},
+        {"forma = \"esfera\"\nradio = -1\ncentro = [0, 0]\n", "5: escena.cuerpo.centro debe ser una lista de tres numeros [x, y, z] en mm"},
+        {"forma = \"cilindro\"\nbase = [0, 0, 0]\neje = [0, 0, -0.0]\nradio = 1\n", "5: escena.cuerpo.eje no puede ser nulo"},
+        {"forma = \"cilindro\"\nbase = [0, 0, 0]\neje = [0, 0, 0]\n", "5: escena.cuerpo.eje no puede ser nulo"},
+        {"forma = \"cilindro\"\nbase = [0, 0]\neje = [0, 0, 0]\nradio = 1\n",
+         "4: escena.cuerpo.base debe ser una lista de tres numeros [x, y, z] en mm"},
+        {"forma = \"cilindro\"\nbase = [0, 0, 0]\neje = [0, 0, 1]\nradio = 0\n", "6: escena.cuerpo.radio debe ser mayor que 0, no 0"},
+        {"forma = \"caja\"\nesquina = [0, 0, 0]\nlados = [1, 0, 2]\n", "5: escena.cuerpo.lados debe tener sus tres lados mayores que 0"},
+        {"forma = \"caja\"\nesquina = [0, 0]\nlados = [1, 0, 2]\n",
+         "4: escena.cuerpo.esquina debe ser una lista de tres numeros [x, y, z] en mm"},
+        {"forma = \"caja\"\nlados = [-1, 1, 2]\nesquina = [0, 0, 0]\n", "4: escena.cuerpo.lados debe tener sus tres lados mayores que 0"},
+        {"forma = \"toro\"\ncentro = [0, 0, 0]\neje = [0, 0, 1]\nradio_mayor = 30\nradio_menor = 40\n",
+         "7: escena.cuerpo.radio_menor debe ser menor que radio_mayor (30), no 40"},
+        {"forma = \"toro\"\ncentro = [0, 0, 0]\neje = [0, 0, 1]\nradio_menor = 30\nradio_mayor = 30\n",
+         "6: escena.cuerpo.radio_menor debe ser menor que radio_mayor (30), no 30"},
+        {"forma = \"toro\"\ncentro = [0, 0, 0]\neje = [0, 0, 1]\nradio_mayor = -1\nradio_menor = 40\n",
+         "6: escena.cuerpo.radio_mayor debe ser mayor que 0, no -1"},
+        {"forma = \"toro\"\ncentro = [0, 0, 0]\neje = [0, 0, 0]\nradio_menor = 3\n", "5: escena.cuerpo.eje no puede ser nulo"},
+        {"forma = \"toro\"\ncentro = [0, 0, 0]\neje = [0, 0, 1]\nradio_mayor = 30\nradio_menor = 0\n",
+         "7: escena.cuerpo.radio_menor debe ser mayor que 0, no 0"},
+        {"forma = \"toro\"\ncentro = [0, 0, 0]\neje = [0, 0, 1]\nradio_mayor = 30\nradio_menor = \"x\"\n",
+         "7: escena.cuerpo.radio_menor debe ser un numero, no un texto"},
+        {"forma = \"toro\"\ncentro = [0, 0, 0]\neje = [0, 0, 1]\nradio_mayor = nan\nradio_menor = 3\n",
+         "6: escena.cuerpo.radio_mayor debe ser un numero finito"},
+    };
+    for (const Caso& c : casos) {
+        const auto g = formatos::leer_geometria(
+            "[escena]\n[[escena.cuerpo]]\n" + c.cuerpo + "conductor = \"a\"\n[escena.conductores]\na = { potencial_kv = 1 }\n", "g.toml");
+        const auto* r = std::get_if<formatos::Rechazo>(&g);
+        ASSERT_TRUE(r) << c.cuerpo;
+        EXPECT_EQ(formatos::mensaje(*r), "g.toml:" + c.mensaje) << c.cuerpo;
+    }
+}
+
 TEST(Geometria, ARefusalOfTheSolveNamesTheLinesOfTheBodiesItNames) {
     const Geometria g = leida(escena);
     struct Caso {

@@ -1,5 +1,5 @@
 // The other finite-element solver of the field solve's tests and benchmark, getdp, run in its
-// own process on a mesh that campo wrote (Opciones::archivo_malla): one solve, and so one
+// own process on a mesh that campo wrote (campo::mallar with a file): one solve, and so one
 // factorisation, per excited conductor.
 #pragma once
 
