@@ -71,7 +71,9 @@ struct Trazado {
     }
 };
 
-Cilindro cilindro(const Seccion& s) { return Cilindro{{0, 0, s.z0}, {0, 0, s.z1 - s.z0}, s.radio}; }
+Cilindro cilindro(const Seccion& s, double radio_borde = 0) {
+    return Cilindro{{0, 0, s.z0}, {0, 0, s.z1 - s.z0}, s.radio, radio_borde};
+}
 
 // The bundle's subconductors in the plane across the line (y, z from the bundle's centre):
 // one on the axis, two side by side, three in a triangle with its apex up, four in a square.
@@ -114,6 +116,15 @@ void comprobar(const CadenaDeDiscos& discos) {
         throw ErrorDeCampo("vastago_diametro debe ser menor que espiga_diametro y casquete_diametro");
     if (d.holgura >= d.cabeza_alto)
         throw ErrorDeCampo("holgura debe ser menor que cabeza_alto (" + numero(d.cabeza_alto) + " mm): la espiga va dentro de la cabeza");
+    // Each rim's radius within its flat face and half its part's height.
+    const auto borde = [](const std::string& clave, double valor, double limite) {
+        positivo(clave, valor);
+        if (valor >= limite) throw ErrorDeCampo(clave + " debe ser menor que " + numero(limite) + " mm, no " + numero(valor));
+    };
+    borde("casquete_radio_borde", d.casquete_radio_borde,
+          std::min((d.casquete_diametro - d.cabeza_diametro) / 2, d.casquete_alto / 2));
+    borde("espiga_radio_borde", d.espiga_radio_borde, std::min((d.espiga_diametro - d.vastago_diametro) / 2, (d.cabeza_alto - d.holgura) / 2));
+    borde("herraje_radio_borde", d.herraje_radio_borde, d.casquete_diametro / 4 - d.vastago_diametro / 2);
     const double alto = d.casquete_alto + d.cabeza_alto + d.faldon_espesor;
     if (d.paso <= alto)
         throw ErrorDeCampo("el paso (" + numero(d.paso) +
@@ -189,32 +200,37 @@ Escena escena_de(const CadenaDeDiscos& discos) {
 
     Escena escena;
     for (int k = 1; k <= n; ++k) {
-        escena.cuerpos.push_back(Cuerpo{cilindro(t.casquete(k)), de_nudo(k - 1), 1, "casquete " + std::to_string(k)});
+        const std::string espiga = "espiga " + std::to_string(k);
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.casquete(k), d.casquete_radio_borde), de_nudo(k - 1), 1, "casquete " + std::to_string(k)});
         escena.cuerpos.push_back(Cuerpo{cilindro(t.cabeza(k)), "", d.er});
         escena.cuerpos.push_back(Cuerpo{cilindro(t.faldon(k)), "", d.er});
-        escena.cuerpos.push_back(Cuerpo{cilindro(t.espiga(k)), de_nudo(k)});
-        escena.cuerpos.push_back(Cuerpo{cilindro(t.vastago(k)), de_nudo(k)});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.espiga(k), d.espiga_radio_borde), de_nudo(k), 1, espiga});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.vastago(k)), de_nudo(k), 1, espiga});
     }
 
     // The line-end fitting: a socket half a cap across from the last pin's end down to the
-    // conductor's axis (half a pitch without a conductor), ended by a ball of its radius.
+    // conductor's axis (half a pitch without a conductor), its top rim rounded, ended by a ball
+    // of its radius. Subtle: the socket reaches a rim's radius below the ball's centre, so that
+    // its lower rounded rim lies inside the ball.
     const double fin = t.tope(n + 1);
-    const double radio_herraje = d.casquete_diametro / 4;
+    const double radio_herraje = d.casquete_diametro / 4, borde = d.herraje_radio_borde;
     const double abajo = discos.conductor ? fin - discos.conductor->distancia : fin - d.paso / 2;
     const std::string herraje_linea = "herraje de linea";
-    escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje}, "linea", 1, herraje_linea});
+    escena.cuerpos.push_back(
+        Cuerpo{Cilindro{{0, 0, abajo - borde}, {0, 0, fin - abajo + borde}, radio_herraje, borde}, "linea", 1, herraje_linea});
     escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
 
     if (const auto& c = discos.conductor) {
         // Each subconductor in three lengths with balls at its ends: the middle half is the named
-        // part, away from the ends where the model cuts the line, whose fields are the cut's.
+        // part, away from the ends where the model cuts the line, whose fields are the cut's and
+        // are read nowhere.
         const double r = c->diametro / 2, cuarto = c->largo / 4;
         for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
             const double z = abajo + dz;
             escena.cuerpos.push_back(Cuerpo{Cilindro{{-cuarto, y, z}, {2 * cuarto, 0, 0}, r}, "linea", 1, "conductor"});
             for (double lado : {-1.0, 1.0}) {
-                escena.cuerpos.push_back(Cuerpo{Cilindro{{lado * cuarto, y, z}, {lado * cuarto, 0, 0}, r}, "linea"});
-                escena.cuerpos.push_back(Cuerpo{Esfera{{2 * lado * cuarto, y, z}, r}, "linea"});
+                escena.cuerpos.push_back(Cuerpo{Cilindro{{lado * cuarto, y, z}, {lado * cuarto, 0, 0}, r}, "linea", 1, {}, false});
+                escena.cuerpos.push_back(Cuerpo{Esfera{{2 * lado * cuarto, y, z}, r}, "linea", 1, {}, false});
             }
         }
     }

@@ -32,6 +32,11 @@ struct Disco {
     // below the cap down to the head's foot.
     double espiga_diametro = 50;
     double holgura = 8;
+    // The metal's rims are rounded (a sharp edge's field has no largest value): the cap's two,
+    // the pin's top at both its ends and the line-end fitting's top.
+    double casquete_radio_borde = 5;
+    double espiga_radio_borde = 5;
+    double herraje_radio_borde = 5;
 };
 
 // The earthed cross-arm: a beam (a box) across the string's top, and the fitting (a rod) from
@@ -87,11 +92,12 @@ struct CadenaDeDiscos {
 // k+1) and `linea` (at the crest of the tension: the last pin, the line-end fitting, which is a
 // rod ended by a ball at the conductor's axis or half a pitch below the last pin, the conductor
 // and the line-side rings); cap 1, the cross-arm, the earth-end fitting and earth-side rings are
-// `tierra`. Named parts: "casquete K" (cap K), "anillo K" (the rings in their order),
-// "herraje de linea" and "conductor" (the middle half of its length). Axisymmetric without
+// `tierra`. Named parts: "casquete K" (cap K), "espiga K" (disc K's pin, its top and its
+// shank), "anillo K" (the rings in their order), "herraje de linea" and "conductor" (the middle
+// half of its length). Axisymmetric without
 // cross-arm and conductor. Throws ErrorDeCampo, saying why, for a string that does not build:
 // aisladores < 1, a length <= 0 (naming its key), a paso too short for the disc, parts of the
-// disc that do not nest, subconductores outside 1 to 4, a ring through a disc or the conductor,
+// disc that do not nest, a rim's radius that does not fit its part, subconductores outside 1 to 4, a ring through a disc or the conductor,
 // a conductor through a disc.
 Escena escena_de(const CadenaDeDiscos& discos);
 

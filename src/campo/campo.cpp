@@ -52,11 +52,17 @@ Resultado resolver(const Escena& escena, const Opciones& opciones) {
     const Eigen::VectorXd q = c * v;
     r.carga_nC.assign(q.data(), q.data() + n);
     std::vector<double> potencial = potencial_nodos(malla, unitarias, v);
-    CamposSuperficie campos = campos_superficie(malla, potencial);
+    std::vector<Caja> cajas;
+    for (const Cuerpo& cuerpo : escena.cuerpos)
+        if (const auto* caja = std::get_if<Caja>(&cuerpo.forma); caja && !cuerpo.conductor.empty()) cajas.push_back(*caja);
+    CamposSuperficie campos = campos_superficie(malla, potencial, cajas);
     r.campo_max = std::move(campos.por_conductor);
-    for (std::size_t p = 0; p < malla.partes.size(); ++p)
-        r.partes.push_back(Parte{malla.partes[p], malla.conductor_de_parte[p] < n ? r.conductores[malla.conductor_de_parte[p]] : tierra,
-                                 campos.por_parte[p]});
+    for (std::size_t p = 0; p < malla.partes.size(); ++p) {
+        Parte parte{malla.partes[p], malla.conductor_de_parte[p] < n ? r.conductores[malla.conductor_de_parte[p]] : tierra,
+                    campos.por_parte[p]};
+        if (campos.por_parte_dielectrico[p].kv_cm > 0) parte.dielectrico = campos.por_parte_dielectrico[p];
+        r.partes.push_back(std::move(parte));
+    }
     if (opciones.con_campo) {
         auto campo = std::make_shared<CampoResuelto>();
         campo->dimension = malla.dimension;

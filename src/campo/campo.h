@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,14 @@ struct DatosMalla {
     double segundos = 0;  // building, meshing and solving
 };
 
-// A named part of a conductor's surface (Cuerpo::parte), in the order the bodies first name it.
+// A named part of a conductor's surface (Cuerpo::parte), in the order the bodies first name it:
+// its largest field on the air side (where corona starts) and, when it touches a dielectric, the
+// largest inside it.
 struct Parte {
     std::string nombre;
     std::string conductor;
     Maximo maximo;
+    std::optional<Maximo> dielectrico{};
 };
 
 // The solved field for the writers of fields and sections: the mesh's nodes (mm: x, y, z; for
@@ -44,8 +48,10 @@ struct CampoResuelto {
 // them): the Maxwell matrix (pF: symmetric, c_ii > 0, c_ij <= 0, row sums >= 0, the
 // capacitance to tierra; floating conductors included), the potentials (kV: the given ones and
 // the floating conductors' of zero net charge), the charges (nC) and the largest field on each
-// surface at those potentials, with where it is; the named parts' largest fields; the
-// solved field when Opciones::con_campo asks for it.
+// surface's air side at those potentials (0 for a conductor that touches no air), with where it
+// is, its bodies not read and the edges of its boxes left out (campos_superficie); the named
+// parts' largest fields; the solved field when Opciones::con_campo asks for it. Potentials and
+// fields are those of the scene's potentials as given: crest values for a string.
 struct Resultado {
     std::vector<std::string> conductores;
     std::vector<std::vector<double>> maxwell_pF;

@@ -19,11 +19,13 @@ struct Esfera {
     Punto centro;
     double radio;
 };
-// A circular cylinder from the centre of its base face along `eje` (whose length is its height).
+// A circular cylinder from the centre of its base face along `eje` (whose length is its height),
+// its two rims rounded to `radio_borde` (0: sharp; else under the radius and half the height).
 struct Cilindro {
     Punto base;
     Punto eje;
     double radio;
+    double radio_borde = 0;
 };
 // A box with its sides parallel to the axes, from the corner of least coordinates.
 struct Caja {
@@ -44,11 +46,13 @@ using Forma = std::variant<Esfera, Cilindro, Caja, Toro>;
 // `er`. A conductor inside a dielectric body is cut out of it. A conductor's body with a
 // `parte` (a ring, a cap, a fitting) has the largest field on its surface reported on its own;
 // bodies of one conductor may share a part's name.
+// A body with `leido` false (a model's cut end) counts in no conductor's largest field.
 struct Cuerpo {
     Forma forma;
     std::string conductor;
     double er = 1.0;
     std::string parte{};
+    bool leido = true;
 };
 
 // A conductor of the scene: at the potential `potencial_kv`, or floating (no value): its net
@@ -73,8 +77,8 @@ struct Escena {
     bool axisimetrica = false;
 };
 
-// The largest field magnitude on a surface (kV/cm) and where it is (mm: the centroid of the
-// mesh face that carries it).
+// The largest field magnitude on a surface (kV/cm, at the crest of the potentials) and where it
+// is (mm: the centroid of the mesh face that carries it).
 struct Maximo {
     double kv_cm = 0;
     Punto donde{};

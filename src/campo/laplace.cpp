@@ -4,6 +4,7 @@
 
 #include <Eigen/CholmodSupport>
 #include <Eigen/Sparse>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -114,14 +115,28 @@ Unitarias resolver_en(const MallaVolumen& malla) {
     return u;
 }
 
+// Whether the point p lies within a tenth of its smallest side of an edge of the box: near the
+// box, and near the bounds of two of its coordinates.
+bool junto_a_arista(const Caja& caja, const Punto& p) {
+    const double cerca = 0.1 * std::min({caja.lados[0], caja.lados[1], caja.lados[2]});
+    int junto = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double desde = p[k] - caja.esquina[k], hasta = caja.esquina[k] + caja.lados[k] - p[k];
+        if (desde < -cerca || hasta < -cerca) return false;
+        if (std::min(desde, hasta) < cerca) ++junto;
+    }
+    return junto >= 2;
+}
+
 template <int D>
-CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
+CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>& potencial_kv, const std::vector<Caja>& cajas) {
     const ElementoReferencia& ref = elemento_referencia(malla.dimension, malla.orden);
     const int nodos = ref.nodos;
     const int por_elemento = D + 1;
     CamposSuperficie campos;
     campos.por_conductor.assign(malla.conductores, Maximo{});
     campos.por_parte.assign(malla.partes.size(), Maximo{});
+    campos.por_parte_dielectrico.assign(malla.partes.size(), Maximo{});
     Gradientes<D> g;
     Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, 10, 1> v(nodos);
     for (std::size_t e = 0; e < malla.numero_elementos(); ++e) {
@@ -132,23 +147,23 @@ CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>&
             // Subtle: tierra (index `conductores`) has no entry of its own but may carry parts.
             bool en_conductor = c >= 0;
             for (int k = 1; k < D && en_conductor; ++k) en_conductor = malla.conductor[elemento[esquinas[k]]] == c;
-            if (!en_conductor) continue;
+            const int parte = en_conductor ? malla.parte_cara[por_elemento * e + f] : -1;
+            if (!en_conductor || parte == cara_no_leida) continue;
+            // The face's centroid on the element's own (curved) geometry; a section's (r, z) is the
+            // point (r, 0, z) of the body of revolution.
+            Punto donde{};
+            const double* valores = &ref.valores_caras[f * nodos];
+            for (int k = 0; k < D; ++k) donde[D == 3 || k == 0 ? k : 2] = coordenada(valores, nodos, malla.coordenadas.data(), elemento, k);
+            if (std::any_of(cajas.begin(), cajas.end(), [&](const Caja& caja) { return junto_a_arista(caja, donde); })) continue;
             gradientes_fisicos<D>(&ref.en_caras[f * nodos * 3], nodos, malla.coordenadas.data(), elemento, g);
             for (int i = 0; i < nodos; ++i) v[i] = potencial_kv[elemento[i]];
             // kV/mm to kV/cm.
             const double kv_cm = 10 * (g.transpose() * v).norm();
-            const int parte = malla.parte_cara[por_elemento * e + f];
-            Maximo* maximos[2] = {c < malla.conductores ? &campos.por_conductor[c] : nullptr,
-                                  parte < 0 ? nullptr : &campos.por_parte[parte]};
-            for (Maximo* m : maximos) {
-                if (!m || kv_cm <= m->kv_cm) continue;
-                m->kv_cm = kv_cm;
-                // The face's centroid on the element's own (curved) geometry; a section's (r, z) is
-                // the point (r, 0, z) of the body of revolution.
-                const double* valores = &ref.valores_caras[f * nodos];
-                for (int k = 0; k < D; ++k)
-                    m->donde[D == 3 || k == 0 ? k : 2] = coordenada(valores, nodos, malla.coordenadas.data(), elemento, k);
-            }
+            const bool aire = malla.er[e] == 1.0;
+            Maximo* maximos[2] = {aire && c < malla.conductores ? &campos.por_conductor[c] : nullptr,
+                                  parte < 0 ? nullptr : aire ? &campos.por_parte[parte] : &campos.por_parte_dielectrico[parte]};
+            for (Maximo* m : maximos)
+                if (m && kv_cm > m->kv_cm) *m = Maximo{kv_cm, donde};
         }
     }
     return campos;
@@ -184,8 +199,8 @@ std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& 
     return v;
 }
 
-CamposSuperficie campos_superficie(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {
-    return malla.dimension == 2 ? campos_en<2>(malla, potencial_kv) : campos_en<3>(malla, potencial_kv);
+CamposSuperficie campos_superficie(const MallaVolumen& malla, const std::vector<double>& potencial_kv, const std::vector<Caja>& cajas) {
+    return malla.dimension == 2 ? campos_en<2>(malla, potencial_kv, cajas) : campos_en<3>(malla, potencial_kv, cajas);
 }
 
 std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla, const std::vector<double>& potencial_kv) {

@@ -33,12 +33,18 @@ std::vector<double> potencial_nodos(const MallaVolumen& malla, const Unitarias& 
 // The largest field magnitude (kV/cm) on each conductor's surface and on each named part for
 // the nodes' potentials `potencial_kv`: the potential's gradient at the centroid of every face
 // of an element (an edge's midpoint in a section) that lies on the conductor, with that centroid
-// (a section's (r, z) as the point (r, 0, z)).
+// (a section's (r, z) as the point (r, 0, z)); on the air side (elements of er 1) by conductor
+// and by part, and inside the dielectrics a part touches (elements of er > 1) by part, kv_cm 0
+// where it touches none. Faces on a body not read (cara_no_leida) count in neither, nor those
+// within a tenth of its smallest side of an edge of a box in `cajas` (a box's edge has no
+// largest field).
 struct CamposSuperficie {
     std::vector<Maximo> por_conductor;
     std::vector<Maximo> por_parte;
+    std::vector<Maximo> por_parte_dielectrico;
 };
-CamposSuperficie campos_superficie(const MallaVolumen& malla, const std::vector<double>& potencial_kv);
+CamposSuperficie campos_superficie(const MallaVolumen& malla, const std::vector<double>& potencial_kv,
+                                   const std::vector<Caja>& cajas = {});
 
 // Each element's field magnitude (kV/cm) at its centroid.
 std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla, const std::vector<double>& potencial_kv);

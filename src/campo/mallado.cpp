@@ -39,7 +39,24 @@ int anadir(const Forma& forma) {
     struct Visitante {
         int operator()(const Esfera& e) const { return occ::addSphere(e.centro[0], e.centro[1], e.centro[2], e.radio); }
         int operator()(const Cilindro& c) const {
-            return occ::addCylinder(c.base[0], c.base[1], c.base[2], c.eje[0], c.eje[1], c.eje[2], c.radio);
+            const int tag = occ::addCylinder(c.base[0], c.base[1], c.base[2], c.eje[0], c.eje[1], c.eje[2], c.radio);
+            if (c.radio_borde <= 0) return tag;
+            // The rims are among the cylinder's three curves, the last tagged: those whose centres
+            // lie on the end faces, not the seam halfway along.
+            std::vector<int> bordes;
+            const int ultima = occ::getMaxTag(1);
+            for (int curva = std::max(1, ultima - 2); curva <= ultima; ++curva) {
+                double b[6];
+                occ::getBoundingBox(1, curva, b[0], b[1], b[2], b[3], b[4], b[5]);
+                // How far along the axis from the middle (times the height).
+                double a_lo_largo = 0;
+                for (int k = 0; k < 3; ++k) a_lo_largo += ((b[k] + b[k + 3]) / 2 - c.base[k] - c.eje[k] / 2) * c.eje[k];
+                if (std::abs(a_lo_largo) > 0.25 * (c.eje[0] * c.eje[0] + c.eje[1] * c.eje[1] + c.eje[2] * c.eje[2])) bordes.push_back(curva);
+            }
+            gmsh::vectorpair redondeado;
+            occ::fillet({tag}, bordes, {c.radio_borde}, redondeado);
+            if (bordes.size() != 2 || redondeado.size() != 1) throw ErrorDeCampo("un cilindro redondeado no se construye");
+            return redondeado[0].second;
         }
         int operator()(const Caja& c) const {
             return occ::addBox(c.esquina[0], c.esquina[1], c.esquina[2], c.lados[0], c.lados[1], c.lados[2]);
@@ -249,7 +266,8 @@ Conductores conductores_de(const std::map<int, Region>& regiones, int n, int d, 
 }
 
 // The named parts of the conductors' surfaces, in the order the bodies first name them, with
-// their conductor, and each body's part (-1: none); refuses a part named in two conductors.
+// their conductor, and each body's part (-1: none; cara_no_leida: a body not read); refuses a
+// part named in two conductors.
 struct Partes {
     std::vector<std::string> nombres;
     std::vector<int> conductor;
@@ -261,7 +279,8 @@ Partes partes_de(const Escena& escena, const std::map<std::string, int>& indice)
     partes.de_cuerpo.assign(escena.cuerpos.size(), -1);
     for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
         const Cuerpo& c = escena.cuerpos[i];
-        if (c.conductor.empty() || c.parte.empty()) continue;
+        if (!c.conductor.empty() && !c.leido) partes.de_cuerpo[i] = cara_no_leida;
+        if (c.conductor.empty() || c.parte.empty() || !c.leido) continue;
         auto it = std::find(partes.nombres.begin(), partes.nombres.end(), c.parte);
         partes.de_cuerpo[i] = static_cast<int>(it - partes.nombres.begin());
         if (it == partes.nombres.end()) {
@@ -274,19 +293,23 @@ Partes partes_de(const Escena& escena, const std::map<std::string, int>& indice)
     return partes;
 }
 
-// The part of each surface of a conductor's piece: that of the piece's first body that names one.
+// The part of each surface of a conductor's piece: that of the piece's first body that names one;
+// else cara_no_leida when one of its bodies is not read.
 std::map<int, int> partes_de_superficies(const std::map<int, Region>& regiones, const Fragmento& fragmento, const Partes& partes, int d,
                                          double radio) {
     std::map<int, int> parte_superficie;
     for (const auto& [pieza, region] : regiones) {
         if (region.conductor < 0) continue;
         int parte = -1;
-        for (int i : fragmento.padres.at(pieza))
-            if (i >= 0 && partes.de_cuerpo[i] >= 0) {
+        for (int i : fragmento.padres.at(pieza)) {
+            if (i < 0) continue;
+            if (partes.de_cuerpo[i] >= 0) {
                 parte = partes.de_cuerpo[i];
                 break;
             }
-        if (parte < 0) continue;
+            if (partes.de_cuerpo[i] == cara_no_leida) parte = cara_no_leida;
+        }
+        if (parte == -1) continue;
         for (int tag : borde_de({{d, pieza}}, d, radio)) parte_superficie.try_emplace(tag, parte);
     }
     return parte_superficie;
@@ -512,6 +535,11 @@ namespace detalle {
 std::string cuerpo(std::size_t i) { return "el cuerpo " + std::to_string(i + 1); }
 
 void comprobar_forma(const Forma& forma) {
+    if (const auto* c = std::get_if<Cilindro>(&forma); c && !defecto_de_forma(forma)) {
+        const double alto = std::hypot(c->eje[0], c->eje[1], c->eje[2]);
+        if (!(c->radio_borde >= 0 && c->radio_borde < c->radio && 2 * c->radio_borde < alto))
+            throw ErrorDeCampo("un cilindro necesita radio_borde >= 0, menor que su radio y que la mitad de su alto");
+    }
     if (!defecto_de_forma(forma)) return;
     struct Requisito {
         const char* operator()(const Esfera&) const { return "una esfera necesita radio > 0"; }

@@ -13,6 +13,7 @@
 namespace campo {
 
 inline constexpr int primer_grupo_volumen = 101;
+inline constexpr int cara_no_leida = -2;
 
 struct MallaVolumen {
     // 3, or 2 for an axisymmetric section: its coordinates are x = r, y = z (the axis) and 0,
@@ -29,7 +30,7 @@ struct MallaVolumen {
     // The named parts of the conductors' surfaces (Cuerpo::parte, in the order the bodies first
     // name them) with their conductor, and per face of each element
     // (caras_por_elemento() * e + f, in the order of `caras` or `aristas`) the part it lies on,
-    // or -1.
+    // or -1, or cara_no_leida on a body that no largest field reads (Cuerpo::leido).
     std::vector<std::string> partes;
     std::vector<int> conductor_de_parte;
     std::vector<int> parte_cara;

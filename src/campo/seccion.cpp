@@ -44,7 +44,17 @@ int anadir_seccion(const Forma& forma, std::size_t i) {
         }
         int operator()(const Cilindro& c) const {
             if (!sobre_eje(c.base) || !a_lo_largo_de_z(c.eje)) throw no_gira();
-            return occ::addRectangle(0, std::min(c.base[2], c.base[2] + c.eje[2]), 0, c.radio, std::abs(c.eje[2]));
+            const double z = std::min(c.base[2], c.base[2] + c.eje[2]), alto = std::abs(c.eje[2]);
+            if (c.radio_borde <= 0) return occ::addRectangle(0, z, 0, c.radio, alto);
+            // The rounded rectangle across the axis, cut to its half r >= 0 so that the axis
+            // keeps its straight side.
+            const int entero = occ::addRectangle(-c.radio, z, 0, 2 * c.radio, alto, -1, c.radio_borde);
+            const int mitad = occ::addRectangle(0, z, 0, c.radio, alto);
+            gmsh::vectorpair resultado;
+            std::vector<gmsh::vectorpair> de_cada;
+            occ::intersect({{2, entero}}, {{2, mitad}}, resultado, de_cada);
+            if (resultado.size() != 1) throw ErrorDeCampo("un cilindro redondeado de la seccion no se construye");
+            return resultado[0].second;
         }
         // A box has no side round the axis.
         int operator()(const Caja&) const { throw no_gira(); }

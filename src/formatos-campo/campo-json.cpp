@@ -32,9 +32,16 @@ std::string json_de_campo(const Resolucion& resolucion) {
     o["carga_nC"] = carga;
     o["campo_max_kv_cm"] = campo_max;
     o["campo_max_donde_mm"] = donde;
+    o["campo_a"] = "cresta";
     Objeto partes = Objeto::object();
     for (const campo::Parte& p : c.partes) {
-        partes[p.nombre] = Objeto{{"conductor", p.conductor}, {"kv_cm", p.maximo.kv_cm}, {"donde_mm", punto(p.maximo.donde)}};
+        Objeto parte{{"conductor", p.conductor}, {"kv_cm", p.maximo.kv_cm}, {"donde_mm", punto(p.maximo.donde)}};
+        if (p.dielectrico) {
+            parte["dielectrico_kv_cm"] = p.dielectrico->kv_cm;
+            parte["dielectrico_donde_mm"] = punto(p.dielectrico->donde);
+        }
+        parte["campo_a"] = "cresta";
+        partes[p.nombre] = parte;
     }
     o["partes"] = partes;
     o["malla"] =

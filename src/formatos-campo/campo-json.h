@@ -9,7 +9,9 @@ namespace formatos {
 
 // One JSON object on one line (ended by LF), numbers in the shortest form that reads back as the
 // same double: titulo, conductores, maxwell_pF, potencial_kv, carga_nC, campo_max_kv_cm and
-// campo_max_donde_mm (by conductor), partes (by name: conductor, kv_cm, donde_mm), malla; for a
+// campo_max_donde_mm (by conductor, the air side), campo_a ("cresta"), partes (by name:
+// conductor, kv_cm and donde_mm on the air side, dielectrico_kv_cm and dielectrico_donde_mm
+// where it touches a dielectric, campo_a), malla; for a
 // string the keys of a computed case for the direct share come first (its titulo among them),
 // and acoplamientos ([i, j, pF]) and escalera (C, CT, CC, tension_pu, desviacion_puntos) last.
 std::string json_de_campo(const Resolucion& resolucion);

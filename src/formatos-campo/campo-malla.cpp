@@ -12,8 +12,9 @@
 namespace formatos {
 namespace {
 
-constexpr const char* nombre_potencial = "potencial (kV)";
-constexpr const char* nombre_campo = "campo (kV/cm)";
+// The potentials and fields of a solve are crest values, and their names say so.
+constexpr const char* nombre_potencial = "potencial (kV, cresta)";
+constexpr const char* nombre_campo = "campo (kV/cm, cresta)";
 
 // The element type of gmsh and of VTK for a field's elements, and the order in which VTK takes
 // gmsh's nodes of one element.

@@ -29,18 +29,21 @@ std::string de_la_malla(const campo::DatosMalla& m) {
     return fmt::format("{}, orden {}: {} nodos, {} elementos", campo::nombre_de_malla(m.finura), m.orden, m.nodos, m.elementos);
 }
 
-// The largest fields of the named parts.
+// The largest fields of the named parts, on the air side and inside the dielectric each touches.
 void partes(std::string& s, const campo::Resultado& r) {
-    std::size_t ancho = 5, ancho_c = 9;
+    std::size_t ancho = 5, ancho_c = 9, ancho_d = 18;
     for (const campo::Parte& p : r.partes) {
         ancho = std::max(ancho, p.nombre.size());
         ancho_c = std::max(ancho_c, p.conductor.size());
+        ancho_d = std::max(ancho_d, donde(p.maximo.donde).size());
     }
-    s += fmt::format(" {:<{}}  {:<{}}  {:>15}  {}\n", "parte", ancho, "conductor", ancho_c, "campo max kV/cm",
-                     "donde x, y, z (mm)");
+    s += fmt::format(" {:<{}}  {:<{}}  {:>15}  {:<{}}  {:>15}  {}\n", "parte", ancho, "conductor", ancho_c, "aire kV/cm",
+                     "donde x, y, z (mm)", ancho_d, "dielectrico", "donde x, y, z (mm)");
     for (const campo::Parte& p : r.partes) {
-        s += fmt::format(" {:<{}}  {:<{}}  {:>15}  {}\n", p.nombre, ancho, p.conductor, ancho_c, fijo(p.maximo.kv_cm, 4),
-                         donde(p.maximo.donde));
+        const std::string aire = fmt::format(" {:<{}}  {:<{}}  {:>15}  ", p.nombre, ancho, p.conductor, ancho_c, fijo(p.maximo.kv_cm, 4));
+        if (p.dielectrico)
+            s += aire + fmt::format("{:<{}}  {:>15}  {}\n", donde(p.maximo.donde), ancho_d, fijo(p.dielectrico->kv_cm, 4), donde(p.dielectrico->donde));
+        else s += aire + donde(p.maximo.donde) + "\n";
     }
 }
 
@@ -60,7 +63,7 @@ std::string de_escena(const Geometria& g, const campo::Escena& escena, const cam
         for (double c : r.maxwell_pF[i]) s += fmt::format("  {:>14}", fijo(c, 4));
         s += "\n";
     }
-    s += "\n";
+    s += "\nPotenciales y campos a la cresta; el campo, en el aire:\n";
     s += fmt::format(" {:<{}}  {:>14}  {:>14}  {:>15}  {}\n", "conductor", ancho + 2, "potencial kV", "carga nC",
                      "campo max kV/cm", "donde x, y, z (mm)");
     bool flotantes = false;
@@ -114,8 +117,10 @@ std::string de_cadena(const Geometria& g, const campo::CadenaDeDiscos& discos, c
     fila(s, "Desviacion de la escalera:", fmt::format("{} puntos, la mayor, en el aislador {}", fijo(rc.desviacion_puntos, 2), peor));
 
     const double kv = discos.tension_del_campo_kv();
-    s += fmt::format("\nCampo maximo en la superficie, a la cresta ({} kV x raiz de 2 = {} kV):\n", fijo(kv, 3),
-                     fijo(kv * std::sqrt(2.0), 3));
+    s += fmt::format(
+        "\nCampo maximo en la superficie, a la cresta ({} kV x raiz de 2 = {} kV): en el aire, y dentro del dielectrico "
+        "que toca:\n",
+        fijo(kv, 3), fijo(kv * std::sqrt(2.0), 3));
     partes(s, rc.campo);
     return s;
 }

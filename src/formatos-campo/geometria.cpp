@@ -355,6 +355,9 @@ campo::CadenaDeDiscos discos_de(Tabla& c, std::map<std::string, int>& lineas) {
     c.longitud("vastago_diametro", d.vastago_diametro);
     c.longitud("espiga_diametro", d.espiga_diametro);
     c.longitud("holgura", d.holgura, true);
+    c.longitud("casquete_radio_borde", d.casquete_radio_borde);
+    c.longitud("espiga_radio_borde", d.espiga_radio_borde);
+    c.longitud("herraje_radio_borde", d.herraje_radio_borde);
     discos.frontera_mm = c.numero("frontera_mm", 0.0, false);
     if (auto t = c.tabla("cruceta")) {
         campo::Cruceta& x = discos.cruceta.emplace();

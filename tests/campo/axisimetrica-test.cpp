@@ -41,6 +41,55 @@ TEST(Axisimetrica, UnaEsferaYUnaCapaDielectricaDanLaCapacidadDeSusEsferasConcent
     }
 }
 
+TEST(Axisimetrica, UnaParteDaSuCampoEnElAireYDentroDelDielectricoQueTocaComoSusEsferasConcentricas) {
+    // A sphere at kv inside an earthed sphere, bare or in a concentric shell of er to b: its
+    // charge over 4 pi e0 is kv / ((1/a - 1/b)/er + (1/b - 1/R)), and its surface field that
+    // charge over er a^2 on the side it touches, none on the other.
+    const double a = 100, b = 200, frontera = 1000, er = 4, kv = 10;
+    struct Caso {
+        double capa;  // the shell's radius; a: none
+        bool en_aire;
+    };
+    for (const Caso caso : {Caso{a, true}, Caso{b, false}}) {
+        std::vector<Cuerpo> cuerpos{Cuerpo{Esfera{{0, 0, 0}, a}, "bola", 1, "bola"}};
+        if (caso.capa > a) cuerpos.push_back(Cuerpo{Esfera{{0, 0, 0}, caso.capa}, "", er});
+        const campo::Resultado r = campo::resolver(axisimetrica(cuerpos, {Conductor{"bola", kv}}, frontera));
+        const double er_bola = caso.en_aire ? 1 : er;
+        const double q = kv / ((1 / a - 1 / caso.capa) / er_bola + (1 / caso.capa - 1 / frontera));
+        // kV/mm to kV/cm.
+        const double esperado = 10 * q / (er_bola * a * a);
+        ASSERT_EQ(r.partes.size(), 1u);
+        const campo::Parte& p = r.partes[0];
+        EXPECT_EQ(p.dielectrico.has_value(), !caso.en_aire);
+        const double aire = p.maximo.kv_cm, dielectrico = p.dielectrico ? p.dielectrico->kv_cm : 0;
+        EXPECT_LT(relativo(caso.en_aire ? aire : dielectrico, esperado), 0.01) << aire << " " << dielectrico << " frente a " << esperado;
+        EXPECT_EQ(caso.en_aire ? dielectrico : aire, 0);
+        // The conductor's largest field is the air side's.
+        EXPECT_EQ(r.campo_max[0].kv_cm, aire);
+    }
+}
+
+TEST(Axisimetrica, ElCampoDeUnBordeRedondeadoConvergeYEstaEnElBorde) {
+    // A cylinder 100 across and 60 high with rims of 5 mm: its largest field lies on a rim
+    // and moves little from one fineness to the next, where a sharp rim's grows without end.
+    const double radio = 50, alto = 60, borde = 5, kv = 10;
+    const auto maximo = [&](campo::Malla malla, double radio_borde) {
+        const Escena escena = axisimetrica({Cuerpo{Cilindro{{0, 0, -alto / 2}, {0, 0, alto}, radio, radio_borde}, "tapa"}},
+                                           {Conductor{"tapa", kv}}, 1000.0);
+        return campo::resolver(escena, {malla, 2}).campo_max[0];
+    };
+    const campo::Maximo gruesa = maximo(campo::Malla::gruesa, borde), media = maximo(campo::Malla::media, borde),
+                        fina = maximo(campo::Malla::fina, borde);
+    EXPECT_LT(relativo(gruesa.kv_cm, fina.kv_cm), 0.05) << gruesa.kv_cm << " " << fina.kv_cm;
+    EXPECT_LT(relativo(gruesa.kv_cm, media.kv_cm), 0.05) << gruesa.kv_cm << " " << media.kv_cm;
+    EXPECT_LT(relativo(media.kv_cm, fina.kv_cm), 0.01) << media.kv_cm << " " << fina.kv_cm;
+    // On the rim: a torus of tube `borde` round the circle r = radio - borde at z = +-(alto/2 - borde).
+    const double al_tubo = std::hypot(fina.donde[0] - (radio - borde), std::abs(fina.donde[2]) - (alto / 2 - borde));
+    EXPECT_NEAR(al_tubo, borde, 0.05 * borde) << fina.donde[0] << ", " << fina.donde[2];
+    const double agudo_media = maximo(campo::Malla::media, 0).kv_cm, agudo_fina = maximo(campo::Malla::fina, 0).kv_cm;
+    EXPECT_GT(agudo_fina, 1.05 * agudo_media) << agudo_media << " " << agudo_fina;
+}
+
 Escena dos_esferas(double a, double d, std::optional<double> segunda) {
     return axisimetrica({Cuerpo{Esfera{{0, 0, -d / 2}, a}, "uno"}, Cuerpo{Esfera{{0, 0, d / 2}, a}, "dos"}},
                         {Conductor{"uno", 1.0}, Conductor{"dos", segunda}});

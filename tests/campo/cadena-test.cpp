@@ -127,18 +127,27 @@ TEST(Cadena, LaRedDelCampoResueltaPorSusEcuacionesNodalesDaElRepartoDirecto) {
     EXPECT_NEAR(r.desviacion_puntos, distancia, 1e-9);
     EXPECT_GT(r.desviacion_puntos, 0);
 
-    // Cap 1 is earth's, cap k joint k-1's; the fitting at the line end is the line's.
+    // Cap 1 is earth's, cap k joint k-1's, pin k joint k's; the fitting at the line end is the
+    // line's. Caps and pins touch the glass (the pin's top is all in it), the fitting only air.
     for (const campo::Parte& p : r.campo.partes) {
         if (p.nombre == "herraje de linea") {
             EXPECT_EQ(p.conductor, "linea");
+            EXPECT_FALSE(p.dielectrico);
         }
         for (int k = 1; k <= n; ++k) {
             if (p.nombre == "casquete " + std::to_string(k)) {
                 EXPECT_EQ(p.conductor, k == 1 ? "tierra" : "nudo " + std::to_string(k - 1));
+                EXPECT_TRUE(p.dielectrico) << p.nombre;
+            }
+            if (p.nombre == "espiga " + std::to_string(k)) {
+                EXPECT_EQ(p.conductor, k == n ? "linea" : "nudo " + std::to_string(k));
+                ASSERT_TRUE(p.dielectrico) << p.nombre;
+                // The glass over the pin's top carries the disc's field, far above the air's.
+                EXPECT_GT(p.dielectrico->kv_cm, 3 * p.maximo.kv_cm) << p.nombre;
             }
         }
     }
-    EXPECT_EQ(r.campo.partes.size(), static_cast<std::size_t>(n + 1));
+    EXPECT_EQ(r.campo.partes.size(), static_cast<std::size_t>(2 * n + 1));
 }
 
 // A network given by its partial capacitances (pF) as a solve of its conductors would give it:
@@ -232,7 +241,7 @@ TEST(Cadena, UnAnilloDeLineaBajaLaTensionDelAisladorDelExtremoDeLinea) {
     EXPECT_LT(con.reparto.tension[2], sin.reparto.tension[2] - 0.05);
     // The ring couples the inner joints to the line: their couplings to it grow.
     EXPECT_GT(con.acoplamientos[4].valor, sin.acoplamientos[4].valor);  // c(1, 3)
-    ASSERT_EQ(con.campo.partes.size(), 5u);
+    ASSERT_EQ(con.campo.partes.size(), 8u);
     EXPECT_EQ(std::count_if(con.campo.partes.begin(), con.campo.partes.end(),
                             [](const campo::Parte& p) { return p.nombre == "anillo 1" && p.conductor == "linea"; }),
               1);
@@ -258,9 +267,17 @@ TEST(Cadena, ElRepartoDelExtremoDeLineaYLosCamposMaximosConvergenDeMediaAFina) {
     const ResultadoCadena fina = campo::resolver_cadena(discos, {campo::Malla::fina, 2});
     EXPECT_LT(100 * std::abs(media.reparto.tension[12] - fina.reparto.tension[12]), 0.2) << media.reparto.tension[12] << " " << fina.reparto.tension[12];
     ASSERT_EQ(media.campo.partes.size(), fina.campo.partes.size());
+    // Every field on either side of a part within 2 %, or, where it is too weak to decide
+    // anything (the pins' shanks and the caps' undersides in air, a fifth of the glass's field or
+    // less), within 1 % of the string's largest.
+    double mayor = 0;
+    for (const campo::Parte& p : fina.campo.partes) mayor = std::max({mayor, p.maximo.kv_cm, p.dielectrico ? p.dielectrico->kv_cm : 0});
     for (std::size_t p = 0; p < fina.campo.partes.size(); ++p) {
-        const double m = media.campo.partes[p].maximo.kv_cm, f = fina.campo.partes[p].maximo.kv_cm;
-        EXPECT_LT(std::abs(m - f), 0.02 * f) << fina.campo.partes[p].nombre << ": " << m << " " << f;
+        const campo::Parte &pm = media.campo.partes[p], &pf = fina.campo.partes[p];
+        ASSERT_EQ(pm.dielectrico.has_value(), pf.dielectrico.has_value()) << pf.nombre;
+        std::vector<std::pair<double, double>> lados{{pm.maximo.kv_cm, pf.maximo.kv_cm}};
+        if (pf.dielectrico) lados.emplace_back(pm.dielectrico->kv_cm, pf.dielectrico->kv_cm);
+        for (const auto& [m, f] : lados) EXPECT_LT(std::abs(m - f), std::max(0.02 * f, 0.01 * mayor)) << pf.nombre << ": " << m << " " << f;
     }
 }
 

@@ -79,9 +79,9 @@ TEST_P(PorMalla, GmshLeeLaMallaConSusDosVistasYElPotencialDeLaFormaCerrada) {
     ASSERT_EQ(vistas.size(), 2u);
     std::string nombre;
     gmsh::option::getString("View[0].Name", nombre);
-    EXPECT_EQ(nombre, "potencial (kV)");
+    EXPECT_EQ(nombre, "potencial (kV, cresta)");
     gmsh::option::getString("View[1].Name", nombre);
-    EXPECT_EQ(nombre, "campo (kV/cm)");
+    EXPECT_EQ(nombre, "campo (kV/cm, cresta)");
     std::string tipo_datos;
     std::vector<std::size_t> de;
     std::vector<std::vector<double>> datos;
@@ -131,9 +131,9 @@ TEST_P(PorMalla, LaRejillaTieneLosNodosDeCadaAristaEnSuMitadEnElOrdenDeVtk) {
               std::string::npos);
     const std::size_t esquinas = axisimetrica ? 3 : 4;
     const std::size_t por = orden == 1 ? esquinas : axisimetrica ? 6 : 10;
-    const std::vector<double> potencial = arreglo(vtu, "potencial (kV)");
+    const std::vector<double> potencial = arreglo(vtu, "potencial (kV, cresta)");
     ASSERT_EQ(potencial, c.potencial_kv);
-    ASSERT_EQ(arreglo(vtu, "campo (kV/cm)"), c.campo_kv_cm);
+    ASSERT_EQ(arreglo(vtu, "campo (kV/cm, cresta)"), c.campo_kv_cm);
     const std::vector<double> tipos = arreglo(vtu, "types"), finales = arreglo(vtu, "offsets");
     const std::vector<double> conectividad = arreglo(vtu, "connectivity");
     // VTK's types: the triangle and the quadratic triangle, the tetrahedron and the quadratic one.
