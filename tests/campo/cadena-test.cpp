@@ -370,6 +370,15 @@ TEST(Cadena, LasCadenasQueNoSeConstruyenSeRechazanDiciendoPorQue) {
         {[](CadenaDeDiscos& c) { c.disco.diametro = 0; }, "diametro debe ser mayor que 0, no 0"},
         {[](CadenaDeDiscos& c) { c.disco.holgura = -2; }, "holgura debe ser mayor que 0, no -2"},
         {[](CadenaDeDiscos& c) { c.disco.holgura = 40; }, "holgura debe ser menor que cabeza_alto (40 mm)"},
+        // A rim's radius within its flat face and half its part's height.
+        {[](CadenaDeDiscos& c) { c.disco.casquete_radio_borde = 10; }, "casquete_radio_borde debe ser menor que 10 mm, no 10"},
+        {[](CadenaDeDiscos& c) { c.disco.espiga_radio_borde = 0; }, "espiga_radio_borde debe ser mayor que 0, no 0"},
+        {[](CadenaDeDiscos& c) {
+             c.disco.holgura = 20;
+             c.disco.espiga_radio_borde = 12;
+         },
+         "espiga_radio_borde debe ser menor que 10 mm, no 12"},
+        {[](CadenaDeDiscos& c) { c.disco.herraje_radio_borde = 20; }, "herraje_radio_borde debe ser menor que 16.25 mm, no 20"},
         {[](CadenaDeDiscos& c) { c.tension_kv = 0; }, "tension_kv debe ser mayor que 0, no 0"},
         {[](CadenaDeDiscos& c) {
              c.cruceta = campo::Cruceta{};

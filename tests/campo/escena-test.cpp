@@ -137,6 +137,26 @@ TEST(Escena, ElCampoEnLaSuperficieDeUnaEsferaEsElDeSuCondensador) {
     EXPECT_LT(relativo(r.campo_max[0].kv_cm, esperado), 0.01) << r.campo_max[0].kv_cm;
 }
 
+TEST(Escena, ElCampoMaximoDeUnConductorDejaLosCuerposNoLeidosYLasAristasDeSusCajas) {
+    // A large sphere with a small one of the same conductor that is not read (a cut end's), and
+    // a cube: the conductor's largest field is the large sphere's, though the small one's and the
+    // cube's edges are stronger, and the cube's own lies beyond a tenth of its side from them.
+    const double grande = 100, chica = 20, lado = 200, d = 600;
+    Escena escena{{Cuerpo{Esfera{{0, 0, 0}, grande}, "bola"}, Cuerpo{Esfera{{0, 0, d}, chica}, "bola", 1, {}, false},
+                   Cuerpo{Caja{{d - lado / 2, -lado / 2, -lado / 2}, {lado, lado, lado}}, "caja"}},
+                  {Conductor{"bola", 1.0}, Conductor{"caja", 1.0}},
+                  5000.0};
+    const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2});
+    const campo::Punto& bola = r.campo_max[0].donde;
+    EXPECT_NEAR(std::hypot(bola[0], bola[1], bola[2]), grande, 0.01 * grande) << bola[0] << ", " << bola[1] << ", " << bola[2];
+    const campo::Punto& caja = r.campo_max[1].donde;
+    const double centro[3] = {d, 0, 0};
+    int junto = 0;
+    for (int k = 0; k < 3; ++k) junto += lado / 2 - std::abs(caja[k] - centro[k]) < lado / 10;
+    EXPECT_EQ(junto, 1) << caja[0] << ", " << caja[1] << ", " << caja[2];
+    EXPECT_GT(r.campo_max[1].kv_cm, 0);
+}
+
 TEST(Escena, CadaParteDeUnConductorTieneSuCampoMaximoYDondeEsta) {
     // One conductor of two spheres far apart: the field on each is nearly its potential over its
     // radius, so the small one's is twice the large one's, and it is the conductor's largest.
