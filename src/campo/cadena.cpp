@@ -71,9 +71,7 @@ struct Trazado {
     }
 };
 
-Cilindro cilindro(const Seccion& s, double radio_borde = 0) {
-    return Cilindro{{0, 0, s.z0}, {0, 0, s.z1 - s.z0}, s.radio, radio_borde};
-}
+Cilindro cilindro(const Seccion& s, double radio_borde = 0) { return Cilindro{{0, 0, s.z0}, {0, 0, s.z1 - s.z0}, s.radio, radio_borde}; }
 
 // The bundle's subconductors in the plane across the line (y, z from the bundle's centre):
 // one on the axis, two side by side, three in a triangle with its apex up, four in a square.
@@ -121,9 +119,9 @@ void comprobar(const CadenaDeDiscos& discos) {
         positivo(clave, valor);
         if (valor >= limite) throw ErrorDeCampo(clave + " debe ser menor que " + numero(limite) + " mm, no " + numero(valor));
     };
-    borde("casquete_radio_borde", d.casquete_radio_borde,
-          std::min((d.casquete_diametro - d.cabeza_diametro) / 2, d.casquete_alto / 2));
-    borde("espiga_radio_borde", d.espiga_radio_borde, std::min((d.espiga_diametro - d.vastago_diametro) / 2, (d.cabeza_alto - d.holgura) / 2));
+    borde("casquete_radio_borde", d.casquete_radio_borde, std::min((d.casquete_diametro - d.cabeza_diametro) / 2, d.casquete_alto / 2));
+    borde("espiga_radio_borde", d.espiga_radio_borde,
+          std::min((d.espiga_diametro - d.vastago_diametro) / 2, (d.cabeza_alto - d.holgura) / 2));
     borde("herraje_radio_borde", d.herraje_radio_borde, d.casquete_diametro / 4 - d.vastago_diametro / 2);
     const double alto = d.casquete_alto + d.cabeza_alto + d.faldon_espesor;
     if (d.paso <= alto)
@@ -201,7 +199,8 @@ Escena escena_de(const CadenaDeDiscos& discos) {
     Escena escena;
     for (int k = 1; k <= n; ++k) {
         const std::string espiga = "espiga " + std::to_string(k);
-        escena.cuerpos.push_back(Cuerpo{cilindro(t.casquete(k), d.casquete_radio_borde), de_nudo(k - 1), 1, "casquete " + std::to_string(k)});
+        escena.cuerpos.push_back(
+            Cuerpo{cilindro(t.casquete(k), d.casquete_radio_borde), de_nudo(k - 1), 1, "casquete " + std::to_string(k)});
         escena.cuerpos.push_back(Cuerpo{cilindro(t.cabeza(k)), "", d.er});
         escena.cuerpos.push_back(Cuerpo{cilindro(t.faldon(k)), "", d.er});
         escena.cuerpos.push_back(Cuerpo{cilindro(t.espiga(k), d.espiga_radio_borde), de_nudo(k), 1, espiga});

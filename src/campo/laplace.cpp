@@ -160,8 +160,9 @@ CamposSuperficie campos_en(const MallaVolumen& malla, const std::vector<double>&
             // kV/mm to kV/cm.
             const double kv_cm = 10 * (g.transpose() * v).norm();
             const bool aire = malla.er[e] == 1.0;
+            std::vector<Maximo>& de_parte = aire ? campos.por_parte : campos.por_parte_dielectrico;
             Maximo* maximos[2] = {aire && c < malla.conductores ? &campos.por_conductor[c] : nullptr,
-                                  parte < 0 ? nullptr : aire ? &campos.por_parte[parte] : &campos.por_parte_dielectrico[parte]};
+                                  parte < 0 ? nullptr : &de_parte[parte]};
             for (Maximo* m : maximos)
                 if (m && kv_cm > m->kv_cm) *m = Maximo{kv_cm, donde};
         }

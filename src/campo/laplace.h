@@ -43,8 +43,7 @@ struct CamposSuperficie {
     std::vector<Maximo> por_parte;
     std::vector<Maximo> por_parte_dielectrico;
 };
-CamposSuperficie campos_superficie(const MallaVolumen& malla, const std::vector<double>& potencial_kv,
-                                   const std::vector<Caja>& cajas = {});
+CamposSuperficie campos_superficie(const MallaVolumen& malla, const std::vector<double>& potencial_kv, const std::vector<Caja>& cajas = {});
 
 // Each element's field magnitude (kV/cm) at its centroid.
 std::vector<double> campo_elementos_kv_cm(const MallaVolumen& malla, const std::vector<double>& potencial_kv);

@@ -51,7 +51,8 @@ int anadir(const Forma& forma) {
                 // How far along the axis from the middle (times the height).
                 double a_lo_largo = 0;
                 for (int k = 0; k < 3; ++k) a_lo_largo += ((b[k] + b[k + 3]) / 2 - c.base[k] - c.eje[k] / 2) * c.eje[k];
-                if (std::abs(a_lo_largo) > 0.25 * (c.eje[0] * c.eje[0] + c.eje[1] * c.eje[1] + c.eje[2] * c.eje[2])) bordes.push_back(curva);
+                if (std::abs(a_lo_largo) > 0.25 * (c.eje[0] * c.eje[0] + c.eje[1] * c.eje[1] + c.eje[2] * c.eje[2]))
+                    bordes.push_back(curva);
             }
             gmsh::vectorpair redondeado;
             occ::fillet({tag}, bordes, {c.radio_borde}, redondeado);

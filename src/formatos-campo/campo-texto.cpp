@@ -42,7 +42,8 @@ void partes(std::string& s, const campo::Resultado& r) {
     for (const campo::Parte& p : r.partes) {
         const std::string aire = fmt::format(" {:<{}}  {:<{}}  {:>15}  ", p.nombre, ancho, p.conductor, ancho_c, fijo(p.maximo.kv_cm, 4));
         if (p.dielectrico)
-            s += aire + fmt::format("{:<{}}  {:>15}  {}\n", donde(p.maximo.donde), ancho_d, fijo(p.dielectrico->kv_cm, 4), donde(p.dielectrico->donde));
+            s += aire + fmt::format("{:<{}}  {:>15}  {}\n", donde(p.maximo.donde), ancho_d, fijo(p.dielectrico->kv_cm, 4),
+                                    donde(p.dielectrico->donde));
         else s += aire + donde(p.maximo.donde) + "\n";
     }
 }
