@@ -311,8 +311,8 @@ std::string svg_de_seccion(const Resolucion& resolucion) {
                    letra, xml(geometria.titulo), vista.x0, -vista.z1 - cabecera, ancho, alto);
     fmt::format_to(out, "<text x=\"{}\" y=\"{}\" font-weight=\"bold\">{}</text>\n",
                    vista.x0 + letra, -vista.z1 - cabecera + 1.3 * letra, xml(geometria.titulo));
-    fmt::format_to(out, "<text x=\"{}\" y=\"{}\">Equipotenciales cada 5 % de {:.4g} kV (cresta)</text>\n", vista.x0 + letra,
-                   -vista.z1 - cabecera + 2.6 * letra, mayor);
+    fmt::format_to(out, "<text x=\"{}\" y=\"{}\">Equipotenciales cada 5 % de {:.4g} kV (cresta)</text>\n",
+                   vista.x0 + letra, -vista.z1 - cabecera + 2.6 * letra, mayor);
     fmt::format_to(out,
                    "<g class=\"dielectricos\" fill=\"#cfe3f3\" stroke=\"#5b7f9a\" "
                    "stroke-width=\"{}\">{}</g>\n",

@@ -74,8 +74,8 @@ TEST(Axisimetrica, ElCampoDeUnBordeRedondeadoConvergeYEstaEnElBorde) {
     // and moves little from one fineness to the next, where a sharp rim's grows without end.
     const double radio = 50, alto = 60, borde = 5, kv = 10;
     const auto maximo = [&](campo::Malla malla, double radio_borde) {
-        const Escena escena =
-            axisimetrica({Cuerpo{Cilindro{{0, 0, -alto / 2}, {0, 0, alto}, radio, radio_borde}, "tapa"}}, {Conductor{"tapa", kv}}, 1000.0);
+        const Escena escena = axisimetrica({Cuerpo{Cilindro{{0, 0, -alto / 2}, {0, 0, alto}, radio, radio_borde}, "tapa"}},
+                                           {Conductor{"tapa", kv}}, 1000.0);
         return campo::resolver(escena, {malla, 2}).campo_max[0];
     };
     const campo::Maximo gruesa = maximo(campo::Malla::gruesa, borde), media = maximo(campo::Malla::media, borde),

@@ -175,8 +175,8 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     const auto o = nlohmann::ordered_json::parse(j.out);
     std::vector<std::string> claves;
     for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
-    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
-                                                "campo_max_donde_mm", "campo_a", "partes", "malla"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "conductores", "maxwell_pF", "potencial_kv", "carga_nC",
+                                                "campo_max_kv_cm", "campo_max_donde_mm", "campo_a", "partes", "malla"}));
     EXPECT_EQ(o["campo_a"], "cresta");
     EXPECT_EQ(o["conductores"], (nlohmann::json{"a", "b"}));
     EXPECT_EQ(o["malla"]["orden"], 2);
@@ -212,9 +212,8 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
         "\n"
         "Capacitancias de Maxwell (pF):\n"
         "                         a               b\n"
-        " a          " +
-        a_la_derecha(f4(c11), 14) + "  " + a_la_derecha(f4(c12), 14) + "\n" + " b          " + a_la_derecha(f4(c21), 14) + "  " +
-        a_la_derecha(f4(c22), 14) + "\n" +
+        " a          " + a_la_derecha(f4(c11), 14) + "  " + a_la_derecha(f4(c12), 14) + "\n" +
+        " b          " + a_la_derecha(f4(c21), 14) + "  " + a_la_derecha(f4(c22), 14) + "\n" +
         "\n"
         "Potenciales y campos a la cresta; el campo, en el aire:\n"
         " conductor      potencial kV        carga nC  campo max kV/cm  donde x, y, z (mm)\n";
@@ -228,8 +227,7 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
         "* flotante: su carga neta es 0, y su potencial el que la anula\n"
         "\n"
         " parte  conductor       aire kV/cm  donde x, y, z (mm)        dielectrico  donde x, y, z (mm)\n"
-        " cara   a          " +
-        a_la_derecha(f4(cara["kv_cm"]), 15) + "  " + donde(cara["donde_mm"]) + "\n";
+        " cara   a          " + a_la_derecha(f4(cara["kv_cm"]), 15) + "  " + donde(cara["donde_mm"]) + "\n";
     EXPECT_EQ(t.out, esperado);
     // A part in air alone has no field in a dielectric.
     EXPECT_EQ(cara.size(), 4u);
@@ -326,35 +324,18 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     const auto o = nlohmann::ordered_json::parse(r.out);
     std::vector<std::string> claves;
     for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
-    EXPECT_EQ(claves, (std::vector<std::string>{"titulo",
-                                                "aisladores",
-                                                "unidad",
-                                                "tension_pu",
-                                                "potencial_pu",
-                                                "eficiencia",
-                                                "mas_solicitado",
-                                                "menos_solicitado",
-                                                "tension_fase_tierra_kv",
-                                                "tension_kv",
-                                                "conductores",
-                                                "maxwell_pF",
-                                                "potencial_kv",
-                                                "carga_nC",
-                                                "campo_max_kv_cm",
-                                                "campo_max_donde_mm",
-                                                "campo_a",
-                                                "partes",
-                                                "malla",
-                                                "acoplamientos",
-                                                "escalera"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "aisladores", "unidad", "tension_pu", "potencial_pu", "eficiencia",
+                                                "mas_solicitado", "menos_solicitado", "tension_fase_tierra_kv", "tension_kv",
+                                                "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
+                                                "campo_max_donde_mm", "campo_a", "partes", "malla", "acoplamientos", "escalera"}));
     // Each cap and pin says its field on the air side and inside the glass it touches, and at
     // what value of the tension.
     for (const std::string parte : {"casquete 1", "espiga 1", "casquete 3", "espiga 3"}) {
         const auto& p = o["partes"][parte];
         std::vector<std::string> de_la_parte;
         for (const auto& [clave, valor] : p.items()) de_la_parte.push_back(clave);
-        EXPECT_EQ(de_la_parte,
-                  (std::vector<std::string>{"conductor", "kv_cm", "donde_mm", "dielectrico_kv_cm", "dielectrico_donde_mm", "campo_a"}))
+        EXPECT_EQ(de_la_parte, (std::vector<std::string>{"conductor", "kv_cm", "donde_mm", "dielectrico_kv_cm", "dielectrico_donde_mm",
+                                                          "campo_a"}))
             << parte;
         EXPECT_EQ(p["campo_a"], "cresta");
     }
