@@ -15,7 +15,7 @@
 namespace campo {
 
 // One disc; the defaults are a standard 254 x 146 glass disc (the manual names every key),
-// whose own capacitance comes out near 32 pF. Disc k hangs with its cap on joint k-1 and its pin
+// whose own capacitance comes out near 30 pF. Disc k hangs with its cap on joint k-1 and its pin
 // on joint k, the cap above: a metal cap (a cylinder), under it a dielectric head and under that
 // the shed (cylinders), and the pin, its top in the head and its shank down into the next cap.
 struct Disco {
