@@ -16,6 +16,7 @@ struct DatosMalla {
     std::size_t nodos = 0;
     std::size_t elementos = 0;  // tetrahedra (triangles of a section) outside the conductors
     Malla finura = Malla::media;
+    double refinamiento = 1;  // Opciones::refinamiento of the mesh
     int orden = 0;
     double segundos = 0;  // building, meshing and solving
 };

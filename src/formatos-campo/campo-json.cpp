@@ -51,6 +51,7 @@ std::string json_de_campo(const Resolucion& resolucion) {
     o["partes"] = partes;
     o["malla"] =
         Objeto{{"nodos", c.malla.nodos}, {"elementos", c.malla.elementos}, {"orden", c.malla.orden}, {"segundos", c.malla.segundos}};
+    if (c.malla.refinamiento != 1) o["malla"]["refinamiento"] = c.malla.refinamiento;
     error_estimado(o, c);
     if (de_cadena) {
         Objeto acoplamientos = Objeto::array();

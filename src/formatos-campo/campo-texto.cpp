@@ -26,7 +26,9 @@ void fila(std::string& s, std::string_view rotulo, const std::string& valor) {
 }
 
 std::string de_la_malla(const campo::DatosMalla& m) {
-    return fmt::format("{}, orden {}: {} nodos, {} elementos", campo::nombre_de_malla(m.finura), m.orden, m.nodos, m.elementos);
+    const std::string refinada = m.refinamiento == 1 ? "" : fmt::format(" refinada x{:.3g}", m.refinamiento);
+    return fmt::format("{}{}, orden {}: {} nodos, {} elementos", campo::nombre_de_malla(m.finura), refinada, m.orden, m.nodos,
+                       m.elementos);
 }
 
 // The row of the estimated error, when the solve made one.

@@ -29,20 +29,27 @@ double error_verdadero_pct(const std::vector<std::vector<double>>& c, const Eige
     return 100 * e;
 }
 
-// A sphere of radius 100 mm inside an earthed concentric sphere of 200 mm, on its section.
-campo::Escena esfera_en_esfera() { return {{Cuerpo{Esfera{{0, 0, 0}, 100}, "bola"}}, {Conductor{"bola", 10.0}}, 200.0, true}; }
+// A sphere of radius 100 mm inside an earthed concentric sphere of 200 mm, on its section or in
+// the volume.
+campo::Escena esfera_en_esfera(bool axisimetrica) {
+    return {{Cuerpo{Esfera{{0, 0, 0}, 100}, "bola"}}, {Conductor{"bola", 10.0}}, 200.0, axisimetrica};
+}
+campo::Escena esfera_en_esfera() { return esfera_en_esfera(true); }
 Eigen::MatrixXd de_esfera_en_esfera() { return Eigen::MatrixXd::Constant(1, 1, referencias::esfera_con_capa(100, 100, 1, 200)); }
 
 // Two spheres of 1 m, centres 3 m apart on the axis, in an earthed sphere of 100 m round their
 // midpoint: the image series in free space, the boundary's induced charge added to the
 // potential coefficients, -(1 + s_i s_j / R^2) / (4 pi e0 R) with s the centres from the
 // boundary's centre (c11 = 128.190, c12 = -42.644 pF).
-campo::Escena dos_esferas() {
+campo::Escena dos_esferas(bool axisimetrica) {
     return {{Cuerpo{Esfera{{0, 0, -1500}, 1000}, "a"}, Cuerpo{Esfera{{0, 0, 1500}, 1000}, "b"}},
             {Conductor{"a", 1.0}, Conductor{"b", std::nullopt}},
             100000.0,
-            true};
+            axisimetrica};
 }
+campo::Escena dos_esferas() { return dos_esferas(true); }
+campo::Escena esfera_en_esfera_3d() { return esfera_en_esfera(false); }
+campo::Escena dos_esferas_3d() { return dos_esferas(false); }
 Eigen::MatrixXd de_dos_esferas() {
     constexpr double R = 100000, s[2] = {-1500, 1500};
     Eigen::Matrix2d p = referencias::dos_esferas_imagenes(1000, 3000).inverse();
@@ -75,6 +82,9 @@ TEST(ErrorEstimado, ElDeLasCapacidadesEstaEntreElVerdaderoYDiezVecesEl) {
         {"dos esferas", dos_esferas, de_dos_esferas, campo::Malla::gruesa, 1},
         {"dos esferas", dos_esferas, de_dos_esferas, campo::Malla::gruesa, 2},
         {"dos esferas", dos_esferas, de_dos_esferas, campo::Malla::media, 2},
+        // The volume, coarse: order 2 short of its asymptotic order.
+        {"esfera en esfera, volumen", esfera_en_esfera_3d, de_esfera_en_esfera, campo::Malla::gruesa, 2},
+        {"dos esferas, volumen", dos_esferas_3d, de_dos_esferas, campo::Malla::gruesa, 2},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(std::string(caso.nombre) + ", " + std::string(campo::nombre_de_malla(caso.malla)) + ", orden " +

@@ -276,7 +276,25 @@ TEST(Campo, ABoundOfTheErrorThatTheTimeDoesNotReachIsWarnedOf) {
     const auto a = campo(dir, {"bola.toml", "--malla", "gruesa", "--json"});
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(a.err, "");
-    EXPECT_EQ(nlohmann::json::parse(a.out)["error_estimado"]["alcanzado"], true);
+    const auto o = nlohmann::json::parse(a.out);
+    EXPECT_EQ(o["error_estimado"]["alcanzado"], true);
+    EXPECT_FALSE(o["malla"].contains("refinamiento")) << o["malla"];
+
+    // A bound that the starting mesh misses is met on a refined mesh, which the outputs name.
+    const auto f = campo(dir, {"bola.toml", "--malla", "gruesa", "--error-max", "0.001", "--json"});
+    ASSERT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.err, "");
+    const auto fina = nlohmann::json::parse(f.out);
+    EXPECT_EQ(fina["error_estimado"]["alcanzado"], true);
+    EXPECT_LE(fina["error_estimado"]["capacidades_pct"].get<double>(), 0.001);
+    EXPECT_GT(fina["malla"]["refinamiento"].get<double>(), 1);
+    EXPECT_GT(fina["malla"]["nodos"].get<int>(), o["malla"]["nodos"].get<int>());
+    const auto ft = campo(dir, {"bola.toml", "--malla", "gruesa", "--error-max", "0.001"});
+    ASSERT_EQ(ft.status, 0) << ft.err;
+    EXPECT_NE(ft.out.find("\nMalla:                      gruesa refinada x" + con_formato("%.3g", fina["malla"]["refinamiento"]) +
+                          ", orden 2: " + std::to_string(fina["malla"]["nodos"].get<int>()) + " nodos"),
+              std::string::npos)
+        << ft.out;
 }
 
 TEST(Campo, TheFilesOfTheFieldAreWrittenWholeOrNotAtAll) {
