@@ -60,7 +60,9 @@ constexpr Opcion tabla[] = {
               "menor que P % (0.5), y el del reparto de una cadena menor que 0.2 puntos",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          const auto p = cadena::numero_de(valor);
-         if (!p || !(*p > 0 && *p <= 100)) return ErrorDeUso{std::string(opcion), "espera un porcentaje mayor que 0 y hasta 100, no \"" + valor + "\""};
+         if (!p || !(*p > 0 && *p <= 100)) {
+             return ErrorDeUso{std::string(opcion), "espera un porcentaje mayor que 0 y hasta 100, no \"" + valor + "\""};
+         }
          o.error_max = *p;
          return std::nullopt;
      }},
@@ -68,7 +70,9 @@ constexpr Opcion tabla[] = {
      .ayuda = "no afina la malla si la solucion siguiente terminaria pasados S segundos desde el principio (sin limite)",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          const auto s = cadena::numero_de(valor);
-         if (!s || !std::isfinite(*s) || *s <= 0) return ErrorDeUso{std::string(opcion), "espera un tiempo positivo en segundos, no \"" + valor + "\""};
+         if (!s || !std::isfinite(*s) || *s <= 0) {
+             return ErrorDeUso{std::string(opcion), "espera un tiempo positivo en segundos, no \"" + valor + "\""};
+         }
          o.tiempo_max = *s;
          return std::nullopt;
      }},
