@@ -54,13 +54,14 @@ Diferencias diferencias(const Muestra& gruesa, const Muestra& fina) {
     return d;
 }
 
-// One quantity's estimate from its last difference (and the one before, when there is one),
-// for a theoretical order q.
+// One quantity's estimate from its last difference and, when there is one, the difference
+// before it (campo/error.h): q is the elements' own order of the quantity, q_sin_comprobar the
+// order taken while no third solve checks it.
 struct Extrapolacion {
     double error = 0;
     double orden = 0;  // the order used
     std::optional<double> observado;
-    bool teorico = true;
+    bool teorico = true;  // false when the observed order took the elements' place
     double seguridad = seguridad_de_dos;
 };
 
