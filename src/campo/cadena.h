@@ -110,8 +110,8 @@ struct CadenaDeDiscos {
 // tower and its ground are `tierra`. Named parts: "casquete K" (cap K), "anillo K" (the rings in their order),
 // "herraje de linea" and "conductor" (the middle half of its length). Axisymmetric without
 // cross-arm, conductor and tower. The ground is a square slab under the string, its side the
-// conductor's length (or four times the tower's height without one) and twice that height more,
-// so the earthed boundary, round the scene's extent, holds it. Throws ErrorDeCampo, saying why,
+// conductor's length (four times altura_cruceta without one) and twice altura_cruceta more, so
+// the earthed boundary, round the scene's extent, holds it. Throws ErrorDeCampo, saying why,
 // for a string that does not build: aisladores < 1, a length <= 0 (naming its key), a paso too short for the disc, parts of the
 // disc that do not nest, subconductores outside 1 to 4, a ring through a disc or the conductor,
 // a conductor through a disc, a tower without a cross-arm, a tower through the string, a ring or
