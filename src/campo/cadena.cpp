@@ -295,6 +295,9 @@ Escena escena_de(const CadenaDeDiscos& discos) {
         const double alto = c.herraje - suelo;
         const double lado = (discos.conductor ? largo_de(discos) : 4 * alto) + 2 * alto;
         escena.cuerpos.push_back(Cuerpo{Caja{{-lado / 2, -lado / 2, suelo - espesor}, {lado, lado, espesor}}, tierra});
+        // Over an earthed ground the field falls off as a dipole's: the boundary, by default,
+        // twice the ground's side round the scene.
+        if (!discos.frontera_mm) escena.frontera_mm = frontera_sobre_suelo * lado;
     }
 
     for (std::size_t a = 0; a < discos.anillos.size(); ++a) {
@@ -307,7 +310,7 @@ Escena escena_de(const CadenaDeDiscos& discos) {
 
     for (int k = 1; k < n; ++k) escena.conductores.push_back(Conductor{nudo(k), std::nullopt});
     escena.conductores.push_back(Conductor{"linea", std::sqrt(2.0) * discos.tension_del_campo_kv()});
-    escena.frontera_mm = discos.frontera_mm;
+    if (!escena.frontera_mm) escena.frontera_mm = discos.frontera_mm;
     escena.axisimetrica = !discos.cruceta && !discos.conductor && !discos.torre;
     return escena;
 }

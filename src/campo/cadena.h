@@ -59,6 +59,7 @@ struct ConductorLinea {
 
 inline constexpr double largo_de_conductor = 4000;
 inline constexpr double largo_sobre_suelo = 5;
+inline constexpr double frontera_sobre_suelo = 2;
 
 // The tower and the ground it stands on, both earthed: the tower's body a box `ancho` across the
 // line (y) by `fondo` along it (x), centred on x = 0, its face `distancia` from the string's
@@ -111,7 +112,8 @@ struct CadenaDeDiscos {
 // "herraje de linea" and "conductor" (the middle half of its length). Axisymmetric without
 // cross-arm, conductor and tower. The ground is a square slab under the string, its side the
 // conductor's length (four times altura_cruceta without one) and twice altura_cruceta more, so
-// the earthed boundary, round the scene's extent, holds it. Throws ErrorDeCampo, saying why,
+// the earthed boundary, round the scene's extent, holds it: by default frontera_sobre_suelo
+// times the ground's side (its side is the scene's largest). Throws ErrorDeCampo, saying why,
 // for a string that does not build: aisladores < 1, a length <= 0 (naming its key), a paso too short for the disc, parts of the
 // disc that do not nest, subconductores outside 1 to 4, a ring through a disc or the conductor,
 // a conductor through a disc, a tower without a cross-arm, a tower through the string, a ring or

@@ -99,6 +99,11 @@ TEST(Torre, LaTorreEstaASuDistanciaDelEjeSobreElSueloYElConductorEsCincoVecesSuA
     EXPECT_NEAR(conductor, 5 * altura, 1e-9);
     EXPECT_NEAR(suelo.lados[0], 5 * altura + 50000, 1e-9);
     EXPECT_NEAR(suelo.lados[1], 5 * altura + 50000, 1e-9);
+    // The earthed boundary twice the ground's side round the scene, unless given.
+    ASSERT_TRUE(escena.frontera_mm);
+    EXPECT_NEAR(*escena.frontera_mm, 2 * suelo.lados[0], 1e-9);
+    discos.frontera_mm = 500000;
+    EXPECT_EQ(campo::escena_de(discos).frontera_mm, 500000);
     // A length given is kept.
     discos.conductor->largo = 6000;
     conductor = 0;
