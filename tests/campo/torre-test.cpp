@@ -6,9 +6,11 @@
 #include <cmath>
 #include <string>
 #include <variant>
+#include <utility>
 #include <vector>
 
 #include "campo/cadena.h"
+#include "campo/referencias.h"
 
 namespace {
 
@@ -24,39 +26,23 @@ CadenaDeDiscos colgada(int n) {
     return discos;
 }
 
-// The joints' potentials V(0) = 0 .. V(n) = 1 of a network: the nodal equations of its inner
-// joints by Gaussian elimination with partial pivoting, in long double.
+// The insulators' voltages of a network with its line at 1: the nodal equations of its inner
+// joints, sum_j c(k, j) (V(k) - V(j)) = 0, by a dense LU factorisation.
 std::vector<double> tensiones_de_red(int n, const std::vector<cadena::Acoplamiento>& red) {
-    std::vector<std::vector<long double>> c(n + 1, std::vector<long double>(n + 1, 0));
-    for (const cadena::Acoplamiento& a : red) c[a.i][a.j] = c[a.j][a.i] = a.valor;
-    const int m = n - 1;
-    std::vector<std::vector<long double>> a(m, std::vector<long double>(m + 1, 0));
-    for (int k = 1; k < n; ++k)
-        for (int j = 0; j <= n; ++j) {
-            if (j == k) continue;
-            a[k - 1][k - 1] += c[k][j];
-            if (j == n) a[k - 1][m] += c[k][j];
-            else if (j > 0) a[k - 1][j - 1] -= c[k][j];
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n - 1, n - 1);
+    Eigen::VectorXd b = Eigen::VectorXd::Zero(n - 1);
+    for (const cadena::Acoplamiento& c : red)
+        for (const auto& [k, j] : {std::pair{c.i, c.j}, std::pair{c.j, c.i}}) {
+            if (k == 0 || k == n) continue;
+            a(k - 1, k - 1) += c.valor;
+            if (j == n) b(k - 1) += c.valor;
+            else if (j > 0) a(k - 1, j - 1) -= c.valor;
         }
-    for (int p = 0; p < m; ++p) {
-        int mayor = p;
-        for (int f = p + 1; f < m; ++f)
-            if (std::abs(a[f][p]) > std::abs(a[mayor][p])) mayor = f;
-        std::swap(a[p], a[mayor]);
-        for (int f = p + 1; f < m; ++f) {
-            const long double factor = a[f][p] / a[p][p];
-            for (int col = p; col <= m; ++col) a[f][col] -= factor * a[p][col];
-        }
-    }
-    std::vector<long double> v(n + 1, 0);
-    v[n] = 1;
-    for (int k = m - 1; k >= 0; --k) {
-        long double s = a[k][m];
-        for (int j = k + 1; j < m; ++j) s -= a[k][j] * v[j + 1];
-        v[k + 1] = s / a[k][k];
-    }
+    Eigen::VectorXd v = Eigen::VectorXd::Zero(n + 1);
+    v(n) = 1;
+    v.segment(1, n - 1) = a.partialPivLu().solve(b);
     std::vector<double> u;
-    for (int k = 1; k <= n; ++k) u.push_back(static_cast<double>(v[k] - v[k - 1]));
+    for (int k = 1; k <= n; ++k) u.push_back(v(k) - v(k - 1));
     return u;
 }
 
@@ -137,7 +123,7 @@ TEST(Torre, LasTorresQueNoSeConstruyenSeRechazanDiciendoPorQue) {
              c.torre->distancia = 215;
          },
          "la torre atraviesa el conductor"},
-            // The line-end fitting's ball, 26.25 mm round the conductor's axis, hangs lowest: 438 +
+        // The line-end fitting's ball, 26.25 mm round the conductor's axis, hangs lowest: 438 +
         // 250 + 26.25 mm below cap 1's top, 150 mm below the beam.
         {[](CadenaDeDiscos& c) { c.torre->altura_cruceta = 864.25; },
          "el suelo atraviesa la cadena: torre.altura_cruceta (864.25 mm) debe pasar de los 864.25 mm"},
@@ -203,10 +189,7 @@ TEST(Torre, ElCampoDeUnConductorLargoSobreElSueloEsElDeSusImagenesLejosDeSusExtr
     escena.cuerpos.push_back({campo::Caja{{-lado / 2, -lado / 2, -1000}, {lado, lado, 1000}}, campo::tierra});
     escena.conductores.push_back({"linea", v});
     const campo::Resultado r = campo::resolver(escena, {campo::Malla::media, 2});
-    // Images: the line charges sqrt(h^2 - a^2) from the plane; the field where the surface is
-    // nearest the plane, V d / (a (h - a) acosh(h / a)), kV/mm to kV/cm.
-    const double d = std::sqrt(h * h - a * a);
-    const double imagen = 10 * v * d / (a * (h - a) * std::acosh(h / a));
+    const double imagen = referencias::cilindro_sobre_plano(a, h, v);
     ASSERT_EQ(r.partes.size(), 1u);
     const campo::Maximo& medio = r.partes[0].maximo;
     EXPECT_NEAR(medio.kv_cm, imagen, 0.02 * imagen) << medio.kv_cm << " " << imagen;
