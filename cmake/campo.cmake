@@ -25,7 +25,7 @@ plovek_library(campo campo)
 target_include_directories(campo SYSTEM PUBLIC ${PLOVEK_GMSH_INCLUDE} ${PLOVEK_CHOLMOD_INCLUDE}
                                                ${eigen_include})
 # A string's network, share and ladder are the string engine's cases and solves.
-target_link_libraries(campo PUBLIC cadena ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY})
+target_link_libraries(campo PUBLIC cadena ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY} PRIVATE plovek-cabeceras)
 
 # The reader of geometries and the writers of field solves (src/formatos-campo).
 plovek_library(formatos-campo formatos-campo)

@@ -19,6 +19,15 @@ inline double esfera_con_capa(double a, double b, double er, double r_frontera) 
     return cuatro_pi_e0 / ((1 / a - 1 / b) / er + (1 / b - 1 / r_frontera));
 }
 
+// The largest surface field (kV/cm) of an endless cylinder of radius a at potential v (kV), its
+// axis h above an earthed plane (mm), from its images: line charges sqrt(h^2 - a^2) either side
+// of the plane give v = q acosh(h / a) / (2 pi e0) and, where the surface is nearest the plane,
+// the field v d / (a (h - a) acosh(h / a)).
+inline double cilindro_sobre_plano(double a, double h, double v) {
+    const double d = std::sqrt(h * h - a * a);
+    return 10 * v * d / (a * (h - a) * std::acosh(h / a));
+}
+
 // The Maxwell matrix of two equal spheres of radius a, centres d apart, in free space, from
 // their images: each charge in one sphere has its image in the other (q' = -q a / s at a^2 / s
 // from that centre, s the charge's distance to it), and so on until the images vanish.
