@@ -25,7 +25,7 @@ plovek_library(campo campo)
 target_include_directories(campo SYSTEM PUBLIC ${PLOVEK_GMSH_INCLUDE} ${PLOVEK_CHOLMOD_INCLUDE}
                                                ${eigen_include})
 # A string's network, share and ladder are the string engine's cases and solves.
-target_link_libraries(campo PUBLIC cadena ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY})
+target_link_libraries(campo PUBLIC cadena ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY} PRIVATE plovek-cabeceras)
 
 # The reader of geometries and the writers of field solves (src/formatos-campo).
 plovek_library(formatos-campo formatos-campo)
@@ -68,8 +68,9 @@ if(PLOVEK_SANITIZE)
 endif()
 install(TARGETS plovek-campo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES docs/plovek-campo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-if(TARGET campo-tests)
-  target_link_libraries(campo-tests PRIVATE plovek-campo-orden)
+plovek_tests(plovek-campo LINK plovek-campo-orden)
+if(TARGET plovek-campo-tests)
+  target_sources(plovek-campo-tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/fugas-gmsh.cpp)
 endif()
 # The whole runs of plovek-campo, beside those of plovek-estudio that it checks against.
 plovek_tests(e2e-campo RUNS plovek plovek-campo plovek-estudio)

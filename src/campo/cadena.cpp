@@ -91,6 +91,58 @@ std::vector<std::array<double, 2>> haz(int subconductores, double separacion) {
     }
 }
 
+// Where the line-end fitting ends: at the conductor's axis, or half a pitch below the last pin.
+double abajo_de(const CadenaDeDiscos& discos) {
+    const double fin = Trazado{discos.disco}.tope(discos.aisladores + 1);
+    return discos.conductor ? fin - discos.conductor->distancia : fin - discos.disco.paso / 2;
+}
+
+// The top of the tower's ground: altura_cruceta below the cross-arm's underside.
+double suelo_de(const CadenaDeDiscos& discos) { return discos.cruceta->herraje - discos.torre->altura_cruceta; }
+
+// The conductor's length: as given, else over a ground largo_sobre_suelo times its axis's height.
+double largo_de(const CadenaDeDiscos& discos) {
+    const ConductorLinea& c = *discos.conductor;
+    if (c.largo) return *c.largo;
+    return discos.torre ? largo_sobre_suelo * (abajo_de(discos) - suelo_de(discos)) : largo_de_conductor;
+}
+
+// The tower beside the string and its ground under it, each clear of the string's bodies.
+void comprobar_torre(const CadenaDeDiscos& discos, const Torre& torre) {
+    if (!discos.cruceta) throw ErrorDeCampo("la torre necesita una cruceta ([cadena.cruceta]) de la que cuelgue la cadena");
+    positivo("torre.ancho", torre.ancho);
+    positivo("torre.fondo", torre.fondo);
+    positivo("torre.distancia", torre.distancia);
+    positivo("torre.altura_cruceta", torre.altura_cruceta);
+    const Disco& d = discos.disco;
+    // The string's bodies turn round the axis within the shed's radius.
+    if (torre.distancia <= d.diametro / 2)
+        throw ErrorDeCampo("la torre atraviesa la cadena: torre.distancia (" + numero(torre.distancia) +
+                           " mm) debe ser mayor que el radio del faldon (" + numero(d.diametro / 2) + " mm)");
+    for (std::size_t a = 0; a < discos.anillos.size(); ++a) {
+        const Anillo& anillo = discos.anillos[a];
+        if (torre.distancia <= anillo.radio + anillo.tubo / 2)
+            throw ErrorDeCampo("la torre atraviesa el anillo " + std::to_string(a + 1) + ": torre.distancia es corta");
+    }
+    // The lowest metal of the string: the conductor's, the line-end fitting's ball, the rings.
+    const double abajo = abajo_de(discos);
+    double bajo = abajo - d.casquete_diametro / 4;
+    const double fin = Trazado{d}.tope(discos.aisladores + 1);
+    for (const Anillo& anillo : discos.anillos)
+        bajo = std::min(bajo, (anillo.lado == Anillo::Lado::linea ? fin + anillo.altura : -anillo.altura) - anillo.tubo / 2);
+    if (const auto& c = discos.conductor) {
+        for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
+            bajo = std::min(bajo, abajo + dz - c->diametro / 2);
+            if (y - c->diametro / 2 <= -torre.distancia)
+                throw ErrorDeCampo("la torre atraviesa el conductor: torre.distancia es corta");
+        }
+    }
+    if (bajo <= suelo_de(discos))
+        throw ErrorDeCampo("el suelo atraviesa la cadena: torre.altura_cruceta (" + numero(torre.altura_cruceta) +
+                           " mm) debe pasar de los " + numero(discos.cruceta->herraje - bajo) +
+                           " mm que cuelgan la cadena y su conductor bajo la cruceta");
+}
+
 void comprobar(const CadenaDeDiscos& discos) {
     if (discos.aisladores < 1) throw ErrorDeCampo("aisladores debe ser al menos 1, no " + std::to_string(discos.aisladores));
     const Disco& d = discos.disco;
@@ -134,7 +186,7 @@ void comprobar(const CadenaDeDiscos& discos) {
     if (const auto& c = discos.conductor) {
         positivo("conductor.diametro", c->diametro);
         positivo("conductor.distancia", c->distancia);
-        positivo("conductor.largo", c->largo);
+        if (c->largo) positivo("conductor.largo", *c->largo);
         if (c->subconductores < 1 || c->subconductores > 4)
             throw ErrorDeCampo("conductor.subconductores debe estar entre 1 y 4, no " + std::to_string(c->subconductores));
         if (c->subconductores > 1 && !(c->separacion > c->diametro))
@@ -157,6 +209,7 @@ void comprobar(const CadenaDeDiscos& discos) {
             }
         }
     }
+    if (const auto& torre = discos.torre) comprobar_torre(discos, *torre);
     for (std::size_t a = 0; a < discos.anillos.size(); ++a) {
         const Anillo& anillo = discos.anillos[a];
         const std::string nombre = "el anillo " + std::to_string(a + 1);
@@ -200,7 +253,7 @@ Escena escena_de(const CadenaDeDiscos& discos) {
     // conductor's axis (half a pitch without a conductor), ended by a ball of its radius.
     const double fin = t.tope(n + 1);
     const double radio_herraje = d.casquete_diametro / 4;
-    const double abajo = discos.conductor ? fin - discos.conductor->distancia : fin - d.paso / 2;
+    const double abajo = abajo_de(discos);
     const std::string herraje_linea = "herraje de linea";
     escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, abajo}, {0, 0, fin - abajo}, radio_herraje}, "linea", 1, herraje_linea});
     escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
@@ -208,7 +261,7 @@ Escena escena_de(const CadenaDeDiscos& discos) {
     if (const auto& c = discos.conductor) {
         // Each subconductor in three lengths with balls at its ends: the middle half is the named
         // part, away from the ends where the model cuts the line, whose fields are the cut's.
-        const double r = c->diametro / 2, cuarto = c->largo / 4;
+        const double r = c->diametro / 2, cuarto = largo_de(discos) / 4;
         for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
             const double z = abajo + dz;
             escena.cuerpos.push_back(Cuerpo{Cilindro{{-cuarto, y, z}, {2 * cuarto, 0, 0}, r}, "linea", 1, "conductor"});
@@ -224,7 +277,27 @@ Escena escena_de(const CadenaDeDiscos& discos) {
         const double dentro = std::min(c->alto / 2, d.casquete_alto / 2);
         escena.cuerpos.push_back(Cuerpo{
             Cilindro{{0, 0, -d.casquete_alto / 2}, {0, 0, c->herraje + d.casquete_alto / 2 + dentro}, d.vastago_diametro / 2}, tierra});
-        escena.cuerpos.push_back(Cuerpo{Caja{{-c->ancho / 2, -c->largo / 2, c->herraje}, {c->ancho, c->largo, c->alto}}, tierra});
+        // With a tower the beam runs from the tower body's middle to largo / 2 past the axis.
+        const double raiz = discos.torre ? -discos.torre->distancia - discos.torre->ancho / 2 : -c->largo / 2;
+        escena.cuerpos.push_back(Cuerpo{Caja{{-c->ancho / 2, raiz, c->herraje}, {c->ancho, c->largo / 2 - raiz, c->alto}}, tierra});
+    }
+
+    if (const auto& torre = discos.torre) {
+        // The tower's body from within the ground to the beam's top, and the ground: a slab a
+        // metre thick whose side is the conductor's length (four times the height without one) and
+        // twice the height more, so that the ground under the conductor's ends is a plane's.
+        const Cruceta& c = *discos.cruceta;
+        const double suelo = suelo_de(discos);
+        constexpr double espesor = 1000;
+        escena.cuerpos.push_back(Cuerpo{Caja{{-torre->fondo / 2, -torre->distancia - torre->ancho, suelo - espesor / 2},
+                                             {torre->fondo, torre->ancho, c.herraje + c.alto - suelo + espesor / 2}},
+                                        tierra});
+        const double alto = c.herraje - suelo;
+        const double lado = (discos.conductor ? largo_de(discos) : 4 * alto) + 2 * alto;
+        escena.cuerpos.push_back(Cuerpo{Caja{{-lado / 2, -lado / 2, suelo - espesor}, {lado, lado, espesor}}, tierra});
+        // Over an earthed ground the field falls off as a dipole's: the boundary, by default,
+        // twice the ground's side round the scene.
+        if (!discos.frontera_mm) escena.frontera_mm = frontera_sobre_suelo * lado;
     }
 
     for (std::size_t a = 0; a < discos.anillos.size(); ++a) {
@@ -237,8 +310,8 @@ Escena escena_de(const CadenaDeDiscos& discos) {
 
     for (int k = 1; k < n; ++k) escena.conductores.push_back(Conductor{nudo(k), std::nullopt});
     escena.conductores.push_back(Conductor{"linea", std::sqrt(2.0) * discos.tension_del_campo_kv()});
-    escena.frontera_mm = discos.frontera_mm;
-    escena.axisimetrica = !discos.cruceta && !discos.conductor;
+    if (!escena.frontera_mm) escena.frontera_mm = discos.frontera_mm;
+    escena.axisimetrica = !discos.cruceta && !discos.conductor && !discos.torre;
     return escena;
 }
 

@@ -45,13 +45,33 @@ struct Cruceta {
 
 // The line conductor, horizontal, its axis (a bundle's centre) `distancia` below the end of the
 // last pin; a bundle of `subconductores` (1 to 4) `separacion` apart: two side by side across
-// the line, three in a triangle with its apex up, four in a square.
+// the line, three in a triangle with its apex up, four in a square. Its length along x, centred
+// under the string, its ends rounded: by default 4000, and over a tower's ground
+// largo_sobre_suelo times its axis's height above the ground, so that the field of its middle is
+// that of an endless line within 2 %.
 struct ConductorLinea {
     double diametro = 30;
     double distancia = 250;
-    double largo = 4000;  // along x, centred under the string, its ends rounded
+    std::optional<double> largo;
     int subconductores = 1;
     double separacion = 400;
+};
+
+inline constexpr double largo_de_conductor = 4000;
+inline constexpr double largo_sobre_suelo = 5;
+inline constexpr double frontera_sobre_suelo = 2;
+
+// The tower and the ground it stands on, both earthed: the tower's body a box `ancho` across the
+// line (y) by `fondo` along it (x), centred on x = 0, its face `distancia` from the string's
+// axis on the cross-arm's root side (y < 0), from the ground up to the cross-arm's top; the
+// ground a plane `altura_cruceta` below the cross-arm's underside. The defaults are those of a
+// 230 kV suspension tower; the cross-arm then runs from inside the tower to its `largo` / 2
+// beyond the string's axis.
+struct Torre {
+    double ancho = 2000;
+    double fondo = 2000;
+    double distancia = 3500;
+    double altura_cruceta = 25000;
 };
 
 // A grading ring round the string's axis (a torus), at `altura` along the axis from its end of
@@ -65,7 +85,7 @@ struct Anillo {
     double altura = 150;
 };
 
-// A string of discs: without cruceta and conductor it turns round its axis and is solved as an
+// A string of discs: without cruceta, conductor and torre it turns round its axis and is solved as an
 // axisymmetric scene. `tension_kv` is the line-to-earth tension (rms), when it is known: the
 // fields are at its crest, sqrt(2) U, and those of a string without it at the crest of 1 kV.
 struct CadenaDeDiscos {
@@ -73,6 +93,7 @@ struct CadenaDeDiscos {
     Disco disco;
     std::optional<Cruceta> cruceta;
     std::optional<ConductorLinea> conductor;
+    std::optional<Torre> torre;  // with a cruceta only
     std::vector<Anillo> anillos;
     std::optional<double> tension_kv;
     std::optional<double> frontera_mm;
@@ -86,13 +107,17 @@ struct CadenaDeDiscos {
 // Its conductors: `nudo 1` .. `nudo n-1` (floating: the pin of disc k with the cap of disc
 // k+1) and `linea` (at the crest of the tension: the last pin, the line-end fitting, which is a
 // rod ended by a ball at the conductor's axis or half a pitch below the last pin, the conductor
-// and the line-side rings); cap 1, the cross-arm, the earth-end fitting and earth-side rings are
-// `tierra`. Named parts: "casquete K" (cap K), "anillo K" (the rings in their order),
+// and the line-side rings); cap 1, the cross-arm, the earth-end fitting, earth-side rings, the
+// tower and its ground are `tierra`. Named parts: "casquete K" (cap K), "anillo K" (the rings in their order),
 // "herraje de linea" and "conductor" (the middle half of its length). Axisymmetric without
-// cross-arm and conductor. Throws ErrorDeCampo, saying why, for a string that does not build:
-// aisladores < 1, a length <= 0 (naming its key), a paso too short for the disc, parts of the
+// cross-arm, conductor and tower. The ground is a square slab under the string, its side the
+// conductor's length (four times altura_cruceta without one) and twice altura_cruceta more, so
+// the earthed boundary, round the scene's extent, holds it: by default frontera_sobre_suelo
+// times the ground's side (its side is the scene's largest). Throws ErrorDeCampo, saying why,
+// for a string that does not build: aisladores < 1, a length <= 0 (naming its key), a paso too short for the disc, parts of the
 // disc that do not nest, subconductores outside 1 to 4, a ring through a disc or the conductor,
-// a conductor through a disc.
+// a conductor through a disc, a tower without a cross-arm, a tower through the string, a ring or
+// the conductor, and a ground that the string or its conductor reaches.
 Escena escena_de(const CadenaDeDiscos& discos);
 
 // What the field solve of a string says (n insulators, joints 0 .. n as in a network case; joint

@@ -72,6 +72,7 @@ Resultado resolver(const Escena& escena, const Opciones& opciones) {
     r.malla.nodos = malla.nodos();
     r.malla.elementos = malla.numero_elementos();
     r.malla.finura = opciones.malla;
+    r.malla.refinamiento = opciones.refinamiento;
     r.malla.orden = opciones.orden;
     r.malla.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     return r;

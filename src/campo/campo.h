@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct DatosMalla {
     std::size_t nodos = 0;
     std::size_t elementos = 0;  // tetrahedra (triangles of a section) outside the conductors
     Malla finura = Malla::media;
+    double refinamiento = 1;  // Opciones::refinamiento of the mesh
     int orden = 0;
     double segundos = 0;  // building, meshing and solving
 };
@@ -40,12 +42,27 @@ struct CampoResuelto {
     std::vector<double> campo_kv_cm;
 };
 
+// The estimated error of a result (campo/error.h): of its Maxwell matrix, the largest of every
+// entry's against its row's diagonal (percent); of a string's share, the largest of its
+// insulators' (percentage points); of its largest surface fields, the largest relative one
+// (percent); how they were estimated, and whether the bounds asked for were met (when not,
+// `aviso` says which bound came first).
+struct ErrorEstimado {
+    double capacidades_pct = 0;
+    std::optional<double> reparto_puntos;
+    double campo_pct = 0;
+    std::string metodo;
+    bool alcanzado = true;
+    std::string aviso;
+};
+
 // By conductor, in the order of Escena::conductores (`tierra`, the reference, is not among
 // them): the Maxwell matrix (pF: symmetric, c_ii > 0, c_ij <= 0, row sums >= 0, the
 // capacitance to tierra; floating conductors included), the potentials (kV: the given ones and
 // the floating conductors' of zero net charge), the charges (nC) and the largest field on each
 // surface at those potentials, with where it is; the named parts' largest fields; the
-// solved field when Opciones::con_campo asks for it.
+// solved field when Opciones::con_campo asks for it; its estimated error when a solve of
+// campo/error.h made it.
 struct Resultado {
     std::vector<std::string> conductores;
     std::vector<std::vector<double>> maxwell_pF;
@@ -55,6 +72,7 @@ struct Resultado {
     std::vector<Parte> partes;
     DatosMalla malla;
     std::shared_ptr<const CampoResuelto> campo;
+    std::optional<ErrorEstimado> error_estimado;
 };
 
 // Meshes the scene (mallar), solves one factorisation for every conductor's unit excitation and

@@ -139,9 +139,10 @@ constexpr Opcion despues_de_los_estudios[] = {
 };
 
 // Whether the study's first value is that of its own option.
-constexpr const estudios::Parametro* propio(const estudios::Ficha& f) {
-    return f.parametros.size() > 0 && f.parametros[0].opcion.empty() ? &f.parametros[0] : nullptr;
-}
+constexpr bool tiene_propio(const estudios::Ficha& f) { return f.parametros.size() > 0 && f.parametros[0].opcion.empty(); }
+
+// That value, or none.
+constexpr const estudios::Parametro* propio(const estudios::Ficha& f) { return tiene_propio(f) ? &f.parametros[0] : nullptr; }
 
 constexpr bool se_repite(estudios::Toma t) { return t == estudios::Toma::enteros || t == estudios::Toma::rangos; }
 
@@ -170,12 +171,13 @@ constexpr Tabla hecha = [] {
     for (const Opcion& op : antes_de_los_estudios) t.opciones[i++] = op;
     for (const estudios::Ficha& f : estudios::fichas) {
         if (f.opcion.empty()) continue;
-        const estudios::Parametro* p = propio(f);
+        // Subtle: no pointer is compared here, which the sanitizers' build cannot do at compile time.
+        const bool con_valor = tiene_propio(f);
         t.opciones[i++] = {.nombre = f.opcion,
-                           .valor = p ? p->valor : "",
+                           .valor = con_valor ? f.parametros[0].valor : "",
                            .ayuda = f.ayuda,
                            .seccion = Seccion::estudios,
-                           .repetible = p && se_repite(p->toma),
+                           .repetible = con_valor && se_repite(f.parametros[0].toma),
                            .grupo = Grupo::estudio,
                            .leer = de_un_estudio};
         for (const estudios::Parametro& otro : f.parametros) {

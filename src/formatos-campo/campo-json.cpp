@@ -12,6 +12,18 @@ using Objeto = ObjetoJson;
 
 Objeto punto(const campo::Punto& p) { return Objeto{p[0], p[1], p[2]}; }
 
+// The estimated error of the result, when its solve made one.
+void error_estimado(Objeto& o, const campo::Resultado& c) {
+    if (!c.error_estimado) return;
+    const campo::ErrorEstimado& e = *c.error_estimado;
+    Objeto error{{"capacidades_pct", e.capacidades_pct}};
+    if (e.reparto_puntos) error["reparto_puntos"] = *e.reparto_puntos;
+    error["campo_pct"] = e.campo_pct;
+    error["metodo"] = e.metodo;
+    error["alcanzado"] = e.alcanzado;
+    o["error_estimado"] = error;
+}
+
 }  // namespace
 
 std::string json_de_campo(const Resolucion& resolucion) {
@@ -39,6 +51,8 @@ std::string json_de_campo(const Resolucion& resolucion) {
     o["partes"] = partes;
     o["malla"] =
         Objeto{{"nodos", c.malla.nodos}, {"elementos", c.malla.elementos}, {"orden", c.malla.orden}, {"segundos", c.malla.segundos}};
+    if (c.malla.refinamiento != 1) o["malla"]["refinamiento"] = c.malla.refinamiento;
+    error_estimado(o, c);
     if (de_cadena) {
         Objeto acoplamientos = Objeto::array();
         for (const cadena::Acoplamiento& a : de_cadena->acoplamientos) acoplamientos.push_back(Objeto{a.i, a.j, a.valor});

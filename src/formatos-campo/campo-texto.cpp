@@ -26,7 +26,20 @@ void fila(std::string& s, std::string_view rotulo, const std::string& valor) {
 }
 
 std::string de_la_malla(const campo::DatosMalla& m) {
-    return fmt::format("{}, orden {}: {} nodos, {} elementos", campo::nombre_de_malla(m.finura), m.orden, m.nodos, m.elementos);
+    const std::string refinada = m.refinamiento == 1 ? "" : fmt::format(" refinada x{:.3g}", m.refinamiento);
+    return fmt::format("{}{}, orden {}: {} nodos, {} elementos", campo::nombre_de_malla(m.finura), refinada, m.orden, m.nodos,
+                       m.elementos);
+}
+
+// The row of the estimated error, when the solve made one.
+void error_estimado(std::string& s, const campo::Resultado& r) {
+    if (!r.error_estimado) return;
+    const campo::ErrorEstimado& e = *r.error_estimado;
+    std::string valor = "capacidades " + fijo(e.capacidades_pct, 3) + " %";
+    if (e.reparto_puntos) valor += ", reparto " + fijo(*e.reparto_puntos, 3) + " puntos";
+    valor += ", campos " + fijo(e.campo_pct, 2) + " %" + (e.alcanzado ? "" : ", sin alcanzar el pedido");
+    fila(s, "Error estimado:", valor);
+    fila(s, "", "(" + e.metodo + ")");
 }
 
 // The largest fields of the named parts.
@@ -49,6 +62,7 @@ std::string de_escena(const Geometria& g, const campo::Escena& escena, const cam
     fila(s, "Escena:", g.titulo);
     fila(s, "Conductores:", fmt::format("{}, y tierra: la frontera, a 0 kV", r.conductores.size()));
     fila(s, "Malla:", de_la_malla(r.malla));
+    error_estimado(s, r);
     s += "\nCapacitancias de Maxwell (pF):\n";
     std::size_t ancho = 9;
     for (const std::string& c : r.conductores) ancho = std::max(ancho, c.size());
@@ -85,6 +99,7 @@ std::string de_cadena(const Geometria& g, const campo::CadenaDeDiscos& discos, c
     const int n = rc.aisladores();
     s += "\n";
     fila(s, "Malla:", de_la_malla(rc.campo.malla));
+    error_estimado(s, rc.campo);
 
     s += "\nRed de capacitancias parciales (pF; el nudo 0 es tierra, el nudo " + std::to_string(n) + " la linea):\n";
     s += "   nudos              pF\n";

@@ -368,13 +368,22 @@ campo::CadenaDeDiscos discos_de(Tabla& c, std::map<std::string, int>& lineas) {
         campo::ConductorLinea& x = discos.conductor.emplace();
         t->longitud("diametro", x.diametro);
         t->longitud("distancia", x.distancia);
-        t->longitud("largo", x.largo);
+        x.largo = t->numero("largo", 0.0, false);
         if (const auto s = t->entero("subconductores")) {
             if (*s < 1 || *s > 4) t->fallar("subconductores", "debe ser de 1 a 4, no " + std::to_string(*s));
             x.subconductores = static_cast<int>(*s);
         }
         if (x.subconductores > 1) t->longitud("separacion", x.separacion);
         else t->longitud("separacion", x.separacion, true);
+        t->sin_desconocidas();
+    }
+    if (auto t = c.tabla("torre")) {
+        if (!discos.cruceta) t->fallar(t->linea(), "[cadena.torre] necesita [cadena.cruceta]: la cadena cuelga de la cruceta de la torre");
+        campo::Torre& x = discos.torre.emplace();
+        t->longitud("ancho", x.ancho);
+        t->longitud("fondo", x.fondo);
+        t->longitud("distancia", x.distancia);
+        t->longitud("altura_cruceta", x.altura_cruceta);
         t->sin_desconocidas();
     }
     for (Tabla& t : c.tablas("anillo")) {

@@ -14,6 +14,7 @@
 
 #include "archivos/archivos.h"
 #include "campo/cadena.h"
+#include "campo/error.h"
 #include "formatos-campo/geometria.h"
 #include "orden/orden.h"
 #include "plovek-campo/orden.h"
@@ -169,13 +170,16 @@ int main(int argc, char** argv) {
     opciones.orden = orden.orden;
     opciones.con_campo = con_campo;
     if (progreso.activo()) opciones.avisar = [&progreso](campo::Etapa e) { progreso.etapa(e); };
+    campo::Cotas cotas;
+    cotas.error_max_pct = orden.error_max;
+    cotas.tiempo_max_s = orden.tiempo_max;
     campo::Resultado escena;
     std::optional<campo::ResultadoCadena> de_cadena;
     try {
         if (discos) {
-            de_cadena = campo::resolver_cadena(*discos, opciones);
+            de_cadena = campo::resolver_cadena_con_error(*discos, opciones, cotas);
         } else {
-            escena = campo::resolver(std::get<campo::Escena>(g.modelo), opciones);
+            escena = campo::resolver_con_error(std::get<campo::Escena>(g.modelo), opciones, cotas);
         }
     } catch (const campo::ErrorDeCampo& e) {
         progreso.terminar();
@@ -185,6 +189,10 @@ int main(int argc, char** argv) {
         return rechazo(Rechazo{orden.geometria, 0, std::string("el campo no se resuelve: ") + e.what()});
     }
     progreso.terminar();
+    const campo::Resultado& resuelto = de_cadena ? de_cadena->campo : escena;
+    if (resuelto.error_estimado && !resuelto.error_estimado->alcanzado) {
+        std::fprintf(stderr, "%s: aviso: %s\n", programa, resuelto.error_estimado->aviso.c_str());
+    }
     const formatos::Resolucion resolucion{g, de_cadena ? de_cadena->campo : escena, de_cadena ? &*de_cadena : nullptr};
 
     for (std::size_t k = 0; k < escrituras.size(); ++k) escrituras[k]->escribir(orden.salidas[k].formato.escribir(resolucion));

@@ -2,6 +2,9 @@
 // help text made from it.
 #include "plovek-campo/orden.h"
 
+#include <cmath>
+
+#include "cadena/texto.h"
 #include "formatos-campo/campo-caso.h"
 #include "formatos-campo/campo-json.h"
 #include "formatos-campo/campo-malla.h"
@@ -50,6 +53,27 @@ constexpr Opcion tabla[] = {
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          if (valor != "1" && valor != "2") return ErrorDeUso{std::string(opcion), "espera 1 o 2, no \"" + valor + "\""};
          o.orden = valor == "1" ? 1 : 2;
+         return std::nullopt;
+     }},
+    {.nombre = "--error-max", .valor = "P",
+     .ayuda = "afina la malla hasta que el error estimado de cada capacidad frente a la diagonal de su fila sea "
+              "menor que P % (0.5), y el del reparto de una cadena menor que 0.2 puntos",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         const auto p = cadena::numero_de(valor);
+         if (!p || !(*p > 0 && *p <= 100)) {
+             return ErrorDeUso{std::string(opcion), "espera un porcentaje mayor que 0 y hasta 100, no \"" + valor + "\""};
+         }
+         o.error_max = *p;
+         return std::nullopt;
+     }},
+    {.nombre = "--tiempo-max", .valor = "S",
+     .ayuda = "no afina la malla si la solucion siguiente terminaria pasados S segundos desde el principio (sin limite)",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         const auto s = cadena::numero_de(valor);
+         if (!s || !std::isfinite(*s) || *s <= 0) {
+             return ErrorDeUso{std::string(opcion), "espera un tiempo positivo en segundos, no \"" + valor + "\""};
+         }
+         o.tiempo_max = *s;
          return std::nullopt;
      }},
     {.nombre = "--kv", .valor = "KV",

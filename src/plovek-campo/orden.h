@@ -35,6 +35,9 @@ struct Orden {
     std::string geometria;
     campo::Malla malla = campo::Malla::media;
     int orden = 2;
+    // The bounds of the estimated error (percent of the capacitances) and of the time (s).
+    double error_max = 0.5;
+    std::optional<double> tiempo_max;
     // The line-to-earth tension of --kv, or of --kv-linea divided by the square root of 3.
     std::optional<double> kv;
     std::vector<Salida> salidas;

@@ -21,6 +21,15 @@ inline double esfera_con_capa(double a, double b, double er, double r_frontera) 
     return cuatro_pi_e0 / ((1 / a - 1 / b) / er + (1 / b - 1 / r_frontera));
 }
 
+// The largest surface field (kV/cm) of an endless cylinder of radius a at potential v (kV), its
+// axis h above an earthed plane (mm), from its images: line charges sqrt(h^2 - a^2) either side
+// of the plane give v = q acosh(h / a) / (2 pi e0) and, where the surface is nearest the plane,
+// the field v d / (a (h - a) acosh(h / a)).
+inline double cilindro_sobre_plano(double a, double h, double v) {
+    const double d = std::sqrt(h * h - a * a);
+    return 10 * v * d / (a * (h - a) * std::acosh(h / a));
+}
+
 // Two spheres of radii a and b, centres d apart on the x axis (the first's at x = 0), in free
 // space, solved by images: a charge inside one sphere has its image in the other (q' = -q r / s
 // at r^2 / s from that centre, r its radius and s the charge's distance to it), and so on until

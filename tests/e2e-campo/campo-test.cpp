@@ -133,6 +133,13 @@ TEST(Campo, RefusalsNameTheFileTheLineAndTheKey) {
         {conductor + potencial, {"--campo", "f.txt"}, 2, "--campo: el archivo termina en .msh o .vtu, no \"f.txt\"\n" + uso},
         {conductor + potencial, {"--svg", "g.toml"}, 2, "--svg: g.toml es la geometria que se lee\n" + uso},
         {conductor + potencial, {"--tamano", "3"}, 2, "--tamano: opcion desconocida\n" + uso},
+        {conductor + potencial, {"--error-max", "0"}, 2, "--error-max: espera un porcentaje mayor que 0 y hasta 100, no \"0\"\n" + uso},
+        {conductor + potencial, {"--error-max", "101"}, 2, "--error-max: espera un porcentaje mayor que 0 y hasta 100, no \"101\"\n" + uso},
+        {conductor + potencial, {"--error-max", "nan"}, 2, "--error-max: espera un porcentaje mayor que 0 y hasta 100, no \"nan\"\n" + uso},
+        {conductor + potencial, {"--error-max", "0,5"}, 2, "--error-max: espera un porcentaje mayor que 0 y hasta 100, no \"0,5\"\n" + uso},
+        {conductor + potencial, {"--tiempo-max", "-1"}, 2, "--tiempo-max: espera un tiempo positivo en segundos, no \"-1\"\n" + uso},
+        {conductor + potencial, {"--tiempo-max", "inf"}, 2, "--tiempo-max: espera un tiempo positivo en segundos, no \"inf\"\n" + uso},
+        {conductor + potencial, {"--tiempo-max", "10s"}, 2, "--tiempo-max: espera un tiempo positivo en segundos, no \"10s\"\n" + uso},
         {conductor + potencial, {"otra.toml"}, 2, "GEOMETRIA: se da una sola geometria, no 2\n" + uso},
     };
     for (const Caso& c : casos) {
@@ -168,7 +175,7 @@ TEST(Campo, HelpAndVersionEndTheRunWhateverElseIsGiven) {
 TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     TempDir dir;
     dir.write("dos.toml", dos_esferas);
-    const auto j = campo(dir, {"dos.toml", "--malla", "gruesa", "--json"});
+    const auto j = campo(dir, {"dos.toml", "--malla", "gruesa", "--error-max", "5", "--json"});
     ASSERT_EQ(j.status, 0) << j.err;
     EXPECT_EQ(j.err, "");
     ASSERT_TRUE(j.out.ends_with("}\n"));
@@ -176,7 +183,7 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     std::vector<std::string> claves;
     for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
     EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "conductores", "maxwell_pF", "potencial_kv", "carga_nC",
-                                                "campo_max_kv_cm", "campo_max_donde_mm", "partes", "malla"}));
+                                                "campo_max_kv_cm", "campo_max_donde_mm", "partes", "malla", "error_estimado"}));
     EXPECT_EQ(o["conductores"], (nlohmann::json{"a", "b"}));
     EXPECT_EQ(o["malla"]["orden"], 2);
     // The floating sphere takes the potential of zero charge, -c12 / c22 of the driven one's,
@@ -194,7 +201,15 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     EXPECT_NEAR(c12, -43.29, 0.06 * 43.29);
     EXPECT_NEAR(c12, c21, 1e-9 * std::abs(c12));
 
-    const auto t = campo(dir, {"dos.toml", "--malla", "gruesa"});
+    // The estimate of the starting mesh meets the bound: the result is that mesh's.
+    const auto& error = o["error_estimado"];
+    std::vector<std::string> del_error;
+    for (const auto& [clave, valor] : error.items()) del_error.push_back(clave);
+    EXPECT_EQ(del_error, (std::vector<std::string>{"capacidades_pct", "campo_pct", "metodo", "alcanzado"}));
+    EXPECT_EQ(error["alcanzado"], true);
+    EXPECT_LE(error["capacidades_pct"].get<double>(), 5);
+
+    const auto t = campo(dir, {"dos.toml", "--malla", "gruesa", "--error-max", "5"});
     ASSERT_EQ(t.status, 0) << t.err;
     EXPECT_EQ(t.err, "");
     const auto f4 = [](double x) { return con_formato("%.4f", x); };
@@ -208,6 +223,9 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
         "Malla:                      gruesa, orden 2: " +
         std::to_string(o["malla"]["nodos"].get<int>()) + " nodos, " + std::to_string(o["malla"]["elementos"].get<int>()) +
         " elementos\n"
+        "Error estimado:             capacidades " + con_formato("%.3f", error["capacidades_pct"]) + " %, campos " +
+        con_formato("%.2f", error["campo_pct"]) + " %\n"
+        "                            (" + error["metodo"].get<std::string>() + ")\n"
         "\n"
         "Capacitancias de Maxwell (pF):\n"
         "                         a               b\n"
@@ -231,12 +249,60 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     EXPECT_EQ(cara["kv_cm"], o["campo_max_kv_cm"]["a"]);
 }
 
+// A bound of the error that the time allowed does not reach: the run gives its last result,
+// saying so in its estimate and on standard error, with status 0; one that the starting mesh
+// reaches needs no warning.
+TEST(Campo, ABoundOfTheErrorThatTheTimeDoesNotReachIsWarnedOf) {
+    TempDir dir;
+    dir.write("bola.toml",
+              "[escena]\naxisimetrica = true\nfrontera_mm = 200\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\n"
+              "radio = 100\nconductor = \"a\"\n[escena.conductores]\na = { potencial_kv = 1 }\n");
+    const auto r = campo(dir, {"bola.toml", "--malla", "gruesa", "--error-max", "0.0001", "--tiempo-max", "0.000001", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.starts_with("plovek-campo: aviso: el tiempo maximo de 1e-06 s llega antes que el error pedido: se da la "
+                                  "malla de refinamiento 1, con un error estimado de "))
+        << r.err;
+    EXPECT_TRUE(r.err.ends_with(" % en las capacidades (se pide 0.0001 %)\n")) << r.err;
+    const auto error = nlohmann::json::parse(r.out)["error_estimado"];
+    EXPECT_EQ(error["alcanzado"], false);
+    EXPECT_GT(error["capacidades_pct"].get<double>(), 0.0001);
+
+    const auto t = campo(dir, {"bola.toml", "--malla", "gruesa", "--error-max", "0.0001", "--tiempo-max", "0.000001"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(t.err, r.err);
+    EXPECT_NE(t.out.find("\nError estimado:             capacidades "), std::string::npos) << t.out;
+    EXPECT_NE(t.out.find(" %, sin alcanzar el pedido\n"), std::string::npos) << t.out;
+
+    const auto a = campo(dir, {"bola.toml", "--malla", "gruesa", "--json"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.err, "");
+    const auto o = nlohmann::json::parse(a.out);
+    EXPECT_EQ(o["error_estimado"]["alcanzado"], true);
+    EXPECT_FALSE(o["malla"].contains("refinamiento")) << o["malla"];
+
+    // A bound that the starting mesh misses is met on a refined mesh, which the outputs name.
+    const auto f = campo(dir, {"bola.toml", "--malla", "gruesa", "--error-max", "0.001", "--json"});
+    ASSERT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.err, "");
+    const auto fina = nlohmann::json::parse(f.out);
+    EXPECT_EQ(fina["error_estimado"]["alcanzado"], true);
+    EXPECT_LE(fina["error_estimado"]["capacidades_pct"].get<double>(), 0.001);
+    EXPECT_GT(fina["malla"]["refinamiento"].get<double>(), 1);
+    EXPECT_GT(fina["malla"]["nodos"].get<int>(), o["malla"]["nodos"].get<int>());
+    const auto ft = campo(dir, {"bola.toml", "--malla", "gruesa", "--error-max", "0.001"});
+    ASSERT_EQ(ft.status, 0) << ft.err;
+    EXPECT_NE(ft.out.find("\nMalla:                      gruesa refinada x" + con_formato("%.3g", fina["malla"]["refinamiento"]) +
+                          ", orden 2: " + std::to_string(fina["malla"]["nodos"].get<int>()) + " nodos"),
+              std::string::npos)
+        << ft.out;
+}
+
 TEST(Campo, TheFilesOfTheFieldAreWrittenWholeOrNotAtAll) {
     TempDir dir;
     dir.write("dos.toml", dos_esferas);
     for (const std::string nombre : {"c.msh", "c.vtu", "s.svg"}) dir.write(nombre, "antes\n");
     const auto r =
-        campo(dir, {"dos.toml", "--malla", "gruesa", "--orden", "1", "--campo", "c.msh", "--svg", "s.svg", "--json"});
+        campo(dir, {"dos.toml", "--malla", "gruesa", "--orden", "1", "--error-max", "20", "--campo", "c.msh", "--svg", "s.svg", "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto malla = nlohmann::json::parse(r.out)["malla"];
     const std::string nodos = std::to_string(malla["nodos"].get<int>()), elementos = std::to_string(malla["elementos"].get<int>());
@@ -246,7 +312,7 @@ TEST(Campo, TheFilesOfTheFieldAreWrittenWholeOrNotAtAll) {
     EXPECT_TRUE(msh.ends_with("\n")) << msh.substr(msh.size() > 80 ? msh.size() - 80 : 0);
     EXPECT_TRUE(svg.starts_with("<svg") || svg.starts_with("<?xml")) << svg.substr(0, 80);
     EXPECT_TRUE(svg.ends_with("</svg>\n")) << svg.substr(svg.size() > 80 ? svg.size() - 80 : 0);
-    const auto v = campo(dir, {"dos.toml", "--malla", "gruesa", "--orden", "1", "--campo", "c.vtu"});
+    const auto v = campo(dir, {"dos.toml", "--malla", "gruesa", "--orden", "1", "--error-max", "20", "--campo", "c.vtu"});
     ASSERT_EQ(v.status, 0) << v.err;
     const std::string vtu = leer(dir.file("c.vtu"));
     EXPECT_TRUE(vtu.starts_with("<?xml") || vtu.starts_with("<VTKFile")) << vtu.substr(0, 80);
@@ -313,7 +379,7 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     TempDir dir;
     dir.write("tres.toml", tres_discos);
     // --kv overrides the geometry's tension.
-    const auto r = campo(dir, {"tres.toml", "--malla", "gruesa", "--orden", "1", "--json", "--caso", "red.toml", "--kv", "50"});
+    const auto r = campo(dir, {"tres.toml", "--malla", "gruesa", "--orden", "1", "--error-max", "5", "--json", "--caso", "red.toml", "--kv", "50"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const auto o = nlohmann::ordered_json::parse(r.out);
@@ -322,7 +388,7 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "aisladores", "unidad", "tension_pu", "potencial_pu", "eficiencia",
                                                 "mas_solicitado", "menos_solicitado", "tension_fase_tierra_kv", "tension_kv",
                                                 "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
-                                                "campo_max_donde_mm", "partes", "malla", "acoplamientos", "escalera"}));
+                                                "campo_max_donde_mm", "partes", "malla", "error_estimado", "acoplamientos", "escalera"}));
     EXPECT_EQ(o["conductores"], (nlohmann::json{"nudo 1", "nudo 2", "linea"}));
     EXPECT_EQ(o["tension_fase_tierra_kv"], 50);
     // Every number, the field's as the direct share's, in the shortest form of its double.
@@ -371,7 +437,7 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
 TEST(Campo, ATitleThatIsNotUtf8IsWrittenWithItsFaultyBytesReplaced) {
     TempDir dir;
     dir.write("\xff.toml", "[cadena]\naisladores = 1\n");
-    const auto r = campo(dir, {"\xff.toml", "--malla", "gruesa", "--orden", "1", "--json", "--caso", "red.toml"});
+    const auto r = campo(dir, {"\xff.toml", "--malla", "gruesa", "--orden", "1", "--error-max", "5", "--json", "--caso", "red.toml"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["titulo"], "\xef\xbf\xbd");
     EXPECT_NE(leer(dir.file("red.toml")).find("\ntitulo = \"\xef\xbf\xbd\"\n"), std::string::npos) << leer(dir.file("red.toml"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "formatos-campo/geometria.h"
 
@@ -204,6 +205,71 @@ TEST(Geometria, ARefusalOfTheSolveOfAStringNamesTheLineOfTheFirstKeyItNamesThatT
     for (const Caso& c : casos) {
         const std::string donde = c.linea ? "dir/g.toml:" + std::to_string(c.linea) + ": " : "dir/g.toml: ";
         EXPECT_EQ(formatos::mensaje_del_campo(g, c.texto), donde + c.texto);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Geometria, TheTowerTakesItsKeysOrItsDefaultsAndTheConductorItsLengthOnlyWhenGiven) {
+    const std::string cabeza = "[cadena]\naisladores = 3\n[cadena.cruceta]\n[cadena.conductor]\n";
+    const Geometria g = leida(cabeza + "[cadena.torre]\nancho = 1500\nfondo = 1800\ndistancia = 4000\naltura_cruceta = 22000\n");
+    const auto& c = std::get<campo::CadenaDeDiscos>(g.modelo);
+    ASSERT_TRUE(c.torre);
+    EXPECT_EQ(c.torre->ancho, 1500);
+    EXPECT_EQ(c.torre->fondo, 1800);
+    EXPECT_EQ(c.torre->distancia, 4000);
+    EXPECT_EQ(c.torre->altura_cruceta, 22000);
+    ASSERT_TRUE(c.conductor);
+    EXPECT_FALSE(c.conductor->largo);
+    EXPECT_EQ(g.lineas_claves.at("torre.distancia"), 8);
+
+    const Geometria por_defecto = leida(cabeza + "largo = 9000\n[cadena.torre]\n");
+    const auto& d = std::get<campo::CadenaDeDiscos>(por_defecto.modelo);
+    ASSERT_TRUE(d.torre);
+    const campo::Torre defecto;
+    EXPECT_EQ(d.torre->ancho, defecto.ancho);
+    EXPECT_EQ(d.torre->altura_cruceta, defecto.altura_cruceta);
+    EXPECT_EQ(d.conductor->largo, 9000);
+    EXPECT_FALSE(std::get<campo::CadenaDeDiscos>(leida("[cadena]\naisladores = 3\n").modelo).torre);
+}
+
+TEST(Geometria, TheTowerSKeysAreRefusedAtTheirLines) {
+    struct Caso {
+        std::string torre, mensaje;
+    };
+    // The tower's table opens line 4, after the string's and the cross-arm's.
+    const Caso casos[] = {
+        {"ancho = 0\n", "dir/g.toml:5: cadena.torre.ancho debe ser mayor que 0, no 0"},
+        {"fondo = -200\n", "dir/g.toml:5: cadena.torre.fondo debe ser mayor que 0, no -200"},
+        {"ancho = 2000\ndistancia = -1\n", "dir/g.toml:6: cadena.torre.distancia debe ser mayor que 0, no -1"},
+        {"altura_cruceta = \"alta\"\n", "dir/g.toml:5: cadena.torre.altura_cruceta debe ser un numero, no un texto"},
+        {"altura = 25000\n", "dir/g.toml:5: clave desconocida: cadena.torre.altura"},
+    };
+    for (const Caso& c : casos) {
+        const auto g = formatos::leer_geometria("[cadena]\naisladores = 3\n[cadena.cruceta]\n[cadena.torre]\n" + c.torre, "dir/g.toml");
+        const auto* r = std::get_if<formatos::Rechazo>(&g);
+        ASSERT_TRUE(r) << c.mensaje;
+        EXPECT_EQ(formatos::mensaje(*r), c.mensaje);
+    }
+    const auto sin_cruceta = formatos::leer_geometria("[cadena]\naisladores = 3\n[cadena.torre]\n", "dir/g.toml");
+    const auto* r = std::get_if<formatos::Rechazo>(&sin_cruceta);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(formatos::mensaje(*r), "dir/g.toml:3: [cadena.torre] necesita [cadena.cruceta]: la cadena cuelga de la cruceta de la torre");
+
+    // A tower the string reaches is refused at its table, a ground at its height's line.
+    const Geometria g = leida("[cadena]\naisladores = 3\n[cadena.cruceta]\n[cadena.torre]\nancho = 900\naltura_cruceta = 600\n");
+    const auto& discos = std::get<campo::CadenaDeDiscos>(g.modelo);
+    for (const auto& [cambiar, linea] : {std::pair{0, 6}, std::pair{1, 4}}) {
+        campo::CadenaDeDiscos otra = discos;
+        if (cambiar) otra.torre->distancia = 100;
+        try {
+            campo::escena_de(otra);
+            ADD_FAILURE() << "sin rechazo";
+        } catch (const campo::ErrorDeCampo& e) {
+            EXPECT_EQ(formatos::mensaje_del_campo(g, e.what()), "dir/g.toml:" + std::to_string(linea) + ": " + e.what());
+        }
     }
 }
 
