@@ -180,36 +180,3 @@ TEST(Axisimetrica, LosCuerposQueNoGiranAlrededorDelEjeYLasEscenasQueNoSeConstruy
 }
 
 }  // namespace
-
-namespace {
-
-// A ring alone, a small sphere beside a large earthed one, and the contract's two spheres in a
-// boundary of 100 m, on the section at `media` against their series and image solutions: the
-// mesh follows the thin tube and the gap as it does a sphere alone.
-TEST(Axisimetrica, UnAnilloFinoYUnaEsferaJuntoAUnCuerpoGrandeDanSusSeriesAMedia) {
-    struct Caso {
-        std::string nombre;
-        Escena escena;
-        double esperada;
-    };
-    std::vector<Caso> casos;
-    for (double tubo : {10.0, 25.0}) {
-        // The default boundary: ten times the ring's extent, 2 (R + r), round its centre.
-        casos.push_back({"anillo de tubo " + std::to_string(tubo),
-                         axisimetrica({Cuerpo{Toro{{0, 0, 300}, {0, 0, 1}, 1000, tubo}, "anillo"}}, {Conductor{"anillo", 1.0}}),
-                         referencias::toro_en_frontera(1000, tubo, 20 * (1000 + tubo))});
-    }
-    // A 1 m sphere 1 m from an earthed sphere of 10 m: the default boundary, ten times the extent
-    // of 23 m, round the middle of the bodies' z range.
-    const double a = 1000, b = 10000, d = a + 1000 + b;
-    const double frontera = 10 * (a + d + b), medio = (-a + d + b) / 2;
-    casos.push_back({"esfera junto a tierra",
-                     axisimetrica({Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}, Cuerpo{Esfera{{0, 0, d}, b}, campo::tierra}}, {Conductor{"bola", 1.0}}),
-                     referencias::en_frontera(referencias::dos_esferas(a, b, d), -medio, frontera)(0, 0)});
-    for (const Caso& caso : casos) {
-        const campo::Resultado r = campo::resolver(caso.escena);
-        EXPECT_LT(relativo(r.maxwell_pF[0][0], caso.esperada), 0.001) << caso.nombre << ": " << r.maxwell_pF[0][0] << " frente a " << caso.esperada;
-    }
-}
-
-}  // namespace

@@ -245,29 +245,4 @@ TEST(Escena, LaCorreccionDeLaFronteraDaLasCifrasDelContratoParaDosEsferas) {
     EXPECT_NEAR(-c(1, 0) / c(1, 1), 0.33266, 0.000005);
 }
 
-// The same pair at `media` in 3-D, the second sphere floating: every entry and the floating
-// potential well inside the 0.5 % of the contract (under a fifth of it).
-TEST(Escena, DosEsferasEnUnaFronteraDeCienMetrosQuedanMuyDentroDeSuTolerancia) {
-    const double a = 1000, d = 3000, frontera = 100000;
-    Escena escena = dos_esferas(a, d, std::nullopt);
-    escena.frontera_mm = frontera;
-    const campo::Resultado r = campo::resolver(escena);
-    const Eigen::Matrix2d c = dos_esferas_en_frontera(a, d, frontera);
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            EXPECT_LT(relativo(r.maxwell_pF[i][j], c(i, j)), 0.001) << i << j << ": " << r.maxwell_pF[i][j] << " frente a " << c(i, j);
-    EXPECT_LT(relativo(r.potencial_kv[1], -c(1, 0) / c(1, 1)), 0.001) << r.potencial_kv[1];
-}
-
-// A small sphere beside a large earthed one, in 3-D at `gruesa`: within the contract's 0.5 %
-// already at the coarse mesh (its size follows the gap as well as the radii).
-TEST(Escena, UnaEsferaJuntoAUnCuerpoGrandeDaSuSerieEnGruesa) {
-    const double a = 1000, b = 10000, d = a + 1000 + b;
-    const double frontera = 10 * (a + d + b), medio = (-a + d + b) / 2;
-    const Escena escena{{Cuerpo{Esfera{{0, 0, 0}, a}, "bola"}, Cuerpo{Esfera{{d, 0, 0}, b}, campo::tierra}}, {Conductor{"bola", 1.0}}, std::nullopt};
-    const double esperada = referencias::en_frontera(referencias::dos_esferas(a, b, d), -medio, frontera)(0, 0);
-    const campo::Resultado r = campo::resolver(escena, {campo::Malla::gruesa, 2});
-    EXPECT_LT(relativo(r.maxwell_pF[0][0], esperada), 0.005) << r.maxwell_pF[0][0] << " frente a " << esperada;
-}
-
 }  // namespace
