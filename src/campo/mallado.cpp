@@ -360,9 +360,104 @@ Grupos agrupar(const Escena& escena, const Conductores& conductores, const std::
     return grupos;
 }
 
+// The elements of dimension d whose second-order map folds or nearly folds: the determinant of
+// its Jacobian, at the element's nodes and centroid, not above `minimo` times that of the
+// straight element of its corners (for a section's triangles, in the plane z = 0).
+std::vector<std::size_t> elementos_plegados(int d, double minimo) {
+    const int tipo = detalle::tipo_gmsh(d, 2);
+    std::string nombre;
+    int dimension, orden, nodos, esquinas;
+    std::vector<double> locales;
+    gmsh::model::mesh::getElementProperties(tipo, nombre, dimension, orden, nodos, locales, esquinas);
+    std::vector<double> puntos;
+    for (int i = 0; i < nodos; ++i)
+        for (int k = 0; k < 3; ++k) puntos.push_back(k < d ? locales[i * d + k] : 0.0);
+    for (int k = 0; k < 3; ++k) puntos.push_back(k < d ? 1.0 / (d + 1) : 0.0);
+    const std::size_t por_elemento = puntos.size() / 3;
+    std::vector<std::size_t> etiquetas, de_nodos;
+    gmsh::model::mesh::getElementsByType(tipo, etiquetas, de_nodos);
+    std::vector<double> jacobianas, determinantes, coordenadas;
+    gmsh::model::mesh::getJacobians(tipo, puntos, jacobianas, determinantes, coordenadas);
+    std::vector<std::size_t> plegados;
+    // A column-major 3 x 3 Jacobian's determinant, or its upper 2 x 2 block's.
+    const auto determinante = [d](const double* j) {
+        if (d == 2) return j[0] * j[4] - j[1] * j[3];
+        return j[0] * (j[4] * j[8] - j[5] * j[7]) - j[3] * (j[1] * j[8] - j[2] * j[7]) + j[6] * (j[1] * j[5] - j[2] * j[4]);
+    };
+    for (std::size_t e = 0; e < etiquetas.size(); ++e) {
+        // The straight element's Jacobian is that of the corners' affine map: constant, and the
+        // mean of the curved one's over the element only when it is straight; so from the corners.
+        std::array<double, 9> recta{};
+        std::array<std::array<double, 3>, 4> x{};
+        for (int i = 0; i <= d; ++i) {
+            std::vector<double> c, u;
+            gmsh::model::mesh::getNode(de_nodos[e * nodos + i], c, u);
+            std::copy_n(c.begin(), 3, x[i].begin());
+        }
+        for (int columna = 0; columna < d; ++columna)
+            for (int k = 0; k < 3; ++k) recta[3 * columna + k] = x[columna + 1][k] - x[0][k];
+        if (d == 2) recta[8] = 1;
+        const double referencia = determinante(recta.data());
+        for (std::size_t p = 0; p < por_elemento; ++p)
+            if (determinante(&jacobianas[9 * (e * por_elemento + p)]) <= minimo * referencia) {
+                plegados.push_back(e);
+                break;
+            }
+    }
+    return plegados;
+}
+
+// Curves the mesh of dimension d to second order onto the geometry and optimises its curved
+// nodes; where the optimisation fails to bring every element above its threshold (gmsh's
+// "Failed to reach critical value"), the mesh keeps the nodes it reached, and every element still
+// folded is made straight (its edges' middle nodes at their midpoints), until none is: a
+// straight element of a valid first-order mesh is valid.
+void curvar(int d) {
+    gmsh::model::mesh::setOrder(2);
+    try {
+        gmsh::model::mesh::optimize("HighOrder");
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        // What the optimisation reached stands; the folded elements are mended below.
+    }
+    const int tipo = detalle::tipo_gmsh(d, 2);
+    std::string nombre;
+    int dimension, orden, nodos, esquinas;
+    std::vector<double> locales;
+    gmsh::model::mesh::getElementProperties(tipo, nombre, dimension, orden, nodos, locales, esquinas);
+    // Each middle node's corners: those whose midpoint it is in the reference element.
+    std::vector<std::array<int, 2>> extremos;
+    for (int k = esquinas; k < nodos; ++k)
+        for (int i = 0; i < esquinas; ++i)
+            for (int j = i + 1; j < esquinas; ++j) {
+                bool medio = true;
+                for (int c = 0; c < d; ++c) medio = medio && std::abs(locales[k * d + c] - (locales[i * d + c] + locales[j * d + c]) / 2) < 1e-12;
+                if (medio) extremos.push_back({i, j});
+            }
+    for (int pasada = 0; pasada < 20; ++pasada) {
+        const std::vector<std::size_t> plegados = elementos_plegados(d, 1e-2);
+        if (plegados.empty()) return;
+        std::vector<std::size_t> etiquetas, de_nodos;
+        gmsh::model::mesh::getElementsByType(tipo, etiquetas, de_nodos);
+        for (std::size_t e : plegados) {
+            const std::size_t* nodo = &de_nodos[e * nodos];
+            for (std::size_t m = 0; m < extremos.size(); ++m) {
+                std::vector<double> a, b, c, u;
+                gmsh::model::mesh::getNode(nodo[extremos[m][0]], a, u);
+                gmsh::model::mesh::getNode(nodo[extremos[m][1]], b, u);
+                gmsh::model::mesh::getNode(nodo[esquinas + m], c, u);
+                for (int k = 0; k < 3; ++k) c[k] = (a[k] + b[k]) / 2;
+                gmsh::model::mesh::setNode(nodo[esquinas + m], c, u);
+            }
+        }
+    }
+    throw ErrorDeCampo("la malla de segundo orden tiene elementos plegados que no se enderezan");
+}
+
 // Meshes the model in dimension d with the points' sizes, `vuelta` elements per turn of a curved
-// surface and none larger than the boundary's turn over `vuelta`, of the options' order; writes
-// the mesh to `archivo` unless it is empty.
+// surface and none larger than the boundary's turn over `vuelta`, first straight and then, for
+// the options' order 2, curved (curvar); writes the mesh to `archivo` unless it is empty.
 void generar(const std::map<int, double>& tamano_punto, double vuelta, double radio, const Opciones& opciones, int d,
              const std::string& archivo) {
     for (const auto& [tag, tamano] : tamano_punto) {
@@ -371,15 +466,15 @@ void generar(const std::map<int, double>& tamano_punto, double vuelta, double ra
     }
     gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", vuelta);
     gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
-    gmsh::option::setNumber("Mesh.ElementOrder", opciones.orden);
-    // Subtle: second-order elements curved onto the surfaces of a thin layer (the dielectric
-    // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
-    if (opciones.orden == 2) gmsh::option::setNumber("Mesh.HighOrderOptimize", 1);
+    gmsh::option::setNumber("Mesh.ElementOrder", 1);
     if (opciones.avisar) opciones.avisar(Etapa::mallando);
     // The curves' nodes follow their size to 1e-3 (gmsh's default, 1e-9, spends a third of a
     // section's meshing there for nothing a solve can see).
     gmsh::option::setNumber("Mesh.LcIntegrationPrecision", 1e-3);
     gmsh::model::mesh::generate(d);
+    // Subtle: second-order elements curved onto the surfaces of a thin layer (the dielectric
+    // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
+    if (opciones.orden == 2) curvar(d);
     if (!archivo.empty()) {
         // Version 2.2 of the format, which every reader of it opens.
         gmsh::option::setNumber("Mesh.MshFileVersion", 2.2);

@@ -253,3 +253,16 @@ TEST(Escena, LasOpcionesFueraDeSuRangoSeRechazan) {
 }
 
 }  // namespace
+
+namespace {
+
+// The contract's figures for two spheres of 1 m, 3 m apart, inside an earthed boundary of 100 m,
+// from the images with the boundary's correction to first order.
+TEST(Escena, LaCorreccionDeLaFronteraDaLasCifrasDelContratoParaDosEsferas) {
+    const Eigen::Matrix2d c = dos_esferas_en_frontera(1000, 3000, 100000);
+    EXPECT_NEAR(c(0, 0), 128.190, 0.0005);
+    EXPECT_NEAR(c(0, 1), -42.644, 0.0005);
+    EXPECT_NEAR(-c(1, 0) / c(1, 1), 0.33266, 0.000005);
+}
+
+}  // namespace
