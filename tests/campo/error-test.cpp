@@ -58,7 +58,7 @@ Eigen::MatrixXd de_dos_esferas() {
     return p.inverse();
 }
 
-TEST(ErrorEstimado, LaReferenciaDeLasDosEsferasEsLaDelContrato) {
+TEST(ErrorEstimado, LaReferenciaDeLasDosEsferasDaSusCifrasConocidas) {
     const Eigen::MatrixXd c = de_dos_esferas();
     EXPECT_NEAR(c(0, 0), 128.190, 5e-4);
     EXPECT_NEAR(c(0, 1), -42.644, 5e-4);

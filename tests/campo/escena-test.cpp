@@ -256,9 +256,9 @@ TEST(Escena, LasOpcionesFueraDeSuRangoSeRechazan) {
 
 namespace {
 
-// The contract's figures for two spheres of 1 m, 3 m apart, inside an earthed boundary of 100 m,
+// The reference figures for two spheres of 1 m, 3 m apart, inside an earthed boundary of 100 m,
 // from the images with the boundary's correction to first order.
-TEST(Escena, LaCorreccionDeLaFronteraDaLasCifrasDelContratoParaDosEsferas) {
+TEST(Escena, LaCorreccionDeLaFronteraDaLasCifrasDeReferenciaDeDosEsferas) {
     const Eigen::Matrix2d c = dos_esferas_en_frontera(1000, 3000, 100000);
     EXPECT_NEAR(c(0, 0), 128.190, 0.0005);
     EXPECT_NEAR(c(0, 1), -42.644, 0.0005);

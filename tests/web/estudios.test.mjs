@@ -185,7 +185,7 @@ describe('a string of 10^6 insulators', () => {
         assert.ok(Math.abs(mostrada / comando.eficiencia - 1) < 0.005, `${r.eficiencia} for ${comando.eficiencia}`);
     });
 
-    // The one timing the page's contract asks for: a click handled within 100 ms while the engine
+    // The one timing the page promises: a click handled within 100 ms while the engine
     // works. The engine takes seconds on this case; the click is checked to be answered before it
     // ends (#estado still says "Calculando...") and within 100 ms of the click being sent, which
     // includes the browser's round trips.
