@@ -26,6 +26,10 @@ target_include_directories(campo SYSTEM PUBLIC ${PLOVEK_GMSH_INCLUDE} ${PLOVEK_C
                                                ${eigen_include})
 # A string's network, share and ladder are the string engine's cases and solves.
 target_link_libraries(campo PUBLIC cadena ${PLOVEK_GMSH_LIBRARY} ${PLOVEK_CHOLMOD_LIBRARY} PRIVATE plovek-cabeceras)
+# gmsh carries its own copy of Eigen, and memory that one copy allocates the other may free: both
+# must take the host's malloc as aligned, which Eigen would otherwise not under the address
+# sanitizer.
+target_compile_definitions(campo PUBLIC EIGEN_MALLOC_ALREADY_ALIGNED=1)
 
 # The reader of geometries and the writers of field solves (src/formatos-campo).
 plovek_library(formatos-campo formatos-campo)

@@ -4,7 +4,9 @@
 // checker calls this function when it starts; other builds never do.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libgmsh.so\n"
-           "leak:libTKernel.so\n";
+           "leak:libTKernel.so\n"
+           "leak:libTKG2d.so\n"
+           "leak:libTKG3d.so\n";
 }
 
 // Nor is the tally of what was suppressed printed: a whole run's standard error stays its own.
