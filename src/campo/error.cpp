@@ -62,6 +62,10 @@ struct Extrapolacion {
     double orden = 0;  // the order used
     std::optional<double> observado;
     bool teorico = true;  // false when the observed order took the elements' place
+    // True when the differences fall faster than the elements converge (observed above 1.5 q):
+    // the meshes are short of their asymptotic range, and the last difference itself, times the
+    // safety factor, is the estimate.
+    bool sin_extrapolar = false;
     double seguridad = seguridad_de_dos;
 };
 
@@ -71,6 +75,11 @@ Extrapolacion extrapolar(double ultima, std::optional<double> anterior, double q
     if (anterior && ultima > 0 && *anterior > 0) {
         e.orden = q;
         e.observado = std::log(*anterior / ultima) / std::log(paso);
+        if (*e.observado > 1.5 * q) {
+            e.sin_extrapolar = true;
+            e.error = e.seguridad * ultima;
+            return e;
+        }
         if (*e.observado >= 0.75 * q) e.seguridad = seguridad_comprobada;
         if (*e.observado < q) {
             e.teorico = false;
@@ -84,6 +93,9 @@ Extrapolacion extrapolar(double ultima, std::optional<double> anterior, double q
 std::string numero(double x) { return fmt::format("{:.3g}", x); }
 
 std::string como(const char* que, const Extrapolacion& e, double q) {
+    if (e.sin_extrapolar)
+        return fmt::format("{} la diferencia sin extrapolar (observado {}, mas que el de los elementos, {}) por {}", que,
+                           numero(*e.observado), numero(q), numero(e.seguridad));
     std::string s = fmt::format("{} orden {}", que, numero(e.orden));
     if (!e.teorico) {
         s += fmt::format(" observado (el de los elementos, {})", numero(q));

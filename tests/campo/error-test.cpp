@@ -15,6 +15,7 @@ namespace {
 using campo::Conductor;
 using campo::Cuerpo;
 using campo::Esfera;
+using campo::Toro;
 
 campo::Cotas cotas(double error_max_pct, double reparto_max_puntos = 0.2, std::optional<double> tiempo_max_s = std::nullopt) {
     return campo::Cotas{error_max_pct, reparto_max_puntos, tiempo_max_s};
@@ -105,6 +106,25 @@ TEST(ErrorEstimado, ElDeLasCapacidadesEstaEntreElVerdaderoYDiezVecesEl) {
         EXPECT_LE(e.capacidades_pct, 10 * verdadero);
         EXPECT_GT(e.campo_pct, 0);
         EXPECT_NE(e.metodo.find("Richardson"), std::string::npos) << e.metodo;
+    }
+}
+
+// A ring of thin tube (20 mm, 1 m round) whose coarse meshes differ little from one another
+// while still far from its series: the estimate it states is never below its true error, and a
+// bound said to be met is met.
+TEST(ErrorEstimado, ElDeUnAnilloDeTuboFinoNoQuedaPorDebajoDelVerdadero) {
+    const campo::Escena anillo{{Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 1000, 20}, "anillo"}}, {Conductor{"anillo", 1.0}}, 20000.0, true};
+    campo::Opciones opciones;
+    opciones.malla = campo::Malla::gruesa;
+    const campo::Resultado r = campo::resolver_con_error(anillo, opciones, campo::Cotas{});
+    ASSERT_TRUE(r.error_estimado);
+    const campo::ErrorEstimado& e = *r.error_estimado;
+    const double referencia = referencias::toro_en_frontera(1000, 20, 20000);
+    const double verdadero = 100 * std::abs(r.maxwell_pF[0][0] - referencia) / referencia;
+    std::printf("anillo: estimado %.3e %%, verdadero %.3e %%; %s\n", e.capacidades_pct, verdadero, e.metodo.c_str());
+    EXPECT_GE(e.capacidades_pct, verdadero);
+    if (e.alcanzado) {
+        EXPECT_LE(verdadero, campo::Cotas{}.error_max_pct);
     }
 }
 
