@@ -7,7 +7,12 @@
 #include <new>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <fmt/format.h>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace campo {
 namespace {
@@ -129,6 +134,21 @@ ErrorEstimado estimar(const std::vector<Muestra>& serie, int orden, bool de_cade
     return error;
 }
 
+// A line "Nombre:   N kB" of a file of /proc, in GB; none where it is absent.
+std::optional<double> kb_de(const char* archivo, std::string_view nombre) {
+    std::ifstream f(archivo);
+    for (std::string linea; std::getline(f, linea);) {
+        if (linea.rfind(nombre, 0) != 0) continue;
+        std::istringstream resto(linea.substr(nombre.size()));
+        double kb = 0;
+        if (resto >> kb) return kb / 1e6;
+    }
+    return std::nullopt;
+}
+
+// The most memory the process has held, GB (none where the host tells nothing).
+std::optional<double> pico_gb() { return kb_de("/proc/self/status", "VmHWM:"); }
+
 double desde(std::chrono::steady_clock::time_point inicio) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
@@ -184,6 +204,16 @@ R refinar(const Opciones& opciones, const Cotas& cotas, int dimension, Resolver 
             error.aviso = fmt::format("la malla no se afina mas de {} veces la inicial: {}{}", numero(refinamiento_max), falta, y_reparto);
             break;
         }
+        // Subtle: a solve's memory grows with its factor, at least as its elements do, so the
+        // next one is foreseen from the most the process has held so far.
+        const std::optional<double> memoria = cotas.memoria_gb ? cotas.memoria_gb : memoria_disponible_gb();
+        const std::optional<double> pico = pico_gb();
+        const double prevista_gb = pico ? *pico * std::pow(paso, dimension + 1) : 0;
+        if (memoria && prevista_gb > *memoria) {
+            error.aviso = fmt::format("la malla siguiente necesitaria unos {} GB y hay {} GB: {}{}", numero(prevista_gb),
+                                      numero(*memoria), falta, y_reparto);
+            break;
+        }
         const double previsto = segundos * std::pow(paso, dimension + 1);
         if (cotas.tiempo_max_s && desde(inicio) + previsto > *cotas.tiempo_max_s) {
             error.aviso = fmt::format("el tiempo maximo de {} s llega antes que el error pedido: {}{}", numero(*cotas.tiempo_max_s), falta,
@@ -208,6 +238,19 @@ R refinar(const Opciones& opciones, const Cotas& cotas, int dimension, Resolver 
 }
 
 }  // namespace
+
+std::optional<double> memoria_disponible_gb() {
+    std::optional<double> gb;
+    const auto menor = [&gb](double x) { gb = gb ? std::min(*gb, x) : x; };
+    const std::optional<double> libre = kb_de("/proc/meminfo", "MemAvailable:"), propia = kb_de("/proc/self/status", "VmRSS:");
+    if (libre) menor(*libre + propia.value_or(0));
+    std::ifstream grupo("/sys/fs/cgroup/memory.max");
+    double limite = 0;
+    if (grupo >> limite) menor(limite / 1e9);
+    rlimit espacio{};
+    if (::getrlimit(RLIMIT_AS, &espacio) == 0 && espacio.rlim_cur != RLIM_INFINITY) menor(static_cast<double>(espacio.rlim_cur) / 1e9);
+    return gb;
+}
 
 Resultado resolver_con_error(const Escena& escena, const Opciones& opciones, const Cotas& cotas) {
     return refinar<Resultado>(

@@ -18,7 +18,14 @@ struct Cotas {
     double error_max_pct = 0.5;
     double reparto_max_puntos = 0.2;
     std::optional<double> tiempo_max_s;
+    // The memory the run may use, GB; none: what the host says (memoria_disponible_gb).
+    std::optional<double> memoria_gb;
 };
+
+// The memory a run may use, GB: the host's available memory with what the process already
+// holds, bounded by its control group's limit and its address-space limit; none where the host
+// tells nothing.
+std::optional<double> memoria_disponible_gb();
 
 // Each step of the mesh multiplies Opciones::refinamiento by this factor (a mesh's sides by its
 // inverse). The estimate of the starting mesh takes a solve one step coarser beside it.

@@ -18,7 +18,7 @@ using campo::Esfera;
 using campo::Toro;
 
 campo::Cotas cotas(double error_max_pct, double reparto_max_puntos = 0.2, std::optional<double> tiempo_max_s = std::nullopt) {
-    return campo::Cotas{error_max_pct, reparto_max_puntos, tiempo_max_s};
+    return campo::Cotas{error_max_pct, reparto_max_puntos, tiempo_max_s, std::nullopt};
 }
 
 // The true error of a Maxwell matrix as the estimate states it: the largest entry's against its
@@ -107,6 +107,24 @@ TEST(ErrorEstimado, ElDeLasCapacidadesEstaEntreElVerdaderoYDiezVecesEl) {
         EXPECT_GT(e.campo_pct, 0);
         EXPECT_NE(e.metodo.find("Richardson"), std::string::npos) << e.metodo;
     }
+}
+
+// A bound that the memory cannot reach keeps the first result, saying the memory the next mesh
+// would need; the host tells some memory.
+TEST(ErrorEstimado, LaMemoriaQueNoAlcanzaDetieneElAfinadoYLoDice) {
+    campo::Opciones opciones;
+    opciones.malla = campo::Malla::gruesa;
+    campo::Cotas cotas;
+    cotas.error_max_pct = 1e-9;
+    cotas.memoria_gb = 1e-6;
+    const campo::Resultado r = campo::resolver_con_error(esfera_en_esfera(), opciones, cotas);
+    ASSERT_TRUE(r.error_estimado);
+    EXPECT_FALSE(r.error_estimado->alcanzado);
+    EXPECT_NE(r.error_estimado->aviso.find("la malla siguiente necesitaria unos"), std::string::npos) << r.error_estimado->aviso;
+    EXPECT_EQ(r.malla.refinamiento, 1.0);
+    const std::optional<double> memoria = campo::memoria_disponible_gb();
+    ASSERT_TRUE(memoria);
+    EXPECT_GT(*memoria, 0.01);
 }
 
 // A ring of thin tube (20 mm, 1 m round) whose coarse meshes differ little from one another
