@@ -12,12 +12,13 @@ namespace campo::detalle {
 
 // What a builder made in gmsh's current model: one entity of the mesh's dimension per body, in
 // the scene's order, each body's extent (mm: the largest side of its 3-D bounding box), and
-// the boundary's entity and radius.
+// the boundary's entity, radius and centre (in the scene's coordinates, also for a section).
 struct Construccion {
     std::vector<int> cuerpos;
     std::vector<double> extension;
     int frontera = -1;
     double radio = 0;
+    Punto centro{};
 };
 
 // "el cuerpo N", N from 1: how refusals name the scene's body i.

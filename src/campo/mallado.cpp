@@ -13,6 +13,7 @@
 #include "campo/construccion.h"
 #include "campo/formas.h"
 #include "campo/sesion-gmsh.h"
+#include "campo/tamanos.h"
 
 namespace campo {
 namespace {
@@ -127,6 +128,7 @@ detalle::Construccion construir_volumen(const Escena& escena) {
     }
     construccion.radio = escena.frontera_mm.value_or(10 * mayor);
     if (!(construccion.radio > 0)) throw ErrorDeCampo("frontera_mm debe ser > 0");
+    construccion.centro = {centro[0], centro[1], centro[2]};
     construccion.frontera = occ::addSphere(centro[0], centro[1], centro[2], construccion.radio);
     return construccion;
 }
@@ -205,25 +207,6 @@ std::map<int, Region> regiones_de(const Escena& escena, const Fragmento& fragmen
     return regiones;
 }
 
-// The mesh's size on each point of the model: the least, over the entities fragmented that it
-// bounds, of pi times the entity's extent over `vuelta`, so that flat faces are meshed like
-// curved ones of their size.
-std::map<int, double> tamanos_de_puntos(const Fragmento& fragmento, const detalle::Construccion& construccion, double vuelta) {
-    std::map<int, double> tamano_punto;
-    for (std::size_t i = 0; i < fragmento.de_cada.size(); ++i) {
-        const double extension = i == 0 ? 2 * construccion.radio : construccion.extension[i - 1];
-        const double tamano = std::numbers::pi * extension / vuelta;
-        gmsh::vectorpair puntos;
-        gmsh::model::getBoundary(fragmento.de_cada[i], puntos, false, false, true);
-        for (const auto& [dim, tag] : puntos) {
-            if (dim != 0) continue;
-            auto [it, nuevo] = tamano_punto.try_emplace(tag, tamano);
-            if (!nuevo) it->second = std::min(it->second, tamano);
-        }
-    }
-    return tamano_punto;
-}
-
 // Whether the curve `tag` of a section (d = 2) lies on the axis x = 0. Subtle: a section's
 // curves on the axis bound its pieces but are no conductor's surface.
 bool en_eje(int d, int tag, double radio) {
@@ -241,6 +224,46 @@ std::vector<int> borde_de(const gmsh::vectorpair& piezas, int d, double radio) {
     for (const auto& [dim, tag] : borde)
         if (!en_eje(d, tag, radio)) caras.push_back(tag);
     return caras;
+}
+
+// Whether the surfaces of each two entities fragmented touch or cross (the boundary's index the
+// bodies' count, as CampoDeTamanos takes them): whether the faces that bound them, or those faces'
+// curves or points, have one in common. Subtle: a section's curves on the axis are left out,
+// which every body on the axis shares with the boundary.
+std::vector<std::vector<bool>> superficies_que_se_tocan(const Fragmento& fragmento, int d, double radio) {
+    const std::size_t n = fragmento.de_cada.size() - 1;
+    std::vector<std::set<std::pair<int, int>>> entidades(n + 1);
+    for (std::size_t i = 0; i <= n; ++i) {
+        // The boundary's entity first in the fragment, last here.
+        std::set<std::pair<int, int>>& de = entidades[i == 0 ? n : i - 1];
+        gmsh::vectorpair caras;
+        for (int tag : borde_de(fragmento.de_cada[i], d, radio)) caras.push_back({d - 1, tag});
+        gmsh::vectorpair curvas, puntos;
+        gmsh::model::getBoundary(caras, curvas, false, false, false);
+        gmsh::model::getBoundary(caras, puntos, false, false, true);
+        for (const gmsh::vectorpair* v : {&caras, &curvas, &puntos})
+            for (const auto& [dim, tag] : *v) de.insert({dim, std::abs(tag)});
+    }
+    std::vector<std::vector<bool>> toca(n + 1, std::vector<bool>(n + 1, false));
+    for (std::size_t i = 0; i <= n; ++i)
+        for (std::size_t j = i + 1; j <= n; ++j) {
+            const bool comun = std::any_of(entidades[i].begin(), entidades[i].end(), [&](const auto& e) { return entidades[j].count(e) > 0; });
+            toca[i][j] = toca[j][i] = comun;
+        }
+    return toca;
+}
+
+// The size field of the scene's bodies (tamanos.h) at `vuelta` elements per turn.
+detalle::CampoDeTamanos campo_de_tamanos(const Escena& escena, const Fragmento& fragmento, const detalle::Construccion& construccion, int d,
+                                         double vuelta) {
+    std::vector<Forma> formas;
+    std::vector<bool> leido;
+    for (const Cuerpo& c : escena.cuerpos) {
+        formas.push_back(c.forma);
+        leido.push_back(c.leido);
+    }
+    return detalle::CampoDeTamanos(formas, leido, construccion.extension, construccion.centro, construccion.radio,
+                                   superficies_que_se_tocan(fragmento, d, construccion.radio), vuelta);
 }
 
 // Per conductor (index `tierra` the count) its surfaces, and its pieces, whose interiors are
@@ -411,9 +434,16 @@ std::vector<std::size_t> elementos_plegados(int d, double minimo) {
 // nodes; where the optimisation fails to bring every element above its threshold (gmsh's
 // "Failed to reach critical value"), the mesh keeps the nodes it reached, and every element still
 // folded is made straight (its edges' middle nodes at their midpoints), until none is: a
-// straight element of a valid first-order mesh is valid.
-void curvar(int d) {
-    gmsh::model::mesh::setOrder(2);
+// straight element of a valid first-order mesh is valid. False, the mesh left half curved, when a
+// middle node cannot be placed on its curve or surface.
+bool curvar(int d) {
+    try {
+        gmsh::model::mesh::setOrder(2);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
     try {
         gmsh::model::mesh::optimize("HighOrder");
     } catch (const std::bad_alloc&) {
@@ -437,7 +467,7 @@ void curvar(int d) {
             }
     for (int pasada = 0; pasada < 20; ++pasada) {
         const std::vector<std::size_t> plegados = elementos_plegados(d, 1e-2);
-        if (plegados.empty()) return;
+        if (plegados.empty()) return true;
         std::vector<std::size_t> etiquetas, de_nodos;
         gmsh::model::mesh::getElementsByType(tipo, etiquetas, de_nodos);
         for (std::size_t e : plegados) {
@@ -455,16 +485,33 @@ void curvar(int d) {
     throw ErrorDeCampo("la malla de segundo orden tiene elementos plegados que no se enderezan");
 }
 
-// Meshes the model in dimension d with the points' sizes, `vuelta` elements per turn of a curved
-// surface and none larger than the boundary's turn over `vuelta`, first straight and then, for
-// the options' order 2, curved (curvar); writes the mesh to `archivo` unless it is empty.
-void generar(const std::map<int, double>& tamano_punto, double vuelta, double radio, const Opciones& opciones, int d,
+// Meshes the model in dimension d with the sizes of `tamanos` alone (for a section, whose gmsh
+// point (x, y) is the scene's (x, 0, y)), first straight and then, for the options' order 2,
+// curved (curvar); writes the mesh to `archivo` unless it is empty.
+void generar(const detalle::CampoDeTamanos& tamanos, double radio, double vuelta, const Opciones& opciones, int d,
              const std::string& archivo) {
-    for (const auto& [tag, tamano] : tamano_punto) {
-        gmsh::vectorpair punto{{0, tag}};
-        gmsh::model::mesh::setSize(punto, tamano);
+    gmsh::model::mesh::setSizeCallback([&tamanos, d](int, int, double x, double y, double z) {
+        return tamanos(d == 2 ? Punto{x, 0, y} : Punto{x, y, z});
+    });
+    // The callback holds `tamanos`: gone with it, whatever the meshing ends in.
+    struct SinTamanos {
+        ~SinTamanos() { gmsh::model::mesh::removeSizeCallback(); }
+    } sin_tamanos;
+    if (d == 3) {
+        // Subtle: the frontal mesher leaves a poor triangle at a sphere's poles, where its
+        // parametrisation folds, and the field read there is off by a tenth; the adaptive one,
+        // slower, meshes them well.
+        gmsh::vectorpair superficies;
+        gmsh::model::getEntities(superficies, 2);
+        for (const auto& [dim, tag] : superficies) {
+            std::string tipo;
+            gmsh::model::getType(dim, tag, tipo);
+            if (tipo == "Sphere") gmsh::model::mesh::setAlgorithm(dim, tag, 1);
+        }
     }
-    gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", vuelta);
+    gmsh::option::setNumber("Mesh.MeshSizeFromPoints", 0);
+    gmsh::option::setNumber("Mesh.MeshSizeFromCurvature", 0);
+    gmsh::option::setNumber("Mesh.MeshSizeExtendFromBoundary", 0);
     gmsh::option::setNumber("Mesh.MeshSizeMax", 2 * std::numbers::pi * radio / vuelta);
     gmsh::option::setNumber("Mesh.ElementOrder", 1);
     if (opciones.avisar) opciones.avisar(Etapa::mallando);
@@ -474,7 +521,14 @@ void generar(const std::map<int, double>& tamano_punto, double vuelta, double ra
     gmsh::model::mesh::generate(d);
     // Subtle: second-order elements curved onto the surfaces of a thin layer (the dielectric
     // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
-    if (opciones.orden == 2) curvar(d);
+    if (opciones.orden == 2 && !curvar(d)) {
+        // Meshed again, every middle node at its edge's midpoint: straight elements of order 2.
+        gmsh::model::mesh::clear();
+        gmsh::model::mesh::generate(d);
+        gmsh::option::setNumber("Mesh.SecondOrderLinear", 1);
+        gmsh::model::mesh::setOrder(2);
+        gmsh::option::setNumber("Mesh.SecondOrderLinear", 0);
+    }
     if (!archivo.empty()) {
         // Version 2.2 of the format, which every reader of it opens.
         gmsh::option::setNumber("Mesh.MshFileVersion", 2.2);
@@ -597,13 +651,13 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
         const std::map<int, Region> regiones = regiones_de(escena, fragmento, indice, radio);
         gmsh::model::occ::synchronize();
         const double vuelta = elementos_por_vuelta(opciones.malla) * opciones.refinamiento;
-        const std::map<int, double> tamano_punto = tamanos_de_puntos(fragmento, construccion, vuelta);
+        const detalle::CampoDeTamanos tamanos = campo_de_tamanos(escena, fragmento, construccion, d, vuelta);
         const Conductores conductores = conductores_de(regiones, n, d, radio);
         const Partes partes = partes_de(escena, indice);
         const std::map<int, int> parte_superficie = partes_de_superficies(regiones, fragmento, partes, d, radio);
         comprobar_que_no_se_tocan(escena, conductores);
         const Grupos grupos = agrupar(escena, conductores, regiones, d);
-        generar(tamano_punto, vuelta, radio, opciones, d, archivo);
+        generar(tamanos, radio, vuelta, opciones, d, archivo);
 
         MallaVolumen malla;
         malla.dimension = d;

@@ -86,7 +86,8 @@ Construccion construir_seccion(const Escena& escena) {
     }
     construccion.radio = escena.frontera_mm.value_or(10 * std::max(2 * r_mayor, z_mayor - z_menor));
     if (!(construccion.radio > 0)) throw ErrorDeCampo("frontera_mm debe ser > 0");
-    construccion.frontera = semidisco((z_menor + z_mayor) / 2, construccion.radio);
+    construccion.centro = {0, 0, (z_menor + z_mayor) / 2};
+    construccion.frontera = semidisco(construccion.centro[2], construccion.radio);
     return construccion;
 }
 
