@@ -60,14 +60,26 @@ std::vector<std::complex<double>> potenciales_con_fuga(const Caso& caso) {
     const int orden_f = std::ilogb(caso.frecuencia_hz);
     const double f = std::ldexp(caso.frecuencia_hz, -orden_f);
     const auto orden = [](double x) { return x > 0.0 ? std::ilogb(x) : INT_MIN / 4; };
-    const auto G_2pi = [&](std::size_t k) { return caso.G[k] / (2.0 * std::numbers::pi); };
+    // G / (2 pi) as a value near 1 and its binary exponent, so that a G near the least normal
+    // double keeps its digits.
+    const auto G_2pi = [&](std::size_t k, int& e) {
+        const double g = std::frexp(caso.G[k], &e) / (2.0 * std::numbers::pi);
+        return g;
+    };
+    const auto orden_G = [&](std::size_t k) {
+        int e = 0;
+        const double g = G_2pi(k, e);
+        return g > 0.0 ? std::ilogb(g) + e : INT_MIN / 4;
+    };
     int mayor = INT_MIN / 4;
-    for (std::size_t k = 0; k < n; ++k) mayor = std::max({mayor, orden(caso.C[k]), orden(G_2pi(k)) - orden_f});
+    for (std::size_t k = 0; k < n; ++k) mayor = std::max({mayor, orden(caso.C[k]), orden_G(k) - orden_f});
     for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, orden(caso.CT[k]), orden(caso.CC[k])});
     for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, orden(a.valor));
     const int exponente = -mayor;
     const auto Y = [&](std::size_t k) {
-        return Complejo(std::ldexp(caso.C[k - 1], exponente), -std::ldexp(G_2pi(k - 1), exponente - orden_f) / f);
+        int e = 0;
+        const double g = G_2pi(k - 1, e);
+        return Complejo(std::ldexp(caso.C[k - 1], exponente), -std::ldexp(g / f, e + exponente - orden_f));
     };
     const std::size_t m = n - 1;
     std::vector<Complejo> dl(m - 1), d(m), du(m - 1), b(m);

@@ -128,6 +128,8 @@ void acoplar(Caso& caso, int i, int j, double valor) {
     } else if (i > 0) {
         caso.acoplamientos.push_back({i, j, valor});
         caso.red = true;
+    } else {
+        caso.tierra_conductor += valor;
     }
 }
 
@@ -139,6 +141,7 @@ Caso con_red(Caso caso, int n, std::span<const Acoplamiento> acoplamientos) {
     caso.m.reset();
     caso.unicos = {};
     caso.acoplamientos.clear();
+    caso.tierra_conductor = 0.0;
     for (const Acoplamiento& a : acoplamientos) acoplar(caso, a.i, a.j, a.valor);
     caso.red = true;
     return caso;
@@ -159,7 +162,7 @@ std::vector<Acoplamiento> red_de(const Caso& caso) {
         if (k >= 2 && k < n) poner(0, k, caso.CT[K - 1]);
         if (k + 1 < n) poner(k, n, caso.CC[K - 1]);
     }
-    red.insert(red.end(), caso.acoplamientos.begin(), caso.acoplamientos.end());
+    for (const Acoplamiento& a : caso.acoplamientos) poner(a.i, a.j, a.valor);
     std::sort(red.begin(), red.end(), [](const Acoplamiento& x, const Acoplamiento& y) {
         return std::pair(x.i, x.j) < std::pair(y.i, y.j);
     });

@@ -25,11 +25,12 @@ Caso con_red(Caso caso, int n, std::span<const Acoplamiento> acoplamientos);
 // The coupling c(i, j), 0 <= i < j <= n, added to the case where it belongs: C(j) for
 // neighbours, CT(j) for earth, CC(i) for the conductor, else the couplings beyond neighbours
 // (which makes the case a network); a coupling between earth and the conductor carries no
-// current that moves a joint and is dropped.
+// current that moves a joint and is kept apart, in Caso::tierra_conductor.
 void acoplar(Caso& caso, int i, int j, double valor);
 
 // Every coupling of a case above 0 as a network (a ladder included, c(0, 1) = C(1) + CT(1) and
-// c(n-1, n) = C(n) + CC(n-1)), each pair once, ordered by i then j.
+// c(n-1, n) = C(n) + CC(n-1)), each pair once, ordered by i then j; c(0, n), which no solve
+// takes, is not among them.
 std::vector<Acoplamiento> red_de(const Caso& caso);
 
 // The potentials of the inner joints of a network from the nodal equations of joints 1..n-1:

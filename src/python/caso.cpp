@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -254,7 +255,9 @@ std::string como_html(const Caso& c) {
     s += k.tension_kv ? ", tension fase-tierra " + formatos::corto(*k.tension_kv) + " kV" : std::string(", sin tension");
     if (k.con_fuga()) s += ", con fuga a " + formatos::corto(k.frecuencia_hz) + " Hz";
     if (k.red) s += ", dado como red";
-    if (!k.acoplamientos.empty()) s += " (" + std::to_string(k.acoplamientos.size()) + " acoplamientos mas alla de los vecinos)";
+    const auto lejanos = std::count_if(k.acoplamientos.begin(), k.acoplamientos.end(),
+                                       [](const cadena::Acoplamiento& a) { return a.valor > 0.0; });
+    if (lejanos > 0) s += " (" + std::to_string(lejanos) + " acoplamientos mas alla de los vecinos)";
     s += "</p>";
     if (n == 0) return s + "</div>";
     const bool fuga = !k.G.empty();
