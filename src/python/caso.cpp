@@ -212,19 +212,32 @@ std::string ruta_de(const py::object& ruta) {
     return nombre;
 }
 
+// The refusal of a file as the module's message: its name quoted as ruta_citada does.
+std::string mensaje_de(archivos::Rechazo r) {
+    r.archivo = ruta_citada(r.archivo);
+    return archivos::mensaje(r);
+}
+
+// Subtle: the file is read with the interpreter free, so that other threads run (a writer of
+// the FIFO among them), and the reading asks between its waits whether a signal's handler has
+// raised: Ctrl-C then ends it with the handler's KeyboardInterrupt alone.
 Caso leer(const py::object& ruta) {
     const std::string nombre = ruta_de(ruta);
-    auto bytes = archivos::leer_archivo(nombre);
-    if (const auto* r = std::get_if<archivos::Rechazo>(&bytes)) {
-        lanzar(PyExc_OSError, archivos::mensaje(*r));
+    std::optional<archivos::Leido<std::string>> bytes;
+    {
+        py::gil_scoped_release libre;
+        bytes = archivos::leer_archivo(nombre, [] { return sin_senales(); });
     }
-    const std::string& texto = std::get<std::string>(bytes);
+    if (!bytes) throw py::error_already_set();
+    if (const auto* r = std::get_if<archivos::Rechazo>(&*bytes)) lanzar(PyExc_OSError, mensaje_de(*r));
+    const std::string& texto = std::get<std::string>(*bytes);
     auto leido = nombre.ends_with(".toml") ? formatos::leer_caso_toml(texto, nombre)
                                            : formatos::leer_datos_plovek(texto, nombre);
-    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) {
-        lanzar(PyExc_ValueError, formatos::mensaje(*r));
-    }
-    return Caso{std::get<cadena::Caso>(std::move(leido))};
+    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) lanzar(PyExc_ValueError, mensaje_de(*r));
+    Caso caso{std::get<cadena::Caso>(std::move(leido))};
+    // A title made of a name, or read from a data file, in bytes that are not UTF-8.
+    caso.caso.titulo = legible(caso.caso.titulo);
+    return caso;
 }
 
 // The case whose arrays the attributes C, CT, CC and G show: a case without n shows those of a
@@ -362,6 +375,7 @@ void definir_caso(py::module_& m) {
         .def_property_readonly("m", [](const Caso& c) { return c.caso.m; }, "CT/C cuando el caso dio m; si no, None.")
         .def_property_readonly("tension_kv", [](const Caso& c) { return c.caso.tension_kv; },
                                "La tension fase-tierra en kV, o None si no se conoce.")
+        .def("__reduce_ex__", [](const py::object& o, int protocolo) { return reducido(o, protocolo, "Caso"); })
         .def(py::pickle([](const Caso& c) { return estado_de_caso(c); },
                         [](const py::tuple& t) { return caso_de_estado(t); }))
         .def("_repr_html_", &como_html)
