@@ -18,13 +18,12 @@ namespace modulo {
 namespace {
 
 // The first members of every state: what it is and the layout it follows. A case's state of
-// layout 3 holds c(0, n) after the rest of the case, which layout 2 (and a solution's layout 1)
-// did not have; layout 2 holds a case without n as it is, without arrays; layout 1 held it as a
-// string of two and a flag. All of them are still read.
-constexpr int version_de_caso_primera = 1, version_de_caso_anterior = 2, version_de_caso = 3;
-constexpr int version_de_solucion_anterior = 1, version_de_solucion = 2;
-// The members of a case's tuple, before c(0, n) and with it.
-constexpr std::size_t miembros_anteriores = 15, miembros_de_caso = 16;
+// layout 2 holds a case without n as it is, without arrays; layout 1 held it as a string of
+// two and a flag, which is still read.
+constexpr int version_de_caso_anterior = 1, version_de_caso = 2, version_de_solucion = 1;
+// The members of a case's tuple; a network's c(0, n) above 0 follows them, which a case
+// without it does not write, so that its state is the one it has always been.
+constexpr std::size_t miembros_de_caso = 15;
 
 [[noreturn]] void ajeno(const char* clase) {
     lanzar(PyExc_ValueError, std::string("el estado no es el de un plovek.") + clase + " de esta version");
@@ -56,9 +55,12 @@ std::optional<T> opcional_de(py::handle h) {
 py::tuple tupla_de_caso(const cadena::Caso& c) {
     py::list acoplamientos;
     for (const cadena::Acoplamiento& a : c.acoplamientos) acoplamientos.append(py::make_tuple(a.i, a.j, a.valor));
-    return py::make_tuple(c.titulo, static_cast<int>(c.unidad), c.C, c.CT, c.CC, opcional(c.m), opcional(c.tension_kv), c.G,
-                          c.frecuencia_hz, opcional(c.unicos.C), opcional(c.unicos.CT), opcional(c.unicos.CC),
-                          opcional(c.unicos.G), c.red, acoplamientos, c.tierra_conductor);
+    const py::tuple t = py::make_tuple(c.titulo, static_cast<int>(c.unidad), c.C, c.CT, c.CC, opcional(c.m),
+                                       opcional(c.tension_kv), c.G, c.frecuencia_hz, opcional(c.unicos.C),
+                                       opcional(c.unicos.CT), opcional(c.unicos.CC), opcional(c.unicos.G), c.red,
+                                       acoplamientos);
+    if (c.tierra_conductor == 0.0) return t;
+    return py::reinterpret_steal<py::tuple>(PySequence_Concat(t.ptr(), py::make_tuple(c.tierra_conductor).ptr()));
 }
 
 // A state's case is checked as a case given by keywords is: its values, as the case holds them
@@ -82,8 +84,8 @@ void comprobar_caso(const cadena::Caso& c, const char* clase) {
     }
 }
 
-cadena::Caso caso_de_tupla(const py::tuple& t, const char* clase, std::size_t miembros) {
-    if (t.size() != miembros) ajeno(clase);
+cadena::Caso caso_de_tupla(const py::tuple& t, const char* clase) {
+    if (t.size() != miembros_de_caso && t.size() != miembros_de_caso + 1) ajeno(clase);
     cadena::Caso c;
     c.titulo = t[0].cast<std::string>();
     c.unidad = static_cast<cadena::Unidad>(t[1].cast<int>());
@@ -104,7 +106,7 @@ cadena::Caso caso_de_tupla(const py::tuple& t, const char* clase, std::size_t mi
         if (terna.size() != 3) ajeno(clase);
         c.acoplamientos.push_back({terna[0].cast<int>(), terna[1].cast<int>(), terna[2].cast<double>()});
     }
-    if (miembros == miembros_de_caso) c.tierra_conductor = t[15].cast<double>();
+    if (t.size() > miembros_de_caso) c.tierra_conductor = t[miembros_de_caso].cast<double>();
     const int unidad = t[1].cast<int>();
     if (unidad < static_cast<int>(cadena::Unidad::pF) || unidad > static_cast<int>(cadena::Unidad::pu)) ajeno(clase);
     return c;
@@ -194,9 +196,9 @@ estudios::Valor valor_de_objeto(py::handle h) {
     return v;
 }
 
-estudios::Resultado resultado_de_estado(const py::tuple& t, bool anterior) {
+estudios::Resultado resultado_de_estado(const py::tuple& t) {
     estudios::Resultado r;
-    r.caso = caso_de_tupla(t[2].cast<py::tuple>(), "Solucion", anterior ? miembros_anteriores : miembros_de_caso);
+    r.caso = caso_de_tupla(t[2].cast<py::tuple>(), "Solucion");
     r.solucion.potencial = t[3].cast<std::vector<double>>();
     r.solucion.tension = t[4].cast<std::vector<double>>();
     r.solucion.fase = t[5].cast<std::vector<double>>();
@@ -223,19 +225,16 @@ py::tuple estado_de_caso(const Caso& c) { return py::make_tuple("Caso", version_
 
 Caso caso_de_estado(const py::tuple& t) {
     Caso c = leido("Caso", [&] {
-        if (t.size() == 4 && version_del_estado(t, "Caso") == version_de_caso_primera) {
+        if (t.size() == 4 && version_del_estado(t, "Caso") == version_de_caso_anterior) {
             // Its case without n came as a string of two, whose values given once it keeps.
-            Caso c{caso_de_tupla(t[2].cast<py::tuple>(), "Caso", miembros_anteriores)};
+            Caso c{caso_de_tupla(t[2].cast<py::tuple>(), "Caso")};
             if (t[3].cast<bool>()) {
                 for (std::vector<double>* v : {&c.caso.C, &c.caso.CT, &c.caso.CC, &c.caso.G}) v->clear();
             }
             return c;
         }
-        if (t.size() == 3 && version_del_estado(t, "Caso") == version_de_caso_anterior) {
-            return Caso{caso_de_tupla(t[2].cast<py::tuple>(), "Caso", miembros_anteriores)};
-        }
         comprobar_estado(t, "Caso", version_de_caso, 3);
-        return Caso{caso_de_tupla(t[2].cast<py::tuple>(), "Caso", miembros_de_caso)};
+        return Caso{caso_de_tupla(t[2].cast<py::tuple>(), "Caso")};
     });
     comprobar_caso(c.caso, "Caso");
     return c;
@@ -251,9 +250,8 @@ py::tuple estado_de_solucion(const estudios::Resultado& r) {
 }
 
 estudios::Resultado solucion_de_estado(const py::tuple& t) {
-    const bool anterior = t.size() == 12 && version_del_estado(t, "Solucion") == version_de_solucion_anterior;
-    if (!anterior) comprobar_estado(t, "Solucion", version_de_solucion, 12);
-    estudios::Resultado r = leido("Solucion", [&] { return resultado_de_estado(t, anterior); });
+    comprobar_estado(t, "Solucion", version_de_solucion, 12);
+    estudios::Resultado r = leido("Solucion", [&] { return resultado_de_estado(t); });
     comprobar_caso(r.caso, "Solucion");
     // What the solution shows is indexed by the insulators of its case.
     const std::size_t n = r.caso.C.size();
