@@ -312,7 +312,9 @@ std::optional<std::string> comprobar_barrido(const Barrido& barrido, const Caso&
         }
     }
     if (!menor_C) {
-        for (const double c : caso.C) menor_C = std::min(menor_C.value_or(c), en_unidad(c, caso.unidad));
+        for (const double c : caso.C) {
+            menor_C = std::min(menor_C.value_or(INFINITY), en_unidad(c, caso.unidad));
+        }
         if (caso.unicos.C) menor_C = std::min(menor_C.value_or(INFINITY), en_unidad(*caso.unicos.C, caso.unidad));
     }
     if (!CT_barrido && menor_m && menor_C && *menor_m * *menor_C > 0.0 && *menor_m * *menor_C < menor) {

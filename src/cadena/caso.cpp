@@ -122,6 +122,15 @@ std::optional<Defecto> comprobar_escala(const Caso& caso, const Valores& v) {
                            "al menos " + texto_corto(limite) + " " + u + ", no " + texto_corto(x)};
     };
     const std::string en = caso.unidad == Unidad::pu ? "" : " en faradios";
+    // A value given once is named by its key alone, before the arrays it fills.
+    const auto& u = caso.unicos;
+    if (u.C) {
+        if (auto d = pequeno("C", std::nullopt, *u.C, false, menor, en, unidad)) return d;
+    }
+    for (const auto& [clave, unico] : {std::pair("CT", u.CT), std::pair("CC", u.CC)}) {
+        if (!unico) continue;
+        if (auto d = pequeno(clave, std::nullopt, *unico, true, menor, en, unidad)) return d;
+    }
     for (std::size_t k = 0; k < v.C.size(); ++k) {
         if (auto d = pequeno("C", elemento(k), v.C[k], false, menor, en, unidad)) return d;
     }
@@ -134,6 +143,9 @@ std::optional<Defecto> comprobar_escala(const Caso& caso, const Valores& v) {
     }
     if (!fuga) return std::nullopt;
     const double menor_G = menor_representable(1e-6);
+    if (u.G) {
+        if (auto d = pequeno("G", std::nullopt, *u.G, true, menor_G, " en siemens", "uS")) return d;
+    }
     for (std::size_t k = 0; k < v.G.size(); ++k) {
         if (auto d = pequeno("G", elemento(k), v.G[k], true, menor_G, " en siemens", "uS")) return d;
     }

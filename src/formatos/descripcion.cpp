@@ -259,6 +259,7 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         if (defecto->clave == "CT" && por_m) {
             defecto->clave = "m";
             defecto->elemento.reset();
+            defecto->texto = "da un CT = m C que " + defecto->texto;
         }
         if (defecto->clave == "tension_kv" && en_linea) defecto->clave = "tension_linea_kv";
         if (caso.red && defecto->elemento) {

@@ -57,6 +57,29 @@ TEST(Red, ANetworkSolvesItsNodalEquations) {
     tensiones(json_de(j.out), {0.375, 0.125, 0.125, 0.375});
 }
 
+// The summary counts the pairs the network couples above 0, each once: c(0, n) among them, a
+// pair given as 0 not, and among those between inner joints not neighbours only the pairs so.
+TEST(Red, TheSummaryCountsTheCouplingsTheNetworkHas) {
+    struct Fila {
+        std::string acoplamientos, resumen;
+    };
+    const Fila filas[] = {
+        {"[0, 1, 1], [1, 2, 1], [2, 3, 1], [3, 4, 1], [1, 3, 0], [0, 4, 2]", "5 acoplamientos, 0 entre"},
+        {"[0, 1, 1], [1, 2, 1], [2, 3, 1], [3, 4, 1], [0, 2, 0.1], [0, 3, 0.1], [0, 4, 0.5], [1, 4, 0.1], [1, 3, 0.2], "
+         "[2, 4, 0]",
+         "9 acoplamientos, 1 entre"},
+        {"[0, 1, 1], [1, 2, 1], [2, 3, 1], [3, 4, 1], [1, 3, 1], [0, 4, 0]", "5 acoplamientos, 1 entre"},
+    };
+    for (const Fila& f : filas) {
+        TempDir dir;
+        dir.write("red.toml", "acoplamientos = [" + f.acoplamientos + "]\n");
+        const auto r = estudio(dir, {"red.toml"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("Red de capacitancias:       " + f.resumen + " nudos interiores no vecinos\n"), std::string::npos)
+            << r.out;
+    }
+}
+
 TEST(Red, ALadderGivenAsANetworkGivesTheLaddersResults) {
     for (const std::string fuga : {"", "G = [0.01, 0.02, 0.03]\n"}) {
         TempDir dir;
