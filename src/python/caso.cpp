@@ -339,7 +339,7 @@ void definir_caso(py::module_& m) {
              "Los valores son numeros, listas o arrays de numpy de una dimension, reales (un\n"
              "complejo es TypeError); aisladores es un entero, como en un archivo de caso. Un caso\n"
              "que no puede calcularse lanza ValueError con el mensaje de plovek-estudio, que nombra\n"
-             "la clave. Un Caso se copia y se guarda con pickle.")
+             "la clave. Un Caso se copia y se guarda con pickle (desde su protocolo 2).")
         .def(py::init([](const py::args& posicionales, const py::kwargs& claves) -> Caso {
                  if (!posicionales.empty()) lanzar(PyExc_TypeError, "Caso: las claves se dan por nombre, como aisladores=12");
                  for (const auto& [clave, valor] : claves) {
