@@ -7,7 +7,6 @@ import signal
 import subprocess
 import sys
 import textwrap
-import threading
 import time
 
 import numpy as np
@@ -101,16 +100,23 @@ def fifo(tmp_path):
 
 
 def test_leer_un_fifo_deja_correr_a_los_otros_hilos(fifo):
-    # The writer is a thread of the same interpreter: it runs only if leer lets it.
-    def escribir():
-        time.sleep(0.2)
-        with open(fifo, "w") as w:
-            w.write("aisladores = 3\nC = 30\nm = 0.1\n")
-    escritor = threading.Thread(target=escribir)
-    escritor.start()
-    caso = plovek.leer(fifo)
-    escritor.join()
-    assert caso.aisladores == 3 and caso.titulo == "caso"
+    """The writer is a thread of the same interpreter: it runs only if leer lets it. In a child,
+    so that a reading that held the interpreter would end at the timeout, not hang the tests."""
+    programa = textwrap.dedent(f"""\
+        import threading, time
+        import plovek
+        def escribir():
+            time.sleep(0.2)
+            with open({str(fifo)!r}, "w") as w:
+                w.write("aisladores = 3\\nC = 30\\nm = 0.1\\n")
+        escritor = threading.Thread(target=escribir)
+        escritor.start()
+        caso = plovek.leer({str(fifo)!r})
+        escritor.join()
+        print(caso.aisladores, caso.titulo)
+        """)
+    r = subprocess.run([sys.executable, "-c", programa], capture_output=True, text=True, timeout=20)
+    assert (r.stdout, r.stderr, r.returncode) == ("3 caso\n", "", 0)
 
 
 @pytest.mark.parametrize("escritor", ["", "sleep 30 > {fifo}"], ids=["sin-escritor", "escritor-mudo"])
