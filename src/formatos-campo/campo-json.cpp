@@ -3,6 +3,7 @@
 #include "formatos-campo/campo-json.h"
 
 #include "formatos-campo/campo-caso.h"
+#include "formatos-campo/campo-corona.h"
 #include "formatos/json.h"
 
 namespace formatos {
@@ -55,7 +56,10 @@ std::string json_de_campo(const Resolucion& resolucion) {
         parte["campo_a"] = "cresta";
         partes[p.nombre] = parte;
     }
+    Objeto de_corona = Objeto::object();
+    if (!c.partes.empty()) json_de_corona(resolucion, corona_de(resolucion), partes, de_corona);
     o["partes"] = partes;
+    if (de_corona.contains("corona")) o["corona"] = de_corona["corona"];
     o["malla"] =
         Objeto{{"nodos", c.malla.nodos}, {"elementos", c.malla.elementos}, {"orden", c.malla.orden}, {"segundos", c.malla.segundos}};
     if (c.malla.refinamiento != 1) o["malla"]["refinamiento"] = c.malla.refinamiento;

@@ -81,6 +81,27 @@ constexpr Opcion tabla[] = {
      .grupo = Grupo::tension, .leer = orden::tension<&Orden::kv, orden::Tension::fase_tierra>},
     {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3",
      .grupo = Grupo::tension, .leer = orden::tension<&Orden::kv, orden::Tension::entre_fases>},
+    {.nombre = "--limite-campo", .valor = "KV_CM",
+     .ayuda = "el margen de corona de cada parte es este campo (kV/cm a la cresta) sobre el suyo, en lugar del "
+              "campo de inicio de la ley de Peek",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         const auto x = cadena::numero_de(valor);
+         if (!x || !std::isfinite(*x) || *x <= 0) {
+             return ErrorDeUso{std::string(opcion), "espera un campo positivo en kV/cm, no \"" + valor + "\""};
+         }
+         o.limite_campo = *x;
+         return std::nullopt;
+     }},
+    {.nombre = "--margen", .valor = "M",
+     .ayuda = "marca las partes cuyo margen de corona es menor que M (1)",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         const auto x = cadena::numero_de(valor);
+         if (!x || !std::isfinite(*x) || *x <= 0) {
+             return ErrorDeUso{std::string(opcion), "espera un margen positivo, no \"" + valor + "\""};
+         }
+         o.margen = *x;
+         return std::nullopt;
+     }},
     {.nombre = "--json", .ayuda = "resultados en JSON, un objeto en una linea",
      .leer = [](Orden& o, std::string_view, const std::string&) -> Error {
          o.estandar = formatos::json_de_campo;

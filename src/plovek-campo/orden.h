@@ -40,6 +40,10 @@ struct Orden {
     std::optional<double> tiempo_max;
     // The line-to-earth tension of --kv, or of --kv-linea divided by the square root of 3.
     std::optional<double> kv;
+    // The corona margin: a fixed limit of the field (kV/cm, crest) that replaces Peek's onset,
+    // and the margin below which a part is marked.
+    std::optional<double> limite_campo;
+    double margen = 1;
     std::vector<Salida> salidas;
     // What standard output shows: the text report, or with --json the JSON object.
     formatos::EscritorDeCampo estandar = formatos::texto_de_campo;
