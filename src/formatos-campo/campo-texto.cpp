@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "formatos-campo/axisimetrica.h"
 #include "formatos-campo/campo-caso.h"
 #include "formatos-campo/campo-corona.h"
 #include "formatos/escritores.h"
@@ -108,6 +109,7 @@ std::string de_cadena(const Resolucion& resolucion, const campo::CadenaDeDiscos&
     s += "\n";
     fila(s, "Malla:", de_la_malla(rc.campo.malla));
     error_estimado(s, rc.campo);
+    if (const auto omision = omision_de(g)) s += texto_de_omision(*omision);
 
     s += "\nRed de capacitancias parciales (pF; el nudo 0 es tierra, el nudo " + std::to_string(n) + " la linea):\n";
     s += "   nudos              pF\n";

@@ -1,6 +1,7 @@
 // The reading of a geometry file of plovek-campo (a scene of bodies or a string of discs) into
 // the field solve's values, every key checked.
 #include "formatos-campo/geometria.h"
+#include "formatos-campo/geometria-toml.h"
 
 #include <cctype>
 #include <cmath>
@@ -476,13 +477,21 @@ std::string mensaje_del_campo(const Geometria& geometria, const std::string& tex
 }
 
 Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archivo) {
-    toml::table raiz;
+    auto raiz = tabla_de_geometria(texto, archivo);
+    if (auto* r = std::get_if<Rechazo>(&raiz)) return *r;
+    return leer_geometria(std::get<toml::table>(raiz), archivo);
+}
+
+Leido<toml::table> tabla_de_geometria(std::string_view texto, const std::string& archivo) {
     try {
-        raiz = toml::parse(texto, archivo);
+        return toml::parse(texto, archivo);
     } catch (const toml::parse_error& e) {
         return Rechazo{archivo, static_cast<int>(e.source().begin.line),
                        "no es una geometria TOML valida: " + razon_toml(e.description())};
     }
+}
+
+Leido<Geometria> leer_geometria(const toml::table& raiz, const std::string& archivo) {
     try {
         Tabla t(raiz, "", archivo);
         Geometria g;

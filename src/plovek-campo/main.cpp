@@ -17,6 +17,7 @@
 #include "campo/error.h"
 #include "formatos-campo/geometria.h"
 #include "orden/orden.h"
+#include "plovek-campo/barrido.h"
 #include "plovek-campo/orden.h"
 
 namespace {
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
 
     auto bytes = leer_archivo(orden.geometria);
     if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
+    if (!orden.barrido.empty()) return plovek_campo::barrer(orden, std::get<std::string>(bytes));
     auto leido = formatos::leer_geometria(std::get<std::string>(bytes), orden.geometria);
     if (auto* r = std::get_if<Rechazo>(&leido)) return rechazo(*r);
     formatos::Geometria& g = std::get<formatos::Geometria>(leido);

@@ -36,6 +36,39 @@ Error salida(Orden& o, std::string_view opcion, const std::string& valor) {
     return salida(o, opcion, valor, formato);
 }
 
+// CLAVE=INICIO:FIN:PASO of --barrido, the three numbers kept in decimal as written.
+Error leer_eje(Orden& o, std::string_view nombre, const std::string& texto) {
+    const std::string opcion(nombre);
+    const std::size_t igual = texto.find('=');
+    if (igual == std::string::npos || igual == 0) return ErrorDeUso{opcion, "espera CLAVE=INICIO:FIN:PASO, no \"" + texto + "\""};
+    cadena::Decimal v[3];
+    std::size_t desde = igual + 1;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t fin = i < 2 ? texto.find(':', desde) : texto.size();
+        const std::string numero = fin == std::string::npos ? "" : texto.substr(desde, fin - desde);
+        const auto x = cadena::numero_de(numero);
+        if (fin == std::string::npos || !x || (i == 2 && texto.find(':', desde) != std::string::npos)) {
+            return ErrorDeUso{opcion, "espera CLAVE=INICIO:FIN:PASO con tres numeros, no \"" + texto + "\""};
+        }
+        const auto d = cadena::decimal_de(numero);
+        if (!d) {
+            return ErrorDeUso{opcion, texto + ": " + (std::isfinite(*x) ? "INICIO, FIN y PASO admiten a lo sumo 18 cifras significativas"
+                                                                        : "INICIO, FIN y PASO deben ser numeros finitos")};
+        }
+        v[i] = *d;
+        desde = fin + 1;
+    }
+    const cadena::Rango r(v[0], v[1], v[2]);
+    if (r.paso().cifras == 0) return ErrorDeUso{opcion, texto + ": el PASO no puede ser 0"};
+    const double cuantos = r.cuantos_sin_limite();
+    if (cuantos < 1.0) return ErrorDeUso{opcion, texto + ": el PASO debe llevar de INICIO a FIN: tiene el signo contrario"};
+    if (cuantos > static_cast<double>(puntos_max)) {
+        return ErrorDeUso{opcion, texto + ": da mas de " + std::to_string(puntos_max) + " puntos"};
+    }
+    o.barrido.push_back({texto.substr(0, igual), r});
+    return std::nullopt;
+}
+
 // The table. Subtle: its order is that of --help and of the manual page.
 constexpr Opcion tabla[] = {
     {.nombre = "--malla", .valor = "FINURA",
@@ -121,6 +154,20 @@ constexpr Opcion tabla[] = {
     {.nombre = "--svg", .valor = "ARCHIVO",
      .ayuda = "el corte de la geometria por el plano del eje con las equipotenciales cada 5 %",
      .leer = salida<svg>},
+    {.nombre = "--barrido", .valor = "CLAVE=INICIO:FIN:PASO",
+     .ayuda = "resuelve la geometria con la clave numerica CLAVE (aisladores, anillo.altura, anillo[2].radio, "
+              "conductor.distancia, torre.altura_cruceta, cuerpo[3].radio) en cada valor de INICIO a FIN de PASO en PASO; "
+              "dada varias veces, en cada combinacion: una fila por punto",
+     .repetible = true, .leer = leer_eje},
+    {.nombre = "--csv", .ayuda = "las filas de --barrido en CSV", .requiere = "--barrido", .leer = bandera<&Orden::csv>},
+    {.nombre = "--casos", .valor = "CARPETA",
+     .ayuda = "escribe en CARPETA la red de cada punto de --barrido como archivo de caso de plovek-estudio, nombrado por "
+              "sus valores",
+     .requiere = "--barrido", .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         if (valor.empty()) return ErrorDeUso{std::string(opcion), "el nombre de la carpeta esta vacio"};
+         o.casos = valor;
+         return std::nullopt;
+     }},
     {.nombre = "--help", .ayuda = "muestra esta ayuda", .termina = true, .leer = bandera<&Orden::ayuda>},
     {.nombre = "--version", .ayuda = "muestra la version", .termina = true, .leer = bandera<&Orden::version>},
 };
@@ -137,12 +184,28 @@ Error la_geometria(const orden::Dados& d, Orden& o) {
     return std::nullopt;
 }
 
+// The geometry, and what a sweep excludes: the files of one solve, and more points than it
+// takes.
+Error despues(const orden::Dados& d, Orden& o) {
+    if (auto e = la_geometria(d, o)) return e;
+    if (o.barrido.empty()) return std::nullopt;
+    for (const Salida& s : o.salidas) {
+        if (s.opcion == "--caso") return ErrorDeUso{"--caso", "no puede darse con --barrido: la red de cada punto la escribe --casos"};
+        if (s.opcion == "--campo") return ErrorDeUso{"--campo", "no puede darse con --barrido: el campo es de una sola geometria"};
+    }
+    if (o.csv && o.estandar == formatos::json_de_campo) return ErrorDeUso{"--csv", "no puede darse con --json"};
+    double puntos = 1;
+    for (const Orden::Eje& e : o.barrido) puntos *= static_cast<double>(e.rango.cuantos());
+    if (puntos > static_cast<double>(puntos_max)) return ErrorDeUso{"--barrido", "da mas de " + std::to_string(puntos_max) + " puntos"};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::span<const Opcion> opciones() { return tabla; }
 
 std::variant<Orden, ErrorDeUso> leer_orden(const std::vector<std::string>& argumentos) {
-    return orden::leer(opciones(), argumentos, {.despues = la_geometria});
+    return orden::leer(opciones(), argumentos, {.despues = despues});
 }
 
 std::string ayuda() {

@@ -420,7 +420,10 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
                                                 "mas_solicitado", "menos_solicitado", "tension_fase_tierra_kv", "tension_kv",
                                                 "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
                                                 "campo_max_donde_mm", "campo_a", "partes", "corona", "malla", "error_estimado",
-                                                "acoplamientos", "escalera"}));
+                                                "axisimetrica", "acoplamientos", "escalera"}));
+    // A string solved on its section says what it leaves out, and the text says so beside the mesh.
+    EXPECT_EQ(o["axisimetrica"]["omite"], (nlohmann::json{"cruceta", "torre", "suelo", "conductor"}));
+    EXPECT_TRUE(o["axisimetrica"]["nota"].get<std::string>().starts_with("la cadena se resuelve sola, girando en torno a su eje"));
     // Each cap and pin says its field on the air side and inside the glass it touches, and at
     // what value of the tension.
     for (const std::string parte : {"casquete 1", "espiga 1", "casquete 3", "espiga 3"}) {
@@ -554,6 +557,15 @@ TEST(Campo, TheCoronaMarginOfAStringIsTakenAtTheHighestVoltageForEquipment) {
                                "* margen menor que 1.200\n"
                                "Margen minimo:              " + con_formato("%.3f", menor) + ", en " + donde_menor + "\n";
     EXPECT_TRUE(t.out.ends_with(bloque)) << t.out;
+    // Solved on its section, the string says what it leaves out, after its estimated error.
+    EXPECT_NE(t.out.find(")\nModelo axisimetrico:        la cadena se resuelve sola, girando en torno a su\n"
+                         "                            eje, sin cruceta, torre, suelo ni conductor: su\n"
+                         "                            reparto en el lado de linea sale mayor que el de la\n"
+                         "                            cadena colgada, cuyo conductor descarga esos\n"
+                         "                            aisladores; para este, [cadena.cruceta] y\n"
+                         "                            [cadena.conductor]\n\nRed de capacitancias parciales"),
+              std::string::npos)
+        << t.out;
 
     // A limit of the field, and the highest voltage given.
     dir.write("limite.toml", "tension_linea_kv = 230\ntension_max_linea_kv = 260\n" + cadena);
