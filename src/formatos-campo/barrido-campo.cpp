@@ -98,6 +98,42 @@ FilaDeBarrido fila_fallida(std::vector<double> valores, std::string motivo) {
     return f;
 }
 
+std::optional<FilaDeBarrido> fila_de_json(std::span<const std::string> claves, const ObjetoJson& o) {
+    try {
+        FilaDeBarrido f;
+        for (const std::string& c : claves) f.valores.push_back(o.at("punto").at(c).get<double>());
+        f.ok = o.at("estado") == "ok";
+        if (!f.ok) {
+            f.motivo = o.at("motivo").get<std::string>();
+            return f;
+        }
+        if (o.contains("mas_solicitado")) {
+            f.de_cadena = true;
+            f.aislador = o["mas_solicitado"].at("aislador").get<int>();
+            f.tension_pu_max = o["mas_solicitado"].at("tension_pu").get<double>();
+            f.tension_pu_linea = o.at("tension_pu_linea").get<double>();
+            f.eficiencia = o.at("eficiencia").get<double>();
+            if (o.at("fallado_peor").is_number()) f.fallado_peor = o["fallado_peor"].get<double>();
+        }
+        if (o.at("margen_min").is_number()) f.margen_min = o["margen_min"].get<double>();
+        if (o.contains("error_estimado")) {
+            const ObjetoJson& e = o["error_estimado"];
+            campo::ErrorEstimado error;
+            error.capacidades_pct = e.at("capacidades_pct").get<double>();
+            if (e.contains("reparto_puntos")) error.reparto_puntos = e["reparto_puntos"].get<double>();
+            error.campo_pct = e.at("campo_pct").get<double>();
+            error.metodo = e.at("metodo").get<std::string>();
+            error.alcanzado = e.at("alcanzado").get<bool>();
+            f.error = error;
+        }
+        for (const char* clave : {"partes", "corona", "axisimetrica"})
+            if (o.contains(clave)) f.json[clave] = o[clave];
+        return f;
+    } catch (const ObjetoJson::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::string json_de_fila(std::span<const std::string> claves, const FilaDeBarrido& f) {
     ObjetoJson o = ObjetoJson::object();
     ObjetoJson punto = ObjetoJson::object();

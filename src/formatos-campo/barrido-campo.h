@@ -36,6 +36,10 @@ struct FilaDeBarrido {
 FilaDeBarrido fila_de(const Resolucion& resolucion, std::vector<double> valores);
 FilaDeBarrido fila_fallida(std::vector<double> valores, std::string motivo);
 
+// The row that json_de_fila wrote as `objeto` (a point computed in another process, or kept from
+// an earlier run): the same row, bit for bit; none for an object that is not such a row.
+std::optional<FilaDeBarrido> fila_de_json(std::span<const std::string> claves, const ObjetoJson& objeto);
+
 // The row as one line of JSON Lines: punto (the swept keys' values by key), estado ("ok" or
 // "fallo"), motivo (of a failure), mas_solicitado (aislador, tension_pu), tension_pu_linea,
 // eficiencia, fallado_peor, partes, corona, margen_min, error_estimado, axisimetrica.

@@ -168,6 +168,42 @@ constexpr Opcion tabla[] = {
          o.casos = valor;
          return std::nullopt;
      }},
+    {.nombre = "--trabajos", .valor = "N",
+     .ayuda = "resuelve los puntos de --barrido en N procesos a la vez (por defecto, de una cadena axisimetrica o una "
+              "escena axisimetrica uno por nucleo, y uno en tres dimensiones)",
+     .requiere = "--barrido",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         const auto n = cadena::numero_de(valor);
+         if (!n || *n != std::floor(*n) || *n < 1 || *n > 1024) {
+             return ErrorDeUso{std::string(opcion), "espera un numero entero de 1 a 1024, no \"" + valor + "\""};
+         }
+         o.trabajos = static_cast<int>(*n);
+         return std::nullopt;
+     }},
+    {.nombre = "--continuar", .valor = "CARPETA",
+     .ayuda = "guarda en CARPETA cada punto de --barrido en cuanto se resuelve, y toma de ella los que ya estan, "
+              "resueltos de la misma geometria con las mismas opciones y la misma version",
+     .requiere = "--barrido",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         if (valor.empty()) return ErrorDeUso{std::string(opcion), "el nombre de la carpeta esta vacio"};
+         o.continuar = valor;
+         return std::nullopt;
+     }},
+    {.nombre = "--parte", .valor = "K/N",
+     .ayuda = "resuelve solo uno de cada N puntos de --barrido, desde el K-esimo (de 1 a N): las partes que comparten "
+              "una carpeta de --continuar se juntan con una ultima orden sin --parte",
+     .requiere = "--barrido",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+         const std::size_t barra = valor.find('/');
+         const auto k = cadena::numero_de(valor.substr(0, barra));
+         const auto n = barra == std::string::npos ? std::nullopt : cadena::numero_de(valor.substr(barra + 1));
+         if (!k || !n || *k != std::floor(*k) || *n != std::floor(*n) || *n < 1 || *n > 1e6 || *k < 1 || *k > *n) {
+             return ErrorDeUso{std::string(opcion), "espera K/N con K de 1 a N, no \"" + valor + "\""};
+         }
+         o.parte = static_cast<int>(*k);
+         o.partes = static_cast<int>(*n);
+         return std::nullopt;
+     }},
     {.nombre = "--help", .ayuda = "muestra esta ayuda", .termina = true, .leer = bandera<&Orden::ayuda>},
     {.nombre = "--version", .ayuda = "muestra la version", .termina = true, .leer = bandera<&Orden::version>},
 };

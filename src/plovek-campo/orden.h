@@ -57,6 +57,11 @@ struct Orden {
     std::vector<Eje> barrido;
     bool csv = false;
     std::string casos;
+    // How a sweep runs: its worker processes (none: chosen by the sweep), the folder whose
+    // points it keeps and reuses, and the part of its points it runs (K of N, from 1).
+    std::optional<int> trabajos;
+    std::string continuar;
+    int parte = 1, partes = 1;
     // What standard output shows: the text report, or with --json the JSON object.
     formatos::EscritorDeCampo estandar = formatos::texto_de_campo;
     bool ayuda = false, version = false;

@@ -4,8 +4,15 @@
 // and the sweeps that do not fit the geometry or the command line are refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -220,6 +227,11 @@ TEST(Barrido, UnBarridoQueNoCabeEnLaGeometriaOEnLaOrdenSeRechaza) {
         {{"--barrido", "aisladores=2:3:1", "--campo", "c.msh"}, 2, "--campo: no puede darse con --barrido: el campo es de una sola geometria\n" + uso},
         {{"--barrido", "aisladores=2:3:1", "--csv", "--json"}, 2, "--csv: no puede darse con --json\n" + uso},
         {{"--csv"}, 2, "--csv: solo puede darse con --barrido\n" + uso},
+        {{"--continuar", "hechos"}, 2, "--continuar: solo puede darse con --barrido\n" + uso},
+        {{"--barrido", "aisladores=2:3:1", "--trabajos", "0"}, 2, "--trabajos: espera un numero entero de 1 a 1024, no \"0\"\n" + uso},
+        {{"--barrido", "aisladores=2:3:1", "--trabajos", "2.5"}, 2, "--trabajos: espera un numero entero de 1 a 1024, no \"2.5\"\n" + uso},
+        {{"--barrido", "aisladores=2:3:1", "--parte", "3/2"}, 2, "--parte: espera K/N con K de 1 a N, no \"3/2\"\n" + uso},
+        {{"--barrido", "aisladores=2:3:1", "--parte", "1"}, 2, "--parte: espera K/N con K de 1 a N, no \"1\"\n" + uso},
     };
     for (const Caso& c : casos) {
         TempDir dir;
@@ -262,6 +274,117 @@ TEST(Barrido, UnaEscenaSeBarrePorLaMedidaDeUnCuerpo) {
         EXPECT_NEAR(f["margen_min"].get<double>(), inicio / e_kv_cm, 0.03 * inicio / e_kv_cm) << a;
         EXPECT_EQ(f["partes"]["bola"]["corona"]["radio_mm"], a);
     }
+}
+
+// Sixteen rings on three discs, solved on their section.
+const std::string anillos = con_anillo("altura = 100\n");
+const std::vector<std::string> dieciseis{"g.toml", "--barrido", "anillo.radio=100:250:50", "--barrido", "anillo.tubo=20:50:10", "--json"};
+
+std::vector<std::string> con(std::vector<std::string> a, const std::vector<std::string>& mas) {
+    a.insert(a.end(), mas.begin(), mas.end());
+    return a;
+}
+
+std::size_t en_carpeta(const std::string& carpeta) {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(carpeta)) n += e.is_regular_file();
+    return n;
+}
+
+// Worker processes give the rows of one process byte for byte; a sweep split in parts sharing
+// a folder is merged by a last run, which takes each point from the folder and solves none.
+TEST(Barrido, LosTrabajosYLasPartesDanLasFilasDeUnaSolaPasada) {
+    TempDir dir;
+    dir.write("g.toml", anillos);
+    const auto uno = campo(dir, con(dieciseis, {"--trabajos", "1"}));
+    ASSERT_EQ(uno.status, 0) << uno.err;
+    const std::vector<std::string> filas = lineas(uno.out);
+    ASSERT_EQ(filas.size(), 16u);
+    const auto tres = campo(dir, con(dieciseis, {"--trabajos", "3"}));
+    ASSERT_EQ(tres.status, 0) << tres.err;
+    EXPECT_EQ(tres.out, uno.out);
+    EXPECT_EQ(tres.err, "");
+
+    for (int k = 1; k <= 3; ++k) {
+        const auto p = campo(dir, con(dieciseis, {"--parte", std::to_string(k) + "/3", "--continuar", "hechos", "--trabajos", "2"}));
+        ASSERT_EQ(p.status, 0) << p.err;
+        std::string esperado;
+        for (std::size_t i = static_cast<std::size_t>(k - 1); i < 16; i += 3) esperado += filas[i] + "\n";
+        EXPECT_EQ(p.out, esperado) << k;
+    }
+    EXPECT_EQ(en_carpeta(dir.file("hechos")), 16u);
+    // A point kept in the folder is taken as it is there: one altered there shows so.
+    std::string alterado;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("hechos"))) {
+        const std::string texto = leer(e.path().string());
+        if (texto.find("\"anillo.radio\":150,\"anillo.tubo\":30") == std::string::npos) continue;
+        auto o = nlohmann::ordered_json::parse(texto);
+        o["fila"]["eficiencia"] = 0.5;
+        std::ofstream(e.path()) << o.dump() << "\n";
+        alterado = o["fila"].dump();
+    }
+    ASSERT_FALSE(alterado.empty());
+    const auto todo = campo(dir, con(dieciseis, {"--continuar", "hechos"}));
+    ASSERT_EQ(todo.status, 0) << todo.err;
+    std::string esperado;
+    for (const std::string& f : filas) esperado += (f.find("\"anillo.radio\":150,\"anillo.tubo\":30") != std::string::npos ? alterado : f) + "\n";
+    EXPECT_EQ(todo.out, esperado);
+    // Other options are other points.
+    const auto otro = campo(dir, con(dieciseis, {"--continuar", "hechos", "--margen", "2"}));
+    ASSERT_EQ(otro.status, 0) << otro.err;
+    EXPECT_EQ(en_carpeta(dir.file("hechos")), 32u);
+}
+
+// A sweep stopped by Ctrl-C leaves no worker behind, and continued over its folder gives the
+// rows of one whole run.
+TEST(Barrido, UnBarridoInterrumpidoNoDejaProcesosYSeContinua) {
+    TempDir dir;
+    dir.write("g.toml", anillos);
+    const auto entero = campo(dir, dieciseis);
+    ASSERT_EQ(entero.status, 0) << entero.err;
+
+    // Orphans come back to this process, so that it sees every worker end.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    std::vector<std::string> argumentos = con(dieciseis, {"--malla", "gruesa", "--error-max", "20", "--orden", "1", "--continuar",
+                                                          dir.file("hechos"), "--trabajos", "2"});
+    argumentos[0] = dir.file("g.toml");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int nulo = ::open("/dev/null", O_WRONLY);
+        ::dup2(nulo, 1);
+        ::dup2(nulo, 2);
+        std::vector<char*> argv{const_cast<char*>(PLOVEK_CAMPO_EXE)};
+        for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(PLOVEK_CAMPO_EXE, argv.data());
+        ::_exit(127);
+    }
+    const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((!std::filesystem::exists(dir.file("hechos")) || en_carpeta(dir.file("hechos")) < 2) && std::chrono::steady_clock::now() < hasta)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGINT) << estado;
+    // Every worker ends within a moment of the sweep, none left running.
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool quedan = true;
+    while (quedan && std::chrono::steady_clock::now() < fin) {
+        const pid_t otro = ::waitpid(-1, nullptr, WNOHANG);
+        if (otro < 0 && errno == ECHILD) quedan = false;
+        else if (otro == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(quedan);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    const std::size_t guardados = en_carpeta(dir.file("hechos"));
+    EXPECT_GE(guardados, 2u);
+    EXPECT_LT(guardados, 16u);
+
+    const auto seguido = campo(dir, con(dieciseis, {"--continuar", "hechos"}));
+    ASSERT_EQ(seguido.status, 0) << seguido.err;
+    EXPECT_EQ(seguido.out, entero.out);
+    EXPECT_EQ(en_carpeta(dir.file("hechos")), 16u);
 }
 
 }  // namespace
