@@ -75,10 +75,14 @@ Cercano cercano_en(const Cilindro& c, const Punto& p, bool aristas) {
 
 Curvatura curvatura_de(const Cilindro& c, const Punto& p, bool aristas) {
     switch (cercano_en(c, p, aristas).tramo) {
-        case Tramo::lado: return {Ley::cilindro, c.radio};
-        case Tramo::cara: return {Ley::plano, 0};
-        case Tramo::borde: return {Ley::cilindro, c.radio_borde};
-        case Tramo::arista: return {Ley::arista_viva, 0};
+        case Tramo::lado:
+            return {Ley::cilindro, c.radio};
+        case Tramo::cara:
+            return {Ley::plano, 0};
+        case Tramo::borde:
+            return {Ley::cilindro, c.radio_borde};
+        case Tramo::arista:
+            return {Ley::arista_viva, 0};
     }
     return {};
 }
@@ -111,7 +115,8 @@ bool arista_cubierta(const Cilindro& c, const Punto& p, const std::vector<const 
     double rho = norma(radial);
     if (rho == 0) {
         // On the axis every direction across it is as near: take one.
-        radial = std::abs(u[0]) < 0.9 ? Punto{1 - u[0] * u[0], -u[0] * u[1], -u[0] * u[2]} : Punto{-u[1] * u[0], 1 - u[1] * u[1], -u[1] * u[2]};
+        radial =
+            std::abs(u[0]) < 0.9 ? Punto{1 - u[0] * u[0], -u[0] * u[1], -u[0] * u[2]} : Punto{-u[1] * u[0], 1 - u[1] * u[1], -u[1] * u[2]};
         rho = norma(radial);
     }
     for (double& x : radial) x /= rho;
@@ -147,10 +152,14 @@ double tension_max_de_equipo(double nominal) {
 
 std::string_view nombre_de_ley(Ley ley) {
     switch (ley) {
-        case Ley::cilindro: return "cilindro";
-        case Ley::esfera: return "esfera";
-        case Ley::plano: return "plano";
-        case Ley::arista_viva: return "arista viva";
+        case Ley::cilindro:
+            return "cilindro";
+        case Ley::esfera:
+            return "esfera";
+        case Ley::plano:
+            return "plano";
+        case Ley::arista_viva:
+            return "arista viva";
     }
     return "plano";
 }
@@ -183,10 +192,14 @@ Curvatura curvatura_en(const Forma& forma, const Punto& p) {
 std::optional<double> inicio_de_corona_kv_cm(const Curvatura& curvatura, double m, double delta) {
     const double r_cm = curvatura.radio_mm / 10;
     switch (curvatura.ley) {
-        case Ley::cilindro: return 30 * m * delta * (1 + 0.301 / std::sqrt(delta * r_cm));
-        case Ley::esfera: return 27.2 * m * delta * (1 + 0.54 / std::sqrt(delta * r_cm));
-        case Ley::plano: return 30 * m * delta;
-        case Ley::arista_viva: return std::nullopt;
+        case Ley::cilindro:
+            return 30 * m * delta * (1 + 0.301 / std::sqrt(delta * r_cm));
+        case Ley::esfera:
+            return 27.2 * m * delta * (1 + 0.54 / std::sqrt(delta * r_cm));
+        case Ley::plano:
+            return 30 * m * delta;
+        case Ley::arista_viva:
+            return std::nullopt;
     }
     return std::nullopt;
 }

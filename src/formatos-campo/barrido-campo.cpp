@@ -206,7 +206,8 @@ std::string texto_de_fila(std::span<const std::string> claves, const FilaDeBarri
 
 std::string texto_final_de_barrido(const Geometria& g, std::span<const FilaDeBarrido> filas, double margen) {
     std::string s;
-    const bool marcadas = std::any_of(filas.begin(), filas.end(), [margen](const FilaDeBarrido& f) { return f.margen_min && *f.margen_min < margen; });
+    const bool marcadas =
+        std::any_of(filas.begin(), filas.end(), [margen](const FilaDeBarrido& f) { return f.margen_min && *f.margen_min < margen; });
     if (marcadas) s += "* margen de corona menor que " + fijo(margen, 3) + "\n";
     s += "(reparto, linea y fallado: % de la tension de la cadena; fallado: el mayor con un aislador cualquiera en corto; "
          "error: de las capacidades)\n";
@@ -214,8 +215,7 @@ std::string texto_final_de_barrido(const Geometria& g, std::span<const FilaDeBar
     return s;
 }
 
-std::string svg_de_barrido(const Geometria& g, std::span<const std::string> claves, std::span<const FilaDeBarrido> filas,
-                           double margen) {
+std::string svg_de_barrido(const Geometria& g, std::span<const std::string> claves, std::span<const FilaDeBarrido> filas, double margen) {
     constexpr double ancho = 760, alto = 600, izquierda = 70, derecha = 200, arriba = 50, hueco = 60;
     const double panel = (alto - arriba - hueco - 50) / 2;
     const std::size_t x_eje = claves.size() - 1;
@@ -300,8 +300,8 @@ std::string svg_de_barrido(const Geometria& g, std::span<const std::string> clav
                      corto(margen));
     // A line per series, broken where a point failed: the share solid, with one insulator
     // failed dashed, the margin solid.
-    const auto linea = [&](const std::vector<const FilaDeBarrido*>& serie, auto valor, double a, double b, double techo,
-                           const char* color, bool rayada) {
+    const auto linea = [&](const std::vector<const FilaDeBarrido*>& serie, auto valor, double a, double b, double techo, const char* color,
+                           bool rayada) {
         std::string puntos;
         const auto cerrar = [&] {
             if (puntos.find(' ') != std::string::npos)
@@ -323,11 +323,14 @@ std::string svg_de_barrido(const Geometria& g, std::span<const std::string> clav
     };
     for (std::size_t k = 0; k < series.size(); ++k) {
         const char* color = colores[k % std::size(colores)];
-        linea(series[k], [](const FilaDeBarrido& f) { return f.ok && f.de_cadena ? std::optional(100 * f.tension_pu_max) : std::nullopt; },
-              r0, r1, techo_r, color, false);
-        linea(series[k], [](const FilaDeBarrido& f) { return f.ok && f.fallado_peor ? std::optional(100 * *f.fallado_peor) : std::nullopt; },
-              r0, r1, techo_r, color, true);
-        linea(series[k], [](const FilaDeBarrido& f) { return f.ok ? f.margen_min : std::nullopt; }, m0, m1, techo_m, color, false);
+        linea(
+            series[k], [](const FilaDeBarrido& f) { return f.ok && f.de_cadena ? std::optional(100 * f.tension_pu_max) : std::nullopt; },
+            r0, r1, techo_r, color, false);
+        linea(
+            series[k], [](const FilaDeBarrido& f) { return f.ok && f.fallado_peor ? std::optional(100 * *f.fallado_peor) : std::nullopt; },
+            r0, r1, techo_r, color, true);
+        linea(
+            series[k], [](const FilaDeBarrido& f) { return f.ok ? f.margen_min : std::nullopt; }, m0, m1, techo_m, color, false);
         if (x_eje > 0) {
             std::string rotulo;
             for (std::size_t e = 0; e < x_eje; ++e) rotulo += (e ? ", " : "") + claves[e] + " = " + corto(combinaciones[k][e]);

@@ -421,7 +421,8 @@ campo::Aire aire_de(Tabla& t) {
     };
     entre("altitud_m", aire.altitud_m, campo::altitud_min_m, campo::altitud_max_m, "m");
     entre("temperatura_c", aire.temperatura_c, campo::temperatura_min_c, campo::temperatura_max_c, "grados");
-    for (const auto& [clave, destino] : {std::pair{"rugosidad", &aire.rugosidad}, std::pair{"rugosidad_conductor", &aire.rugosidad_conductor}}) {
+    for (const auto& [clave, destino] :
+         {std::pair{"rugosidad", &aire.rugosidad}, std::pair{"rugosidad_conductor", &aire.rugosidad_conductor}}) {
         const auto x = t.finito(clave);
         if (!x) continue;
         if (!(*x > 0 && *x <= 1)) t.fallar(clave, "debe ser mayor que 0 y a lo sumo 1, no " + corto(*x));
@@ -511,8 +512,8 @@ Leido<Geometria> leer_geometria(const toml::table& raiz, const std::string& arch
             if (auto defecto = cadena::defecto_de_tension(*maxima)) t.fallar("tension_max_linea_kv", *defecto);
             const std::optional<double> entre_fases = kv_linea ? kv_linea : kv ? std::optional(*kv * std::sqrt(3.0)) : std::nullopt;
             if (entre_fases && *maxima < *entre_fases * (1 - 1e-12)) {
-                t.fallar("tension_max_linea_kv", "(" + corto(*maxima) + " kV) no puede ser menor que la tension entre fases (" +
-                                                     corto(*entre_fases) + " kV)");
+                t.fallar("tension_max_linea_kv",
+                         "(" + corto(*maxima) + " kV) no puede ser menor que la tension entre fases (" + corto(*entre_fases) + " kV)");
             }
             g.tension_max_linea_kv = maxima;
         }
@@ -522,7 +523,9 @@ Leido<Geometria> leer_geometria(const toml::table& raiz, const std::string& arch
         if (escena && de_cadena) t.fallar("cadena", "no puede darse con [escena]: una geometria es una escena o una cadena");
         if (escena) {
             if (kv || kv_linea || maxima) {
-                t.fallar(kv ? "tension_kv" : kv_linea ? "tension_linea_kv" : "tension_max_linea_kv",
+                t.fallar(kv         ? "tension_kv"
+                         : kv_linea ? "tension_linea_kv"
+                                    : "tension_max_linea_kv",
                          "es de una cadena: en una escena cada conductor da su potencial_kv");
             }
             g.modelo = escena_de(*escena, g.lineas_cuerpos);

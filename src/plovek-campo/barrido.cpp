@@ -93,7 +93,8 @@ public:
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - desde_).count();
         std::string resto;
         if (k > 0 && k < puntos_) {
-            resto = ", quedan unos " + std::to_string(static_cast<long>(s / static_cast<double>(k) * static_cast<double>(puntos_ - k))) + " s";
+            resto =
+                ", quedan unos " + std::to_string(static_cast<long>(s / static_cast<double>(k) * static_cast<double>(puntos_ - k))) + " s";
         }
         std::fprintf(stderr, "\r%s: %zu de %zu puntos%s\033[K", programa, k, puntos_, resto.c_str());
         std::fflush(stderr);
@@ -142,8 +143,8 @@ std::optional<Hecho> de_registro(const std::string& texto, const std::string& cl
 // margins, the geometry's text and the point's values.
 std::string clave_de(const Orden& o, const std::string& texto, const std::vector<std::string>& claves, const std::vector<double>& valores) {
     std::string s(version_texto);
-    s += "malla=" + std::string(campo::nombre_de_malla(o.malla)) + " orden=" + std::to_string(o.orden) + " error_max=" +
-         formatos::corto(o.error_max) + " tiempo_max=" + (o.tiempo_max ? formatos::corto(*o.tiempo_max) : "") +
+    s += "malla=" + std::string(campo::nombre_de_malla(o.malla)) + " orden=" + std::to_string(o.orden) +
+         " error_max=" + formatos::corto(o.error_max) + " tiempo_max=" + (o.tiempo_max ? formatos::corto(*o.tiempo_max) : "") +
          " kv=" + (o.kv ? formatos::corto(*o.kv) : "") + " limite_campo=" + (o.limite_campo ? formatos::corto(*o.limite_campo) : "") +
          " margen=" + formatos::corto(o.margen) + "\n";
     for (std::size_t e = 0; e < claves.size(); ++e) s += claves[e] + "=" + formatos::corto(valores[e]) + "\n";
@@ -194,7 +195,8 @@ Hecho calcular(const Orden& orden, const formatos::GeometriaBarrida& geometria, 
         } catch (const campo::ErrorDeCampo& e) {
             fila = formatos::fila_fallida(valores, formatos::mensaje_del_campo(g, e.what()));
         } catch (const std::exception& e) {
-            fila = formatos::fila_fallida(valores, archivos::mensaje(Rechazo{orden.geometria, 0, std::string("el campo no se resuelve: ") + e.what()}));
+            fila = formatos::fila_fallida(
+                valores, archivos::mensaje(Rechazo{orden.geometria, 0, std::string("el campo no se resuelve: ") + e.what()}));
         }
     }
     h.fila = formatos::json_de_fila(claves, fila);
@@ -257,9 +259,12 @@ int barrer(const Orden& orden, const std::string& texto) {
     const formatos::Geometria& base = std::get<formatos::Geometria>(leida);
     const auto* discos = std::get_if<campo::CadenaDeDiscos>(&base.modelo);
     if (!discos) {
-        if (orden.kv) return rechazo(archivos::mensaje(Rechazo{orden.geometria, 0, "--kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv"}));
+        if (orden.kv)
+            return rechazo(archivos::mensaje(
+                Rechazo{orden.geometria, 0, "--kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv"}));
         if (!orden.casos.empty()) {
-            return rechazo(archivos::mensaje(Rechazo{orden.geometria, 0, "--casos: la red de capacitancias es de una cadena, y la geometria es una escena"}));
+            return rechazo(archivos::mensaje(
+                Rechazo{orden.geometria, 0, "--casos: la red de capacitancias es de una cadena, y la geometria es una escena"}));
         }
     }
     std::vector<std::string> claves;
@@ -289,7 +294,8 @@ int barrer(const Orden& orden, const std::string& texto) {
 
     // The points of this part, in order: every partes-th from the parte-th.
     std::vector<std::size_t> mios;
-    for (std::size_t i = static_cast<std::size_t>(orden.parte - 1); i < puntos; i += static_cast<std::size_t>(orden.partes)) mios.push_back(i);
+    for (std::size_t i = static_cast<std::size_t>(orden.parte - 1); i < puntos; i += static_cast<std::size_t>(orden.partes))
+        mios.push_back(i);
     const auto valores_de = [&](std::size_t i) {
         // The first key varies slowest.
         std::vector<double> valores(claves.size());
@@ -302,11 +308,13 @@ int barrer(const Orden& orden, const std::string& texto) {
     };
     // Points solved on their section take little memory: one per core; a 3-D point may take
     // gigabytes, one at a time unless --trabajos says otherwise.
-    const bool de_seccion = discos ? !discos->cruceta && !discos->conductor && !discos->torre
-                                   : std::get<campo::Escena>(base.modelo).axisimetrica;
+    const bool de_seccion =
+        discos ? !discos->cruceta && !discos->conductor && !discos->torre : std::get<campo::Escena>(base.modelo).axisimetrica;
     const std::size_t nucleos = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t trabajos =
-        std::min<std::size_t>(std::max<std::size_t>(1, mios.size()), orden.trabajos ? static_cast<std::size_t>(*orden.trabajos) : de_seccion ? nucleos : 1);
+        std::min<std::size_t>(std::max<std::size_t>(1, mios.size()), orden.trabajos ? static_cast<std::size_t>(*orden.trabajos)
+                                                                     : de_seccion   ? nucleos
+                                                                                    : 1);
 
     const bool json = orden.estandar == formatos::json_de_campo;
     if (orden.csv) {
@@ -325,14 +333,15 @@ int barrer(const Orden& orden, const std::string& texto) {
         const std::string nombre = nombre_de_punto(claves, valores);
         const std::string punto = nombre.substr(0, nombre.size() - 5);
         auto leida_fila = formatos::fila_de_json(claves, formatos::ObjetoJson::parse(h.fila));
-        formatos::FilaDeBarrido fila = leida_fila ? std::move(*leida_fila) : formatos::fila_fallida(valores, "el resultado del punto no se lee");
+        formatos::FilaDeBarrido fila =
+            leida_fila ? std::move(*leida_fila) : formatos::fila_fallida(valores, "el resultado del punto no se lee");
         avance.borrar();
         if (!h.aviso.empty()) std::fprintf(stderr, "%s: aviso: %s: %s\n", programa, punto.c_str(), h.aviso.c_str());
         if (!h.caso.empty()) {
             if (auto r = escribir_entero(orden.casos + "/" + nombre, h.caso)) return rechazo(archivos::mensaje(*r));
         }
         if (orden.csv && !fila.ok) std::fprintf(stderr, "%s: aviso: %s: %s\n", programa, punto.c_str(), fila.motivo.c_str());
-        const std::string linea = json ? formatos::json_de_fila(claves, fila)
+        const std::string linea = json        ? formatos::json_de_fila(claves, fila)
                                   : orden.csv ? formatos::csv_de_fila(fila)
                                               : formatos::texto_de_fila(claves, fila, orden.margen);
         if (!a_la_salida(linea)) return 1;
@@ -413,7 +422,9 @@ int barrer(const Orden& orden, const std::string& texto) {
                 std::optional<Hecho> h;
                 if (WIFEXITED(estado) && WEXITSTATUS(estado) == 0) h = de_registro(t.leido, claves_de[k]);
                 const bool bien = h.has_value();
-                if (!h) h = Hecho{formatos::json_de_fila(claves, formatos::fila_fallida(valores_de(mios[k]), fallo_del_trabajo(estado))), "", ""};
+                if (!h)
+                    h = Hecho{formatos::json_de_fila(claves, formatos::fila_fallida(valores_de(mios[k]), fallo_del_trabajo(estado))), "",
+                              ""};
                 activos.erase(activos.begin() + static_cast<std::ptrdiff_t>(a));
                 // A point whose process died is not kept: the next run tries it again.
                 if (auto e = terminado(k, std::move(*h), claves_de[k], bien)) return *e;

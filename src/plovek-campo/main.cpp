@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
     if (resuelto.error_estimado && !resuelto.error_estimado->alcanzado) {
         std::fprintf(stderr, "%s: aviso: %s\n", programa, resuelto.error_estimado->aviso.c_str());
     }
-    const formatos::Resolucion resolucion{g, de_cadena ? de_cadena->campo : escena, de_cadena ? &*de_cadena : nullptr,
-                                          {orden.limite_campo, orden.margen}};
+    const formatos::Resolucion resolucion{
+        g, de_cadena ? de_cadena->campo : escena, de_cadena ? &*de_cadena : nullptr, {orden.limite_campo, orden.margen}};
 
     for (std::size_t k = 0; k < escrituras.size(); ++k) escrituras[k]->escribir(orden.salidas[k].formato.escribir(resolucion));
     const std::string salida = orden.estandar(resolucion);

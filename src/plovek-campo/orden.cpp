@@ -52,8 +52,9 @@ Error leer_eje(Orden& o, std::string_view nombre, const std::string& texto) {
         }
         const auto d = cadena::decimal_de(numero);
         if (!d) {
-            return ErrorDeUso{opcion, texto + ": " + (std::isfinite(*x) ? "INICIO, FIN y PASO admiten a lo sumo 18 cifras significativas"
-                                                                        : "INICIO, FIN y PASO deben ser numeros finitos")};
+            return ErrorDeUso{opcion, texto + ": " +
+                                          (std::isfinite(*x) ? "INICIO, FIN y PASO admiten a lo sumo 18 cifras significativas"
+                                                             : "INICIO, FIN y PASO deben ser numeros finitos")};
         }
         v[i] = *d;
         desde = fin + 1;
@@ -71,7 +72,8 @@ Error leer_eje(Orden& o, std::string_view nombre, const std::string& texto) {
 
 // The table. Subtle: its order is that of --help and of the manual page.
 constexpr Opcion tabla[] = {
-    {.nombre = "--malla", .valor = "FINURA",
+    {.nombre = "--malla",
+     .valor = "FINURA",
      .ayuda = "gruesa, media (por defecto) o fina: 20, 40 o 60 elementos por vuelta de una superficie curva",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          for (const campo::Malla m : {campo::Malla::gruesa, campo::Malla::media, campo::Malla::fina}) {
@@ -82,13 +84,16 @@ constexpr Opcion tabla[] = {
          }
          return ErrorDeUso{std::string(opcion), "espera gruesa, media o fina, no \"" + valor + "\""};
      }},
-    {.nombre = "--orden", .valor = "1|2", .ayuda = "orden de los elementos finitos (2)",
+    {.nombre = "--orden",
+     .valor = "1|2",
+     .ayuda = "orden de los elementos finitos (2)",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          if (valor != "1" && valor != "2") return ErrorDeUso{std::string(opcion), "espera 1 o 2, no \"" + valor + "\""};
          o.orden = valor == "1" ? 1 : 2;
          return std::nullopt;
      }},
-    {.nombre = "--error-max", .valor = "P",
+    {.nombre = "--error-max",
+     .valor = "P",
      .ayuda = "afina la malla hasta que el error estimado de cada capacidad frente a la diagonal de su fila sea "
               "menor que P % (0.5), y el del reparto de una cadena menor que 0.2 puntos",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
@@ -99,7 +104,8 @@ constexpr Opcion tabla[] = {
          o.error_max = *p;
          return std::nullopt;
      }},
-    {.nombre = "--tiempo-max", .valor = "S",
+    {.nombre = "--tiempo-max",
+     .valor = "S",
      .ayuda = "no afina la malla si la solucion siguiente terminaria pasados S segundos desde el principio (sin limite)",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          const auto s = cadena::numero_de(valor);
@@ -109,12 +115,18 @@ constexpr Opcion tabla[] = {
          o.tiempo_max = *s;
          return std::nullopt;
      }},
-    {.nombre = "--kv", .valor = "KV",
+    {.nombre = "--kv",
+     .valor = "KV",
      .ayuda = "tension fase-tierra de una cadena en kV (sustituye la de la geometria), a lo sumo 10000 kV",
-     .grupo = Grupo::tension, .leer = orden::tension<&Orden::kv, orden::Tension::fase_tierra>},
-    {.nombre = "--kv-linea", .valor = "KV", .ayuda = "tension entre fases en kV, dividida por la raiz de 3",
-     .grupo = Grupo::tension, .leer = orden::tension<&Orden::kv, orden::Tension::entre_fases>},
-    {.nombre = "--limite-campo", .valor = "KV_CM",
+     .grupo = Grupo::tension,
+     .leer = orden::tension<&Orden::kv, orden::Tension::fase_tierra>},
+    {.nombre = "--kv-linea",
+     .valor = "KV",
+     .ayuda = "tension entre fases en kV, dividida por la raiz de 3",
+     .grupo = Grupo::tension,
+     .leer = orden::tension<&Orden::kv, orden::Tension::entre_fases>},
+    {.nombre = "--limite-campo",
+     .valor = "KV_CM",
      .ayuda = "el margen de corona de cada parte es este campo (kV/cm a la cresta) sobre el suyo, en lugar del "
               "campo de inicio de la ley de Peek",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
@@ -125,7 +137,8 @@ constexpr Opcion tabla[] = {
          o.limite_campo = *x;
          return std::nullopt;
      }},
-    {.nombre = "--margen", .valor = "M",
+    {.nombre = "--margen",
+     .valor = "M",
      .ayuda = "marca las partes cuyo margen de corona es menor que M (1)",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          const auto x = cadena::numero_de(valor);
@@ -135,15 +148,18 @@ constexpr Opcion tabla[] = {
          o.margen = *x;
          return std::nullopt;
      }},
-    {.nombre = "--json", .ayuda = "resultados en JSON, un objeto en una linea",
+    {.nombre = "--json",
+     .ayuda = "resultados en JSON, un objeto en una linea",
      .leer = [](Orden& o, std::string_view, const std::string&) -> Error {
          o.estandar = formatos::json_de_campo;
          return std::nullopt;
      }},
-    {.nombre = "--caso", .valor = "ARCHIVO",
+    {.nombre = "--caso",
+     .valor = "ARCHIVO",
      .ayuda = "la red de capacitancias de una cadena como archivo de caso de plovek-estudio",
      .leer = salida<caso>},
-    {.nombre = "--campo", .valor = "ARCHIVO",
+    {.nombre = "--campo",
+     .valor = "ARCHIVO",
      .ayuda = "la malla con el potencial y el campo: .msh (gmsh) o .vtu (ParaView), por su terminacion",
      .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          if (!valor.ends_with(".msh") && !valor.ends_with(".vtu")) {
@@ -151,24 +167,30 @@ constexpr Opcion tabla[] = {
          }
          return salida(o, opcion, valor, valor.ends_with(".vtu") ? vtu : msh);
      }},
-    {.nombre = "--svg", .valor = "ARCHIVO",
+    {.nombre = "--svg",
+     .valor = "ARCHIVO",
      .ayuda = "el corte de la geometria por el plano del eje con las equipotenciales cada 5 %",
      .leer = salida<svg>},
-    {.nombre = "--barrido", .valor = "CLAVE=INICIO:FIN:PASO",
+    {.nombre = "--barrido",
+     .valor = "CLAVE=INICIO:FIN:PASO",
      .ayuda = "resuelve la geometria con la clave numerica CLAVE (aisladores, anillo.altura, anillo[2].radio, "
               "conductor.distancia, torre.altura_cruceta, cuerpo[3].radio) en cada valor de INICIO a FIN de PASO en PASO; "
               "dada varias veces, en cada combinacion: una fila por punto",
-     .repetible = true, .leer = leer_eje},
+     .repetible = true,
+     .leer = leer_eje},
     {.nombre = "--csv", .ayuda = "las filas de --barrido en CSV", .requiere = "--barrido", .leer = bandera<&Orden::csv>},
-    {.nombre = "--casos", .valor = "CARPETA",
+    {.nombre = "--casos",
+     .valor = "CARPETA",
      .ayuda = "escribe en CARPETA la red de cada punto de --barrido como archivo de caso de plovek-estudio, nombrado por "
               "sus valores",
-     .requiere = "--barrido", .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
+     .requiere = "--barrido",
+     .leer = [](Orden& o, std::string_view opcion, const std::string& valor) -> Error {
          if (valor.empty()) return ErrorDeUso{std::string(opcion), "el nombre de la carpeta esta vacio"};
          o.casos = valor;
          return std::nullopt;
      }},
-    {.nombre = "--trabajos", .valor = "N",
+    {.nombre = "--trabajos",
+     .valor = "N",
      .ayuda = "resuelve los puntos de --barrido en N procesos a la vez (por defecto, de una cadena axisimetrica o una "
               "escena axisimetrica uno por nucleo, y uno en tres dimensiones)",
      .requiere = "--barrido",
@@ -180,7 +202,8 @@ constexpr Opcion tabla[] = {
          o.trabajos = static_cast<int>(*n);
          return std::nullopt;
      }},
-    {.nombre = "--continuar", .valor = "CARPETA",
+    {.nombre = "--continuar",
+     .valor = "CARPETA",
      .ayuda = "guarda en CARPETA cada punto de --barrido en cuanto se resuelve, y toma de ella los que ya estan, "
               "resueltos de la misma geometria con las mismas opciones y la misma version",
      .requiere = "--barrido",
@@ -189,7 +212,8 @@ constexpr Opcion tabla[] = {
          o.continuar = valor;
          return std::nullopt;
      }},
-    {.nombre = "--parte", .valor = "K/N",
+    {.nombre = "--parte",
+     .valor = "K/N",
      .ayuda = "resuelve solo uno de cada N puntos de --barrido, desde el K-esimo (de 1 a N): las partes que comparten "
               "una carpeta de --continuar se juntan con una ultima orden sin --parte",
      .requiere = "--barrido",

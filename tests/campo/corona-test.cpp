@@ -32,8 +32,8 @@ TEST(Corona, LaTensionMaximaDelEquipoEsLaDeLaSerieNormal) {
     struct Caso {
         double nominal, maxima;
     };
-    for (const Caso& c : {Caso{132, 145}, Caso{138, 145}, Caso{220, 245}, Caso{230, 245}, Caso{229.9, 245}, Caso{380, 420},
-                          Caso{400, 420}, Caso{500, 550}, Caso{66, 72.6}})
+    for (const Caso& c : {Caso{132, 145}, Caso{138, 145}, Caso{220, 245}, Caso{230, 245}, Caso{229.9, 245}, Caso{380, 420}, Caso{400, 420},
+                          Caso{500, 550}, Caso{66, 72.6}})
         EXPECT_NEAR(campo::tension_max_de_equipo(c.nominal), c.maxima, 1e-9) << c.nominal;
 }
 

@@ -74,8 +74,9 @@ TEST(Barrido, CadaFilaEsLaSolucionSueltaDeSuPuntoYUnPuntoQueNoSeConstruyeEsUnaFi
 
     // The ring through the shed: its row names the ring's table, at its line.
     const auto fallo = nlohmann::ordered_json::parse(filas[0]);
-    EXPECT_EQ(fallo, (nlohmann::ordered_json{{"punto", {{"anillo.altura", 50}}}, {"estado", "fallo"},
-                                             {"motivo", "g.toml:4: el anillo 1 atraviesa el aislador 3"}}));
+    EXPECT_EQ(fallo,
+              (nlohmann::ordered_json{
+                  {"punto", {{"anillo.altura", 50}}}, {"estado", "fallo"}, {"motivo", "g.toml:4: el anillo 1 atraviesa el aislador 3"}}));
 
     for (std::size_t k = 1; k < 3; ++k) {
         const auto fila = nlohmann::ordered_json::parse(filas[k]);
@@ -146,8 +147,9 @@ TEST(Barrido, ElTextoYElCsvDeUnBarridoMuestranLoQueSuJsonTiene) {
 
     const auto c = campo(dir, con({"--csv", "--svg", "barrido.svg"}));
     ASSERT_EQ(c.status, 0) << c.err;
-    EXPECT_EQ(c.err, "plovek-campo: aviso: anillo.altura=50,anillo.tubo=20: g.toml:4: el anillo 1 atraviesa el aislador 3\n"
-                     "plovek-campo: aviso: anillo.altura=50,anillo.tubo=30: g.toml:4: el anillo 1 atraviesa el aislador 3\n");
+    EXPECT_EQ(c.err,
+              "plovek-campo: aviso: anillo.altura=50,anillo.tubo=20: g.toml:4: el anillo 1 atraviesa el aislador 3\n"
+              "plovek-campo: aviso: anillo.altura=50,anillo.tubo=30: g.toml:4: el anillo 1 atraviesa el aislador 3\n");
     std::string esperado =
         "anillo.altura;anillo.tubo;estado;aislador_mas_solicitado;tension_pu_max;tension_pu_linea;eficiencia;fallado_peor;margen_min;"
         "error_capacidades_pct\n"
@@ -179,7 +181,8 @@ TEST(Barrido, ElTextoYElCsvDeUnBarridoMuestranLoQueSuJsonTiene) {
     ASSERT_GE(texto.size(), 9u) << t.out;
     EXPECT_EQ(texto[0], "Barrido:                    g");
     EXPECT_EQ(texto[1], "Claves:                     anillo.altura, anillo.tubo (4 puntos)");
-    EXPECT_EQ(texto[3], " anillo.altura anillo.tubo  estado  aislador  reparto %   linea %  eficiencia  fallado %  margen min      error %");
+    EXPECT_EQ(texto[3],
+              " anillo.altura anillo.tubo  estado  aislador  reparto %   linea %  eficiencia  fallado %  margen min      error %");
     EXPECT_EQ(texto[4], "            50          20  fallo   g.toml:4: el anillo 1 atraviesa el aislador 3");
     const auto f3 = [](const nlohmann::json& x) {
         char s[32];
@@ -192,8 +195,8 @@ TEST(Barrido, ElTextoYElCsvDeUnBarridoMuestranLoQueSuJsonTiene) {
         const auto pct = [&](const nlohmann::json& x) { return derecha(f3(100 * x.get<double>()), 0); };
         const std::string fila = derecha(f["punto"]["anillo.altura"].dump(), 14) + derecha(f["punto"]["anillo.tubo"].dump(), 12) +
                                  "  ok      " + derecha(f["mas_solicitado"]["aislador"].dump(), 8) + "  " +
-                                 derecha(pct(f["mas_solicitado"]["tension_pu"]), 9) + "  " + derecha(pct(f["tension_pu_linea"]), 8) +
-                                 "  " + derecha(pct(f["eficiencia"]), 10) + "  " + derecha(pct(f["fallado_peor"]), 9) + "  " +
+                                 derecha(pct(f["mas_solicitado"]["tension_pu"]), 9) + "  " + derecha(pct(f["tension_pu_linea"]), 8) + "  " +
+                                 derecha(pct(f["eficiencia"]), 10) + "  " + derecha(pct(f["fallado_peor"]), 9) + "  " +
                                  derecha(f3(f["margen_min"]), 10) + " *  " + derecha(f3(f["error_estimado"]["capacidades_pct"]), 9);
         EXPECT_EQ(" " + texto[4 + k].substr(1), " " + fila.substr(1)) << k;
     }
@@ -210,21 +213,31 @@ TEST(Barrido, UnBarridoQueNoCabeEnLaGeometriaOEnLaOrdenSeRechaza) {
     };
     const Caso casos[] = {
         {{"--barrido", "anillo[1].alto=1:2:1"}, 2, "--barrido: anillo[1].alto: no es una clave de la geometria\n" + uso},
-        {{"--barrido", "conductor.distancia=200:300:50"}, 2, "--barrido: conductor.distancia: la geometria no tiene [cadena.conductor]\n" + uso},
-        {{"--barrido", "anillo[3].radio=100:200:50"}, 2, "--barrido: anillo[3].radio: la geometria tiene 2 [[cadena.anillo]], no 3\n" + uso},
-        {{"--barrido", "anillo.radio=100:200:50"}, 2,
+        {{"--barrido", "conductor.distancia=200:300:50"},
+         2,
+         "--barrido: conductor.distancia: la geometria no tiene [cadena.conductor]\n" + uso},
+        {{"--barrido", "anillo[3].radio=100:200:50"},
+         2,
+         "--barrido: anillo[3].radio: la geometria tiene 2 [[cadena.anillo]], no 3\n" + uso},
+        {{"--barrido", "anillo.radio=100:200:50"},
+         2,
          "--barrido: anillo.radio: hay 2 [[cadena.anillo]]: nombre uno por su numero, anillo[K]\n" + uso},
         {{"--barrido", "anillo[1].lado=1:2:1"}, 2, "--barrido: anillo[1].lado: no es un numero de la geometria\n" + uso},
         {{"--barrido", "anillo[0].radio=1:2:1"}, 2, "--barrido: anillo[0].radio: los elementos se cuentan desde 1\n" + uso},
         {{"--barrido", "aisladores=2:3:1", "--barrido", "aisladores=3:4:1"}, 2, "--barrido: aisladores: se barre mas de una vez\n" + uso},
         {{"--barrido", "aisladores=2:3:0"}, 2, "--barrido: aisladores=2:3:0: el PASO no puede ser 0\n" + uso},
-        {{"--barrido", "aisladores=3:2:1"}, 2, "--barrido: aisladores=3:2:1: el PASO debe llevar de INICIO a FIN: tiene el signo contrario\n" + uso},
+        {{"--barrido", "aisladores=3:2:1"},
+         2,
+         "--barrido: aisladores=3:2:1: el PASO debe llevar de INICIO a FIN: tiene el signo contrario\n" + uso},
         {{"--barrido", "aisladores=1:2"}, 2, "--barrido: espera CLAVE=INICIO:FIN:PASO con tres numeros, no \"aisladores=1:2\"\n" + uso},
         {{"--barrido", "=1:2:1"}, 2, "--barrido: espera CLAVE=INICIO:FIN:PASO, no \"=1:2:1\"\n" + uso},
         {{"--barrido", "aisladores=1:1000000:1"}, 2, "--barrido: aisladores=1:1000000:1: da mas de 100000 puntos\n" + uso},
-        {{"--barrido", "aisladores=2:3:1", "--caso", "r.toml"}, 2,
+        {{"--barrido", "aisladores=2:3:1", "--caso", "r.toml"},
+         2,
          "--caso: no puede darse con --barrido: la red de cada punto la escribe --casos\n" + uso},
-        {{"--barrido", "aisladores=2:3:1", "--campo", "c.msh"}, 2, "--campo: no puede darse con --barrido: el campo es de una sola geometria\n" + uso},
+        {{"--barrido", "aisladores=2:3:1", "--campo", "c.msh"},
+         2,
+         "--campo: no puede darse con --barrido: el campo es de una sola geometria\n" + uso},
         {{"--barrido", "aisladores=2:3:1", "--csv", "--json"}, 2, "--csv: no puede darse con --json\n" + uso},
         {{"--csv"}, 2, "--csv: solo puede darse con --barrido\n" + uso},
         {{"--continuar", "hechos"}, 2, "--continuar: solo puede darse con --barrido\n" + uso},
@@ -245,8 +258,9 @@ TEST(Barrido, UnBarridoQueNoCabeEnLaGeometriaOEnLaOrdenSeRechaza) {
     }
     // A scene has no network to write.
     TempDir dir;
-    dir.write("e.toml", "[escena]\naxisimetrica = true\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\n"
-                        "conductor = \"a\"\n[escena.conductores]\na = { potencial_kv = 1 }\n");
+    dir.write("e.toml",
+              "[escena]\naxisimetrica = true\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\n"
+              "conductor = \"a\"\n[escena.conductores]\na = { potencial_kv = 1 }\n");
     const auto e = campo(dir, {"e.toml", "--barrido", "cuerpo[1].radio=10:20:10", "--casos", "redes"});
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(e.err, "plovek-campo: e.toml: --casos: la red de capacitancias es de una cadena, y la geometria es una escena\n");
@@ -256,8 +270,9 @@ TEST(Barrido, UnBarridoQueNoCabeEnLaGeometriaOEnLaOrdenSeRechaza) {
 // A scene swept over a body's radius: its rows have no share, but the margin of its part.
 TEST(Barrido, UnaEscenaSeBarrePorLaMedidaDeUnCuerpo) {
     TempDir dir;
-    dir.write("e.toml", "[escena]\naxisimetrica = true\nfrontera_mm = 400\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\n"
-                        "radio = 10\nconductor = \"a\"\nparte = \"bola\"\n[escena.conductores]\na = { potencial_kv = 30 }\n");
+    dir.write("e.toml",
+              "[escena]\naxisimetrica = true\nfrontera_mm = 400\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\n"
+              "radio = 10\nconductor = \"a\"\nparte = \"bola\"\n[escena.conductores]\na = { potencial_kv = 30 }\n");
     const auto r = campo(dir, {"e.toml", "--barrido", "cuerpo[1].radio=50:100:50", "--json"}, "2");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> filas = lineas(r.out);
@@ -327,7 +342,8 @@ TEST(Barrido, LosTrabajosYLasPartesDanLasFilasDeUnaSolaPasada) {
     const auto todo = campo(dir, con(dieciseis, {"--continuar", "hechos"}));
     ASSERT_EQ(todo.status, 0) << todo.err;
     std::string esperado;
-    for (const std::string& f : filas) esperado += (f.find("\"anillo.radio\":150,\"anillo.tubo\":30") != std::string::npos ? alterado : f) + "\n";
+    for (const std::string& f : filas)
+        esperado += (f.find("\"anillo.radio\":150,\"anillo.tubo\":30") != std::string::npos ? alterado : f) + "\n";
     EXPECT_EQ(todo.out, esperado);
     // Other options are other points.
     const auto otro = campo(dir, con(dieciseis, {"--continuar", "hechos", "--margen", "2"}));
@@ -345,8 +361,8 @@ TEST(Barrido, UnBarridoInterrumpidoNoDejaProcesosYSeContinua) {
 
     // Orphans come back to this process, so that it sees every worker end.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    std::vector<std::string> argumentos = con(dieciseis, {"--malla", "gruesa", "--error-max", "20", "--orden", "1", "--continuar",
-                                                          dir.file("hechos"), "--trabajos", "2"});
+    std::vector<std::string> argumentos =
+        con(dieciseis, {"--malla", "gruesa", "--error-max", "20", "--orden", "1", "--continuar", dir.file("hechos"), "--trabajos", "2"});
     argumentos[0] = dir.file("g.toml");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);

@@ -98,37 +98,60 @@ TEST(Campo, RefusalsNameTheFileTheLineAndTheKey) {
     const Caso casos[] = {
         {conductor + "colr = 3\n" + potencial, {}, 1, "g.toml:7: clave desconocida: escena.cuerpo.colr\n"},
         {"[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = \"diez\"\nconductor = \"a\"\n" + potencial,
-         {}, 1, "g.toml:5: escena.cuerpo.radio debe ser un numero, no un texto\n"},
-        {"[escena]\n[[escena.cuerpo]]\nforma = \"cono\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial, {},
-         1, "g.toml:3: escena.cuerpo.forma debe ser \"esfera\", \"cilindro\", \"caja\" o \"toro\", no \"cono\"\n"},
-        {"[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial, {}, 1,
+         {},
+         1,
+         "g.toml:5: escena.cuerpo.radio debe ser un numero, no un texto\n"},
+        {"[escena]\n[[escena.cuerpo]]\nforma = \"cono\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial,
+         {},
+         1,
+         "g.toml:3: escena.cuerpo.forma debe ser \"esfera\", \"cilindro\", \"caja\" o \"toro\", no \"cono\"\n"},
+        {"[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial,
+         {},
+         1,
          "g.toml:4: escena.cuerpo.centro debe ser una lista de tres numeros [x, y, z] en mm\n"},
-        {conductor + "[escena.conductores]\na = 1\n", {}, 1,
+        {conductor + "[escena.conductores]\na = 1\n",
+         {},
+         1,
          "g.toml:8: escena.conductores.a debe ser { potencial_kv = U } o \"flotante\", no un numero\n"},
         {conductor, {}, 1, "g.toml:1: falta la clave escena.conductores\n"},
-        {conductor + potencial + "tierra = \"flotante\"\n", {}, 1,
+        {conductor + potencial + "tierra = \"flotante\"\n",
+         {},
+         1,
          "g.toml:9: escena.conductores.tierra: tierra es la frontera, a 0 kV: no se le da potencial\n"},
         {"tension_kv = 10\n[cadena]\naisladores = 0\n", {}, 1, "g.toml:3: cadena.aisladores debe ser de 1 a 100, no 0\n"},
-        {"[cadena]\naisladores = 3\n" + disco + "[[cadena.anillo]]\nlado = \"arriba\"\nradio = 100\ntubo = 20\n", {}, 1,
+        {"[cadena]\naisladores = 3\n" + disco + "[[cadena.anillo]]\nlado = \"arriba\"\nradio = 100\ntubo = 20\n",
+         {},
+         1,
          "g.toml:11: cadena.anillo.lado debe ser \"linea\" o \"tierra\", no \"arriba\"\n"},
         {"titulo = 3\n", {}, 1, "g.toml:1: titulo debe ser un texto, no un numero\n"},
         {"x = [1,\n", {}, 1, "g.toml:1: no es una geometria TOML valida: el archivo termina dentro de una lista\n"},
         {"", {}, 1, "g.toml: falta la tabla [escena] o [cadena]\n"},
         // Overlapping bodies, found by the solve, named with their lines.
-        {conductor + "[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [40, 0, 0]\nradio = 10\ner = 3\n"
-                     "[[escena.cuerpo]]\nforma = \"caja\"\nesquina = [35, -5, -5]\nlados = [20, 10, 10]\ner = 2\n" + potencial,
-         {"--malla", "gruesa"}, 1,
+        {conductor +
+             "[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [40, 0, 0]\nradio = 10\ner = 3\n"
+             "[[escena.cuerpo]]\nforma = \"caja\"\nesquina = [35, -5, -5]\nlados = [20, 10, 10]\ner = 2\n" +
+             potencial,
+         {"--malla", "gruesa"},
+         1,
          "g.toml:7: el cuerpo 2 (linea 7) y el cuerpo 3 (linea 12), dielectricos, se solapan\n"},
         // A string that does not build, refused at the line of the key at fault.
-        {"[cadena]\naisladores = 3\ncasquete_diametro = 300\n", {}, 1,
+        {"[cadena]\naisladores = 3\ncasquete_diametro = 300\n",
+         {},
+         1,
          "g.toml:3: casquete_diametro y cabeza_diametro deben ser menores que diametro (254 mm)\n"},
-        {conductor + potencial, {"--kv", "10"}, 1,
+        {conductor + potencial,
+         {"--kv", "10"},
+         1,
          "g.toml: --kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv\n"},
-        {conductor + potencial, {"--caso", "red.toml"}, 1,
+        {conductor + potencial,
+         {"--caso", "red.toml"},
+         1,
          "g.toml: --caso: la red de capacitancias es de una cadena, y la geometria es una escena\n"},
-        {conductor + potencial, {"--caso", "c.toml", "--svg", "./c.toml"}, 2, "--svg: --caso y --svg nombran el mismo archivo ./c.toml\n" + uso},
-        {conductor + potencial, {"--kv", "10", "--kv-linea", "20"}, 2,
-         "--kv-linea: --kv y --kv-linea no pueden darse a la vez\n" + uso},
+        {conductor + potencial,
+         {"--caso", "c.toml", "--svg", "./c.toml"},
+         2,
+         "--svg: --caso y --svg nombran el mismo archivo ./c.toml\n" + uso},
+        {conductor + potencial, {"--kv", "10", "--kv-linea", "20"}, 2, "--kv-linea: --kv y --kv-linea no pueden darse a la vez\n" + uso},
         {conductor + potencial, {"--malla", "fina", "--malla", "gruesa"}, 2, "--malla: se da mas de una vez\n" + uso},
         {conductor + potencial, {"--campo", "f.txt"}, 2, "--campo: el archivo termina en .msh o .vtu, no \"f.txt\"\n" + uso},
         {conductor + potencial, {"--svg", "g.toml"}, 2, "--svg: g.toml es la geometria que se lee\n" + uso},
@@ -185,9 +208,8 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     const auto o = nlohmann::ordered_json::parse(j.out);
     std::vector<std::string> claves;
     for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
-    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "conductores", "maxwell_pF", "potencial_kv", "carga_nC",
-                                                "campo_max_kv_cm", "campo_max_donde_mm", "campo_a", "partes", "corona", "malla",
-                                                "error_estimado"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
+                                                "campo_max_donde_mm", "campo_a", "partes", "corona", "malla", "error_estimado"}));
     EXPECT_EQ(o["campo_a"], "cresta");
     EXPECT_EQ(o["conductores"], (nlohmann::json{"a", "b"}));
     EXPECT_EQ(o["malla"]["orden"], 2);
@@ -262,15 +284,17 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
         "Margen de corona a los potenciales de la escena (campos a la cresta):\n"
         " aire a 0 m y 20.0 grados: densidad relativa 1.0000; rugosidad 1.00, del conductor 0.85\n"
         " parte  ley          radio mm     m  campo kV/cm  inicio kV/cm    margen\n"
-        " cara   esfera         1000.0  1.00  " + a_la_derecha(f4(cara["kv_cm"]), 11) + "  " + a_la_derecha(f4(inicio), 12) + "  " +
-        a_la_derecha(m, 8) + "\n"
-        "Margen minimo:              " + m + ", en cara\n";
+        " cara   esfera         1000.0  1.00  " +
+        a_la_derecha(f4(cara["kv_cm"]), 11) + "  " + a_la_derecha(f4(inicio), 12) + "  " + a_la_derecha(m, 8) +
+        "\n"
+        "Margen minimo:              " +
+        m + ", en cara\n";
     EXPECT_EQ(t.out, esperado);
     const auto& corona = o["corona"];
     std::vector<std::string> de_corona;
     for (const auto& [clave, valor] : corona.items()) de_corona.push_back(clave);
     EXPECT_EQ(de_corona, (std::vector<std::string>{"densidad_relativa", "altitud_m", "temperatura_c", "rugosidad", "rugosidad_conductor",
-                                                    "margen_pedido", "margen_min", "bajo_el_margen", "campo_a"}));
+                                                   "margen_pedido", "margen_min", "bajo_el_margen", "campo_a"}));
     EXPECT_EQ(corona["margen_min"], cara["margen"]);
     EXPECT_EQ(corona["bajo_el_margen"], nlohmann::json::array());
     // A part in air alone has no field in a dielectric.
@@ -416,11 +440,30 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     const auto o = nlohmann::ordered_json::parse(r.out);
     std::vector<std::string> claves;
     for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
-    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "aisladores", "unidad", "tension_pu", "potencial_pu", "eficiencia",
-                                                "mas_solicitado", "menos_solicitado", "tension_fase_tierra_kv", "tension_kv",
-                                                "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
-                                                "campo_max_donde_mm", "campo_a", "partes", "corona", "malla", "error_estimado",
-                                                "axisimetrica", "acoplamientos", "escalera"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo",
+                                                "aisladores",
+                                                "unidad",
+                                                "tension_pu",
+                                                "potencial_pu",
+                                                "eficiencia",
+                                                "mas_solicitado",
+                                                "menos_solicitado",
+                                                "tension_fase_tierra_kv",
+                                                "tension_kv",
+                                                "conductores",
+                                                "maxwell_pF",
+                                                "potencial_kv",
+                                                "carga_nC",
+                                                "campo_max_kv_cm",
+                                                "campo_max_donde_mm",
+                                                "campo_a",
+                                                "partes",
+                                                "corona",
+                                                "malla",
+                                                "error_estimado",
+                                                "axisimetrica",
+                                                "acoplamientos",
+                                                "escalera"}));
     // A string solved on its section says what it leaves out, and the text says so beside the mesh.
     EXPECT_EQ(o["axisimetrica"]["omite"], (nlohmann::json{"cruceta", "torre", "suelo", "conductor"}));
     EXPECT_TRUE(o["axisimetrica"]["nota"].get<std::string>().starts_with("la cadena se resuelve sola, girando en torno a su eje"));
@@ -431,7 +474,7 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
         std::vector<std::string> de_la_parte;
         for (const auto& [clave, valor] : p.items()) de_la_parte.push_back(clave);
         EXPECT_EQ(de_la_parte, (std::vector<std::string>{"conductor", "kv_cm", "donde_mm", "dielectrico_kv_cm", "dielectrico_donde_mm",
-                                                          "campo_a", "margen", "corona"}))
+                                                         "campo_a", "margen", "corona"}))
             << parte;
         EXPECT_EQ(p["campo_a"], "cresta");
     }
@@ -525,8 +568,8 @@ TEST(Campo, TheCoronaMarginOfAStringIsTakenAtTheHighestVoltageForEquipment) {
         const double margen = p["margen"];
         EXPECT_NEAR(margen, k["inicio_kv_cm"].get<double>() / k["campo_kv_cm"].get<double>(), 1e-12 * margen) << nombre;
         const double r_cm = k["radio_mm"].get<double>() / 10;
-        const double peek = k["ley"] == "esfera" ? 27.2 * delta * (1 + 0.54 / std::sqrt(delta * r_cm))
-                                                 : 30 * delta * (1 + 0.301 / std::sqrt(delta * r_cm));
+        const double peek =
+            k["ley"] == "esfera" ? 27.2 * delta * (1 + 0.54 / std::sqrt(delta * r_cm)) : 30 * delta * (1 + 0.301 / std::sqrt(delta * r_cm));
         EXPECT_NEAR(k["inicio_kv_cm"].get<double>(), peek, 1e-3 * peek) << nombre;
         if (margen < 1.2) bajo.push_back(nombre);
         if (margen < menor) {
@@ -550,12 +593,16 @@ TEST(Campo, TheCoronaMarginOfAStringIsTakenAtTheHighestVoltageForEquipment) {
 
     const auto t = campo(dir, con({"--margen", "1.2"}));
     ASSERT_EQ(t.status, 0) << t.err;
-    const std::string bloque = "\nMargen de corona a la tension maxima del equipo, 245.000 kV entre fases (campos a la cresta de 200.042 kV):\n"
-                               " aire a 1000 m y 30.0 grados: densidad relativa " + con_formato("%.4f", corona["densidad_relativa"]) +
-                               "; rugosidad 1.00, del conductor 0.85\n"
-                               " parte             ley          radio mm     m  campo kV/cm  inicio kV/cm    margen\n" + tabla +
-                               "* margen menor que 1.200\n"
-                               "Margen minimo:              " + con_formato("%.3f", menor) + ", en " + donde_menor + "\n";
+    const std::string bloque =
+        "\nMargen de corona a la tension maxima del equipo, 245.000 kV entre fases (campos a la cresta de 200.042 kV):\n"
+        " aire a 1000 m y 30.0 grados: densidad relativa " +
+        con_formato("%.4f", corona["densidad_relativa"]) +
+        "; rugosidad 1.00, del conductor 0.85\n"
+        " parte             ley          radio mm     m  campo kV/cm  inicio kV/cm    margen\n" +
+        tabla +
+        "* margen menor que 1.200\n"
+        "Margen minimo:              " +
+        con_formato("%.3f", menor) + ", en " + donde_menor + "\n";
     EXPECT_TRUE(t.out.ends_with(bloque)) << t.out;
     // Solved on its section, the string says what it leaves out, after its estimated error.
     EXPECT_NE(t.out.find(")\nModelo axisimetrico:        la cadena se resuelve sola, girando en torno a su\n"

@@ -13,8 +13,9 @@ TEST(Axisimetrica, SoloLaCadenaQueGiraEnTornoASuEjeDiceLoQueDeja) {
         std::string texto;
         bool omite;
     };
-    const std::string esfera = "[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n"
-                               "[escena.conductores]\na = { potencial_kv = 1 }\n";
+    const std::string esfera =
+        "[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n"
+        "[escena.conductores]\na = { potencial_kv = 1 }\n";
     const Caso casos[] = {
         {"[cadena]\naisladores = 3\n", true},
         {"[cadena]\naisladores = 3\n[[cadena.anillo]]\n", true},

@@ -312,7 +312,8 @@ TEST(Geometria, TheAirAndTheHighestVoltageAreRefusedAtTheirLines) {
         {"tension_linea_kv = 230\ntension_max_linea_kv = 220\n" + cadena,
          "dir/g.toml:2: tension_max_linea_kv (220 kV) no puede ser menor que la tension entre fases (230 kV)"},
         {"tension_max_linea_kv = -1\n" + cadena, "dir/g.toml:1: tension_max_linea_kv debe ser mayor que 0 kV, no -1"},
-        {"tension_max_linea_kv = 245\n" + escena, "dir/g.toml:1: tension_max_linea_kv es de una cadena: en una escena cada conductor da su potencial_kv"},
+        {"tension_max_linea_kv = 245\n" + escena,
+         "dir/g.toml:1: tension_max_linea_kv es de una cadena: en una escena cada conductor da su potencial_kv"},
     };
     for (const Caso& c : casos) {
         const auto g = formatos::leer_geometria(c.texto, "dir/g.toml");
