@@ -43,6 +43,7 @@ struct Orden {
     std::vector<Salida> salidas;
     // What standard output shows: the text report, or with --json the JSON object.
     formatos::EscritorDeCampo estandar = formatos::texto_de_campo;
+    bool json = false;
     bool ayuda = false, version = false;
 };
 

@@ -122,9 +122,10 @@ TEST(Campo, RefusalsNameTheFileTheLineAndTheKey) {
         // A string that does not build, refused at the line of the key at fault.
         {"[cadena]\naisladores = 3\ncasquete_diametro = 300\n", {}, 1,
          "g.toml:3: casquete_diametro y cabeza_diametro deben ser menores que diametro (254 mm)\n"},
-        {conductor + potencial, {"--kv", "10"}, 1,
+        // An option that does not apply to a scene is a misuse.
+        {conductor + potencial, {"--kv", "10"}, 2,
          "g.toml: --kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv\n"},
-        {conductor + potencial, {"--caso", "red.toml"}, 1,
+        {conductor + potencial, {"--caso", "red.toml"}, 2,
          "g.toml: --caso: la red de capacitancias es de una cadena, y la geometria es una escena\n"},
         {conductor + potencial, {"--caso", "c.toml", "--svg", "./c.toml"}, 2, "--svg: --caso y --svg nombran el mismo archivo ./c.toml\n" + uso},
         {conductor + potencial, {"--kv", "10", "--kv-linea", "20"}, 2,

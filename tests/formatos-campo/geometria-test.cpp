@@ -75,7 +75,7 @@ TEST(Geometria, EveryKeyOfASceneLandsInItsValue) {
 TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
     const Geometria g = leida(
         "titulo = \"Trece\"\ntension_linea_kv = 300\n"
-        "[cadena]\naisladores = 13\npaso = 170\ner = 6\nholgura = 0\nfrontera_mm = 20000\n"
+        "[cadena]\naisladores = 13\npaso = 170\ner = 6\nholgura = 2\nfrontera_mm = 20000\n"
         "casquete_diametro = 120\ncasquete_alto = 50\ncabeza_diametro = 80\ncabeza_alto = 40\nfaldon_espesor = 6\n"
         "vastago_diametro = 16\nespiga_diametro = 44\ncasquete_radio_borde = 3\nespiga_radio_borde = 2.5\nherraje_radio_borde = 4\n"
         "[cadena.cruceta]\nancho = 100\nalto = 200\nlargo = 3000\nherraje = 150\n"
@@ -98,7 +98,7 @@ TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
     EXPECT_EQ(c.disco.espiga_diametro, 44);
     EXPECT_EQ(c.disco.paso, 170);
     EXPECT_EQ(c.disco.er, 6);
-    EXPECT_EQ(c.disco.holgura, 0);
+    EXPECT_EQ(c.disco.holgura, 2);
     EXPECT_EQ(c.disco.casquete_radio_borde, 3);
     EXPECT_EQ(c.disco.espiga_radio_borde, 2.5);
     EXPECT_EQ(c.disco.herraje_radio_borde, 4);
