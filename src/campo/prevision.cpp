@@ -146,9 +146,9 @@ void comprobar_prevision(const Escena& escena, const Construccion& construccion,
                 mayor = i;
             }
         }
-        throw ErrorDeCampo("la malla tendria unos " + cifra(previstos) + " elementos, mas de los " + cifra(elementos_max) +
-                           " que se admiten (" + cuerpo(mayor) + " da " + cifra(de_mayor) +
-                           "): un cuerpo mucho mas largo que fino pide una malla fina en todo su largo");
+        throw ErrorDeCampo("la malla tendria unos " + cifra(previstos) + " elementos, y se admiten a lo sumo " + cifra(elementos_max) +
+                           "; " + cuerpo(mayor) + " da " + cifra(de_mayor) +
+                           ", pues un cuerpo largo y fino pide elementos pequenos en todo su largo");
     }
 }
 
