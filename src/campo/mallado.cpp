@@ -622,10 +622,15 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
         throw;
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const std::string& e) {
+        // gmsh throws its errors' texts.
+        throw ErrorDeCampo(detalle::razon_de_gmsh(e));
     } catch (const std::exception& e) {
         throw ErrorDeCampo(detalle::razon_de_gmsh(e.what()));
     } catch (...) {
-        throw ErrorDeCampo(detalle::razon_de_gmsh(""));
+        std::string error;
+        gmsh::logger::getLastError(error);
+        throw ErrorDeCampo(detalle::razon_de_gmsh(error));
     }
 }
 

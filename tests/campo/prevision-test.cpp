@@ -6,6 +6,7 @@
 #include <string>
 
 #include "campo/campo.h"
+#include "campo/construccion.h"
 #include "campo/prevision.h"
 
 namespace {
@@ -86,6 +87,26 @@ TEST(Prevision, WhatCannotBeMeshedIsRefusedBeforeTheMeshNamingTheBody) {
         } catch (const campo::ErrorDeCampo& rechazo) {
             EXPECT_NE(std::string(rechazo.what()).find(c.mensaje), std::string::npos) << rechazo.what();
         }
+    }
+}
+
+// gmsh's own words reach no one: each failure it names is said in Spanish, its text kept only
+// where nothing better can be said, and a failure of memory, named or unnamed, is the memory's.
+TEST(Prevision, TheFailuresOfGmshAreSaidInSpanish) {
+    struct Caso {
+        std::string texto, razon;
+    };
+    const Caso casos[] = {
+        {"No elements in volume 2", "un volumen queda sin elementos: un cuerpo o un hueco entre cuerpos demasiado pequeno para la malla"},
+        {"Failed to reach critical value 0.1 (ScaledJac)",
+         "los elementos de segundo orden no se curvan sobre las superficies sin plegarse (--orden 1 los deja rectos)"},
+        {"Invalid boundary mesh (segment-facet intersection) on surface 3",
+         "la malla de las superficies se corta a si misma: caras de cuerpos distintos demasiado juntas para la malla"},
+        {"Unknown model", "la geometria no se construye o no se malla (gmsh: Unknown model)"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(campo::detalle::razon_de_gmsh(c.texto), c.razon);
+    for (const std::string memoria : {"", "Out of memory in boundary mesh recovery", "std::bad_alloc"}) {
+        EXPECT_THROW(campo::detalle::razon_de_gmsh(memoria), std::bad_alloc) << memoria;
     }
 }
 

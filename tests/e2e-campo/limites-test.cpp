@@ -278,19 +278,24 @@ TEST(Limites, UnderALimitOnTheAddressSpaceTheRunEndsWithItsReason) {
 #endif
     struct Caso {
         void (*limitar)();
-        std::string principio, fin;
+        std::string geometria, malla, principio, fin;
     };
+    // Two discs under a cross-arm, in 3-D: at 300 MB gmsh's mesher of the volume runs out of
+    // memory in its own words.
+    const std::string bajo_cruceta = "[cadena]\naisladores = 2\n[cadena.cruceta]\n";
     const Caso casos[] = {
-        {espacio_de<250000>, "plovek-campo: dos.toml: el campo no se resuelve: la malla no cabe en la memoria\n", ""},
-        {espacio_de<350000>, "plovek-campo: dos.toml: el campo no se resuelve: la memoria se agota durante la factorizacion (",
+        {espacio_de<250000>, dos_esferas, "media", "plovek-campo: g.toml: el campo no se resuelve: la malla no cabe en la memoria\n", ""},
+        {espacio_de<350000>, dos_esferas, "media",
+         "plovek-campo: g.toml: el campo no se resuelve: la memoria se agota durante la factorizacion (",
          " GB, el limite del espacio de direcciones)\n"},
+        {espacio_de<300000>, bajo_cruceta, "gruesa", "plovek-campo: g.toml: el campo no se resuelve: la malla no cabe en la memoria\n", ""},
     };
     for (const Caso& c : casos) {
         TempDir dir;
-        dir.write("dos.toml", dos_esferas);
+        dir.write("g.toml", c.geometria);
         dir.write("s.svg", "antes\n");
         const auto inicio = std::chrono::steady_clock::now();
-        const auto r = campo(dir, {"dos.toml", "--malla", "media", "--error-max", "50", "--svg", "s.svg"}, c.limitar);
+        const auto r = campo(dir, {"g.toml", "--malla", c.malla, "--error-max", "50", "--svg", "s.svg"}, c.limitar);
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(60));
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_TRUE(r.err.starts_with(c.principio)) << r.err;
@@ -300,7 +305,7 @@ TEST(Limites, UnderALimitOnTheAddressSpaceTheRunEndsWithItsReason) {
         }
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(leer(dir.file("s.svg")), "antes\n");
-        EXPECT_EQ(archivos(dir), (std::vector<std::string>{"dos.toml", "s.svg"}));
+        EXPECT_EQ(archivos(dir), (std::vector<std::string>{"g.toml", "s.svg"}));
     }
 }
 
