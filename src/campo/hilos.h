@@ -22,7 +22,8 @@ void limitar_hilos(char** argv);
 // Watches, on a thread of its own, every factorisation of a field solve: when one has run well
 // beyond its foreseen time with the address space at its limit (a library retrying an
 // allocation that cannot succeed, without end), `agotado` is called on that thread with the
-// memory the process holds (GB); it must end the process. Call it once.
+// memory the process holds (GB); it must end the process. Call it once in a process (a child of
+// fork has not its parent's thread: it calls it again).
 void vigilar_la_memoria(std::function<void(double gb)> agotado);
 
 namespace detalle {

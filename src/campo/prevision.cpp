@@ -117,14 +117,15 @@ void comprobar_prevision(const Escena& escena, const Construccion& construccion,
     for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
         const double lejos = alcance(escena.cuerpos[i].forma, construccion.centro);
         if (lejos > radio * (1 + 1e-9)) {
-            throw ErrorDeCampo(cuerpo(i) + " sale de la frontera: llega a " + cifra(lejos) + " mm de su centro " + punto(construccion.centro) +
-                               ", y su radio (frontera_mm) es " + cifra(radio) + " mm");
+            throw ErrorDeCampo(cuerpo(i) + " sale de la frontera: llega a " + cifra(lejos) + " mm de su centro " +
+                               punto(construccion.centro) + ", y su radio (frontera_mm) es " + cifra(radio) + " mm");
         }
     }
     for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
         if (construccion.extension[i] < extension_min_relativa * 2 * radio) {
-            throw ErrorDeCampo(cuerpo(i) + " mide " + cifra(construccion.extension[i]) + " mm, menos de una diezmillonesima del diametro de la frontera (" +
-                               cifra(2 * radio) + " mm): a esa escala la geometria no lo distingue de un punto");
+            throw ErrorDeCampo(cuerpo(i) + " mide " + cifra(construccion.extension[i]) +
+                               " mm, menos de una diezmillonesima del diametro de la frontera (" + cifra(2 * radio) +
+                               " mm): a esa escala la geometria no lo distingue de un punto");
         }
     }
     const std::vector<SuperficieMallada> superficies = superficies_de(escena, construccion, vuelta, dimension);

@@ -20,6 +20,7 @@
 #include "campo/hilos.h"
 #include "formatos-campo/geometria.h"
 #include "orden/orden.h"
+#include "plovek-campo/barrido.h"
 #include "plovek-campo/orden.h"
 
 namespace {
@@ -73,6 +74,7 @@ std::optional<ErrorDeUso> comprobar_salidas(const plovek_campo::Orden& o) {
     for (const plovek_campo::Salida& salida : o.salidas) {
         const std::string opcion(salida.opcion);
         if (es_estandar(salida)) {
+            if (!o.barrido.empty()) return ErrorDeUso{opcion, "un barrido lleva sus filas a la salida estandar: su grafico va a un archivo"};
             if (!a_la_estandar.empty()) return ErrorDeUso{opcion, "la salida estandar ya lleva " + a_la_estandar + " -"};
             a_la_estandar = opcion;
             continue;
@@ -159,6 +161,7 @@ int ejecutar(int argc, char** argv) {
 
     auto bytes = leer_archivo(orden.geometria);
     if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
+    if (!orden.barrido.empty()) return plovek_campo::barrer(orden, std::get<std::string>(bytes));
     auto leido = formatos::leer_geometria(std::get<std::string>(bytes), orden.geometria);
     if (auto* r = std::get_if<Rechazo>(&leido)) return rechazo(*r);
     formatos::Geometria& g = std::get<formatos::Geometria>(leido);
@@ -218,7 +221,8 @@ int ejecutar(int argc, char** argv) {
     if (resuelto.error_estimado && !resuelto.error_estimado->alcanzado) {
         std::fprintf(stderr, "%s: aviso: %s\n", programa, resuelto.error_estimado->aviso.c_str());
     }
-    const formatos::Resolucion resolucion{g, de_cadena ? de_cadena->campo : escena, de_cadena ? &*de_cadena : nullptr};
+    const formatos::Resolucion resolucion{
+        g, de_cadena ? de_cadena->campo : escena, de_cadena ? &*de_cadena : nullptr, {orden.limite_campo, orden.margen}};
 
     std::string salida = orden.estandar(resolucion);
     for (std::size_t k = 0; k < escrituras.size(); ++k) {

@@ -38,15 +38,25 @@ TEST(Prevision, TheForeseenElementsAreThoseOfTheMeshWithinAFactorOfTwoAndAHalf) 
     };
     const Caso casos[] = {
         {"dos esferas",
-         Escena{{Cuerpo{Esfera{{0, 0, 0}, 1000}, "a"}, Cuerpo{Esfera{{3000, 0, 0}, 1000}, "b"}}, {{"a", 1.0}, {"b", std::nullopt}}, 30000.0},
+         Escena{
+             {Cuerpo{Esfera{{0, 0, 0}, 1000}, "a"}, Cuerpo{Esfera{{3000, 0, 0}, 1000}, "b"}}, {{"a", 1.0}, {"b", std::nullopt}}, 30000.0},
          {2000, 2000},
          {1500, 0, 0},
          campo::Malla::gruesa},
-        {"un cilindro", Escena{{Cuerpo{Cilindro{{0, 0, 0}, {0, 0, 1000}, 10}, "a"}}, {{"a", 1.0}}, 10000.0}, {1000}, {0, 0, 500},
+        {"un cilindro",
+         Escena{{Cuerpo{Cilindro{{0, 0, 0}, {0, 0, 1000}, 10}, "a"}}, {{"a", 1.0}}, 10000.0},
+         {1000},
+         {0, 0, 500},
          campo::Malla::gruesa},
-        {"un toro", Escena{{Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 200, 20}, "a"}}, {{"a", 1.0}}, 4400.0}, {440}, {0, 0, 0},
+        {"un toro",
+         Escena{{Cuerpo{Toro{{0, 0, 0}, {0, 0, 1}, 200, 20}, "a"}}, {{"a", 1.0}}, 4400.0},
+         {440},
+         {0, 0, 0},
          campo::Malla::media},
-        {"una esfera en su seccion", Escena{{Cuerpo{Esfera{{0, 0, 0}, 100}, "a"}}, {{"a", 1.0}}, 2000.0, true}, {200}, {0, 0, 0},
+        {"una esfera en su seccion",
+         Escena{{Cuerpo{Esfera{{0, 0, 0}, 100}, "a"}}, {{"a", 1.0}}, 2000.0, true},
+         {200},
+         {0, 0, 0},
          campo::Malla::media},
     };
     for (const Caso& c : casos) {

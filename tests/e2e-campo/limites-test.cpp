@@ -82,32 +82,42 @@ TEST(Limites, MeasuresBeyondWhatCanBeHonouredAreRefusedNamingTheKeyOrTheBody) {
     };
     const Caso casos[] = {
         // Potentials bounded as tensions are, permittivities to what a material has.
-        {esfera + "[escena.conductores]\na = { potencial_kv = 1e308 }\n", {},
+        {esfera + "[escena.conductores]\na = { potencial_kv = 1e308 }\n",
+         {},
          "g.toml:8: escena.conductores.a.potencial_kv debe estar entre -10000 y 10000 kV (se da en kV, no en V), no 1e+308\n"},
-        {esfera + "[escena.conductores]\na = { potencial_kv = -20000 }\n", {},
+        {esfera + "[escena.conductores]\na = { potencial_kv = -20000 }\n",
+         {},
          "g.toml:8: escena.conductores.a.potencial_kv debe estar entre -10000 y 10000 kV (se da en kV, no en V), no -20000\n"},
-        {esfera + "[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 50]\nradio = 10\ner = 1e300\n" + a, {},
+        {esfera + "[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 50]\nradio = 10\ner = 1e300\n" + a,
+         {},
          "g.toml:11: escena.cuerpo.er debe ser a lo sumo 100000, no 1e+300\n"},
         {"[cadena]\naisladores = 2\ner = 200000\n", {}, "g.toml:3: cadena.er debe ser a lo sumo 100000, no 200000\n"},
         // Sizes within 10 km.
-        {cuerpo("esfera", "centro = [0, 0, 0]\nradio = 1e300\n") + a, {},
+        {cuerpo("esfera", "centro = [0, 0, 0]\nradio = 1e300\n") + a,
+         {},
          "g.toml:5: escena.cuerpo.radio no puede pasar de 10000000 mm (10 km), no 1e+300\n"},
-        {cuerpo("esfera", "centro = [1e300, 0, 0]\nradio = 10\n") + a, {},
+        {cuerpo("esfera", "centro = [1e300, 0, 0]\nradio = 10\n") + a,
+         {},
          "g.toml:4: escena.cuerpo.centro no puede pasar de 10000000 mm (10 km), no 1e+300\n"},
-        {"[escena]\nfrontera_mm = 1e300\n" + esfera.substr(9) + a, {},
+        {"[escena]\nfrontera_mm = 1e300\n" + esfera.substr(9) + a,
+         {},
          "g.toml:2: escena.frontera_mm no puede pasar de 10000000 mm (10 km), no 1e+300\n"},
         {"[cadena]\naisladores = 2\npaso = 1e300\n", {}, "g.toml:3: cadena.paso no puede pasar de 10000000 mm (10 km), no 1e+300\n"},
         // Each body's own proportions, whatever the scene.
-        {cuerpo("cilindro", "base = [0, 0, 0]\neje = [0, 0, 10000]\nradio = 0.01\n") + a, {},
+        {cuerpo("cilindro", "base = [0, 0, 0]\neje = [0, 0, 10000]\nradio = 0.01\n") + a,
+         {},
          "g.toml:6: escena.cuerpo.radio deja el cuerpo 500000 veces mayor en un sentido que en otro: la malla no sigue un cuerpo de "
          "mas de 10000\n"},
-        {cuerpo("caja", "esquina = [0, 0, 0]\nlados = [1, 1, 20000]\n") + a, {},
+        {cuerpo("caja", "esquina = [0, 0, 0]\nlados = [1, 1, 20000]\n") + a,
+         {},
          "g.toml:5: escena.cuerpo.lados deja el cuerpo 20000 veces mayor en un sentido que en otro: la malla no sigue un cuerpo de "
          "mas de 10000\n"},
-        {"[cadena]\naisladores = 2\n[cadena.conductor]\nlargo = 1e6\n", {},
+        {"[cadena]\naisladores = 2\n[cadena.conductor]\nlargo = 1e6\n",
+         {},
          "g.toml:3: el conductor mide 16666 veces mas en un sentido que en otro: la malla no sigue un cuerpo de mas de 10000\n"},
         // A mesh foreseen beyond any memory, with its figure, before it is made.
-        {cuerpo("toro", "centro = [0, 0, 0]\neje = [0, 0, 1]\nradio_mayor = 10000\nradio_menor = 1\n") + a, {"--malla", "fina"},
+        {cuerpo("toro", "centro = [0, 0, 0]\neje = [0, 0, 1]\nradio_mayor = 10000\nradio_menor = 1\n") + a,
+         {"--malla", "fina"},
          "g.toml:2: la malla tendria unos 4.157e+08 elementos, y se admiten a lo sumo 1e+08; el cuerpo 1 (linea 2) da 4.157e+08, "
          "pues un cuerpo largo y fino pide elementos pequenos en todo su largo\n"},
         // A body that the geometry cannot tell from a point at the boundary's scale.
@@ -123,12 +133,14 @@ TEST(Limites, MeasuresBeyondWhatCanBeHonouredAreRefusedNamingTheKeyOrTheBody) {
          "g.toml:8: el cuerpo 2 (linea 8) sale de la frontera: llega a 79.25 mm de su centro (7.5, 7.5, 0), y su radio (frontera_mm) "
          "es 70 mm\n"},
         // A string's bodies by their names, at the line of the key at fault.
-        {"[cadena]\naisladores = 2\nfrontera_mm = 100\n", {},
+        {"[cadena]\naisladores = 2\nfrontera_mm = 100\n",
+         {},
          "g.toml:3: el casquete 1 sale de la frontera: llega a 202.5 mm de su centro (0, 0, -195.6), y su radio (frontera_mm) es "
          "100 mm\n"},
         {"[cadena]\naisladores = 2\nholgura = 0\n", {}, "g.toml:3: cadena.holgura debe ser mayor que 0, no 0\n"},
         // Nothing to solve.
-        {"[escena]\naxisimetrica = true\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\ner = 3\n", {},
+        {"[escena]\naxisimetrica = true\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\ner = 3\n",
+         {},
          "g.toml: la escena no tiene mas conductor que tierra, la frontera: sin un conductor con potencial o flotante no hay "
          "capacidades que calcular\n"},
         {"[escena]\naxisimetrica = true\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 10\n"
