@@ -193,6 +193,8 @@ TEST(Limites, AnOutputNamedDashIsStandardOutputAlone) {
     const Rehusado rehusados[] = {
         {{"--svg", "-", "--json"}, "--json: la salida estandar ya lleva --svg -\n"},
         {{"--svg", "-", "--caso", "-"}, "--svg: la salida estandar ya lleva --caso -\n"},
+        {{"--barrido", "aisladores=1:2:1", "--svg", "-"},
+         "--svg: un barrido lleva sus filas a la salida estandar: su grafico va a un archivo\n"},
     };
     for (const Rehusado& r : rehusados) {
         const auto e = campo(dir, con("uno.toml", r.opciones));
