@@ -24,9 +24,13 @@ struct Construccion {
 // "el cuerpo N", N from 1: how refusals name the scene's body i.
 std::string cuerpo(std::size_t i);
 
-// Throws ErrorDeCampo, saying what the kind of shape needs, for a body of no extent (one that
-// defecto_de_forma faults).
-void comprobar_forma(const Forma& forma);
+// Throws ErrorDeCampo naming body i and saying what the kind of shape needs, for a body of no
+// extent, beyond medida_max_mm or out of proportion (one that defecto_de_forma faults).
+void comprobar_forma(const Forma& forma, std::size_t i);
+
+// A failure of gmsh, whose text is `texto` (empty when it gave none), as the refusal of the
+// solve says it; throws std::bad_alloc when the memory ran out.
+std::string razon_de_gmsh(const std::string& texto);
 
 // Builds an axisymmetric scene's bodies and boundary as their sections in gmsh's plane z = 0
 // (seccion.cpp), as mallado.h says; throws ErrorDeCampo for a body that does not turn round the z

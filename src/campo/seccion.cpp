@@ -34,7 +34,7 @@ int semidisco(double z, double radio) {
 // Body i's section, or ErrorDeCampo when it does not turn round the z axis: one case per shape, so a
 // shape without its case does not build.
 int anadir_seccion(const Forma& forma, std::size_t i) {
-    detalle::comprobar_forma(forma);
+    detalle::comprobar_forma(forma, i);
     struct Seccion {
         std::size_t i;
         ErrorDeCampo no_gira() const { return ErrorDeCampo(detalle::cuerpo(i) + " no gira alrededor del eje z"); }

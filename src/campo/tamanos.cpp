@@ -166,12 +166,51 @@ double distancia_a_caja(const Punto& p, const Punto& a, const Punto& b) {
     return std::sqrt(suma);
 }
 
+// Whether `p` lies inside the solid of `forma` or on its surface (to a micrometre).
+bool dentro(const Forma& forma, const Punto& p) {
+    constexpr double tolerancia = 1e-3;
+    struct Visitante {
+        const Punto& p;
+        bool operator()(const Esfera& e) const { return norma(menos(p, e.centro)) <= e.radio + tolerancia; }
+        bool operator()(const Cilindro& c) const {
+            const double largo = norma(c.eje);
+            const auto [t, rho] = axial_y_radial(p, c.base, por(c.eje, 1 / largo));
+            return t >= -tolerancia && t <= largo + tolerancia && rho <= c.radio + tolerancia;
+        }
+        bool operator()(const Caja& c) const {
+            for (int k = 0; k < 3; ++k)
+                if (p[k] < c.esquina[k] - tolerancia || p[k] > c.esquina[k] + c.lados[k] + tolerancia) return false;
+            return true;
+        }
+        bool operator()(const Toro& t) const {
+            const auto [a, rho] = axial_y_radial(p, t.centro, unitario(t.eje));
+            return std::hypot(rho - t.radio_mayor, a) <= t.radio_menor + tolerancia;
+        }
+    };
+    return std::visit(Visitante{p}, forma);
+}
+
+// Whether the rim of body i, the circle of `radio` round the unit `eje` at `centro`, lies in
+// another body of the same conductor at each of its points tried (a joint, not an edge).
+bool cubierto(const std::vector<Cuerpo>& cuerpos, std::size_t i, const Punto& centro, const Punto& eje, double radio) {
+    const auto [u, v] = normales(eje);
+    for (int k = 0; k < 8; ++k) {
+        const double angulo = 2 * pi * k / 8;
+        const Punto p = mas(centro, mas(por(u, radio * std::cos(angulo)), por(v, radio * std::sin(angulo))));
+        bool en_otro = false;
+        for (std::size_t j = 0; j < cuerpos.size() && !en_otro; ++j)
+            en_otro = j != i && cuerpos[j].conductor == cuerpos[i].conductor && dentro(cuerpos[j].forma, p);
+        if (!en_otro) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-CampoDeTamanos::CampoDeTamanos(const std::vector<Forma>& formas, const std::vector<bool>& leido, const std::vector<double>& extension,
-                               const Punto& centro, double radio, const std::vector<std::vector<bool>>& toca, double por_vuelta)
+CampoDeTamanos::CampoDeTamanos(const std::vector<Cuerpo>& cuerpos, const std::vector<double>& extension, const Punto& centro, double radio,
+                               const std::vector<std::vector<bool>>& toca, double por_vuelta)
     : centro_(centro), radio_(radio), por_vuelta_(por_vuelta), maximo_(2 * pi * radio / por_vuelta) {
-    const std::size_t n = formas.size();
+    const std::size_t n = cuerpos.size();
     pareja_.assign(n + 1, std::vector<bool>(n + 1, false));
     for (std::size_t i = 0; i <= n; ++i)
         for (std::size_t j = 0; j <= n; ++j) pareja_[i][j] = i != j && !toca[i][j];
@@ -183,20 +222,26 @@ CampoDeTamanos::CampoDeTamanos(const std::vector<Forma>& formas, const std::vect
     };
     std::vector<bool> largo(n, false);
     for (std::size_t i = 0; i < n; ++i) {
-        const double rho = radio_de_curvatura(formas[i]);
-        anadir(formas[i], i, std::min(2 * pi * rho, pi * extension[i]) / por_vuelta, crecimiento);
-        if (const auto* c = std::get_if<Cilindro>(&formas[i])) {
+        const Forma& forma = cuerpos[i].forma;
+        const double rho = radio_de_curvatura(forma);
+        anadir(forma, i, std::min(2 * pi * rho, pi * extension[i]) / por_vuelta, crecimiento);
+        if (const auto* c = std::get_if<Cilindro>(&forma)) {
             largo[i] = extension[i] > 10 * c->radio;
             superficies_.back().largo = largo[i];
-            // Each rim: the torus of its fillet; a sharp rim, whose field is singular, sized as
-            // one rounded to a tenth of the cylinder's radius or half height, which grades the
-            // mesh toward it.
+            // Each rim: the torus of its fillet; a metal one that is sharp, whose field is
+            // singular, sized as one rounded to a tenth of the cylinder's radius or half height,
+            // which grades the mesh toward it, unless another body of its conductor covers it (a
+            // joint of two pieces). A dielectric's rims are left to its faces' sizes.
             const double alto = norma(c->eje);
             const Punto eje = por(c->eje, 1 / alto);
-            const double borde = c->radio_borde > 0 ? c->radio_borde : std::min(c->radio, alto / 2) / arista_viva;
-            for (double t : {borde, alto - borde})
-                anadir(Toro{mas(c->base, por(eje, t)), eje, c->radio - borde, borde}, i, 2 * pi * borde / (vuelta_de_borde * por_vuelta),
-                       crecimiento_de_borde);
+            const bool vivo = c->radio_borde <= 0;
+            if (vivo && cuerpos[i].conductor.empty()) continue;
+            const double borde = vivo ? std::min(c->radio, alto / 2) / arista_viva : c->radio_borde;
+            for (double t : {0.0, alto}) {
+                if (vivo && cubierto(cuerpos, i, mas(c->base, por(eje, t)), eje, c->radio)) continue;
+                anadir(Toro{mas(c->base, por(eje, t == 0 ? borde : alto - borde)), eje, c->radio - borde, borde}, i,
+                       2 * pi * borde / (vuelta_de_borde * por_vuelta), crecimiento_de_borde);
+            }
         }
     }
     // The others' box: of the bodies that are read, but long ones and boxes (a string's own
@@ -205,7 +250,7 @@ CampoDeTamanos::CampoDeTamanos(const std::vector<Forma>& formas, const std::vect
     caja_otros_[1] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     bool hay_otros = false;
     for (const Superficie& s : superficies_)
-        if (!largo[s.cuerpo] && leido[s.cuerpo] && !std::holds_alternative<Caja>(s.forma))
+        if (!largo[s.cuerpo] && cuerpos[s.cuerpo].leido && !std::holds_alternative<Caja>(s.forma))
             for (int k = 0; k < 3; ++k) {
                 hay_otros = true;
                 caja_otros_[0][k] = std::min(caja_otros_[0][k], s.centro[k] - s.radio);

@@ -26,10 +26,11 @@ std::vector<Punto> muestras_de_superficie(const Forma& forma, int por_vuelta);
 //   its fillet, meshed at `vuelta_de_borde` times the turns of the others and growing by
 //   `crecimiento_de_borde` / N (a rim's field is smooth on the scale of its radius: the
 //   convergence of its largest field is measured at these, the rims of a string's discs being
-//   most of its mesh); a sharp rim as one rounded to 1 / `arista_viva` of the cylinder's radius
-//   or half height.
+//   most of its mesh); a sharp metal rim that no other body of its conductor covers as one
+//   rounded to 1 / `arista_viva` of the cylinder's radius or half height.
 // - A long cylinder (longer than ten times its radius) grows also along itself, away from the
-//   string (the bounding box of the bodies read that are neither long nor boxes): its whole term
+//   string (the bounding box of the bodies read, not model's cut ends, that are neither long
+//   nor boxes): its whole term
 //   scaled by 1 + `a_lo_largo` / N per mm of its own size by which a point lies farther from that
 //   box than the body's nearest point does, up to `tope_a_lo_largo` times.
 // - Each pair of bodies whose surfaces do not touch: `hueco` / N times the sum of the distances
@@ -43,16 +44,12 @@ std::vector<Punto> muestras_de_superficie(const Forma& forma, int por_vuelta);
 class CampoDeTamanos {
 public:
     // `toca[i][j]` tells whether the surfaces of bodies i and j touch or cross, the boundary
-    // being index `formas.size()`; `leido` whether each body is read (not a model's cut end);
-    // `extension` is each body's largest side.
-    CampoDeTamanos(const std::vector<Forma>& formas, const std::vector<bool>& leido, const std::vector<double>& extension,
-                   const Punto& centro, double radio, const std::vector<std::vector<bool>>& toca, double por_vuelta);
+    // being index `cuerpos.size()`; `extension` is each body's largest side.
+    CampoDeTamanos(const std::vector<Cuerpo>& cuerpos, const std::vector<double>& extension, const Punto& centro, double radio,
+                   const std::vector<std::vector<bool>>& toca, double por_vuelta);
 
     // The size (mm) at `p`; safe to call from several threads at once.
     double operator()(const Punto& p) const;
-
-    // The least own size of any surface (mm).
-    double menor() const { return menor_; }
 
     static constexpr double crecimiento = 8;
     static constexpr double crecimiento_de_borde = 16;
