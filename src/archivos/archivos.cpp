@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 namespace archivos {
@@ -161,6 +163,56 @@ Leido<std::string> leer_archivo(const std::string& nombre) {
     ::close(fd);
     if (error) return fallo(nombre, "no se puede leer", error);
     if (bytes.size() > tamano_maximo) {
+        return Rechazo{nombre, 0, "el archivo supera el tamano maximo de " + std::to_string(tamano_maximo >> 20) + " MiB"};
+    }
+    return bytes;
+}
+
+std::optional<Leido<std::string>> leer_archivo(const std::string& nombre, const std::function<bool()>& seguir) {
+    // Opened without waiting, so that a FIFO with no writer yet is waited on below, in steps.
+    const int fd = ::open(nombre.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fallo(nombre, "no se puede leer", errno);
+    std::string bytes;
+    std::size_t leidos = 0;
+    int error = 0;
+    bool parado = false;
+    while (leidos <= tamano_maximo) {
+        // Subtle: a FIFO whose writer has not come reads as its end, so that it is read only once
+        // poll finds bytes or the writer gone; a regular file is always ready.
+        pollfd espera{fd, POLLIN, 0};
+        const int listos = ::poll(&espera, 1, paso_de_espera_ms);
+        if (listos < 0 && errno != EINTR) {
+            error = errno;
+            break;
+        }
+        if (listos <= 0) {
+            if (!seguir()) {
+                parado = true;
+                break;
+            }
+            continue;
+        }
+        bytes.resize(std::min(tamano_maximo + 1, std::max<std::size_t>(2 * leidos, 65536)));
+        const ssize_t n = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (!seguir()) {
+                parado = true;
+                break;
+            }
+            continue;
+        }
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        leidos += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (parado) return std::nullopt;
+    bytes.resize(std::min(leidos, bytes.size()));
+    if (error) return fallo(nombre, "no se puede leer", error);
+    if (leidos > tamano_maximo) {
         return Rechazo{nombre, 0, "el archivo supera el tamano maximo de " + std::to_string(tamano_maximo >> 20) + " MiB"};
     }
     return bytes;

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,13 @@ int leer_acotado(int fd, std::size_t limite, std::string& bytes);
 // The bytes of a whole file; a refusal naming it when it cannot be read or exceeds
 // tamano_maximo.
 Leido<std::string> leer_archivo(const std::string& nombre);
+
+// The same for a caller that must be able to stop while the file keeps it waiting (a FIFO with
+// no writer yet, or a writer that writes nothing, a terminal): the reading waits in steps of
+// paso_de_espera_ms, and at each, or when a signal interrupts it, asks `seguir` whether to go
+// on; none once it says no. No call waits longer than a step.
+inline constexpr int paso_de_espera_ms = 100;
+std::optional<Leido<std::string>> leer_archivo(const std::string& nombre, const std::function<bool()>& seguir);
 
 // Where a name leads once the symbolic links of its last component are followed: the file it
 // reaches (nombre empty), or for a file not yet made the directory it would be made in and its

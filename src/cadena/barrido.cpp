@@ -5,8 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cadena/aisladores-para.h"
+#include "cadena/texto.h"
 
 namespace cadena {
 namespace {
@@ -263,7 +267,59 @@ std::optional<std::string> comprobar_barrido(const Barrido& barrido) {
     return std::nullopt;
 }
 
+namespace {
+
+// The least value above 0 of an axis, or none. A range's values are not negative and run one
+// way, so that its least above 0 is at one of its ends or next to an end of 0.
+std::optional<double> menor_positivo(const Eje& e) {
+    std::vector<double> candidatos;
+    if (const auto* r = std::get_if<Rango>(&e.valores)) {
+        const std::uint64_t n = r->cuantos();
+        for (const std::uint64_t i : {std::uint64_t{0}, std::uint64_t{1}, n - 2, n - 1}) {
+            if (i < n) candidatos.push_back(r->valor(i));
+        }
+    } else {
+        candidatos = std::get<std::vector<double>>(e.valores);
+    }
+    std::optional<double> menor;
+    for (const double v : candidatos) {
+        if (v > 0.0 && (!menor || v < *menor)) menor = v;
+    }
+    return menor;
+}
+
+}  // namespace
+
 std::optional<std::string> comprobar_barrido(const Barrido& barrido, const Caso& caso) {
+    // A swept capacitance, and CT = m C with m or C swept, must keep its digits in farads.
+    const double menor = menor_valor(caso.unidad);
+    const std::string unidad(nombre(caso.unidad));
+    const auto pequeno = [&](const std::string& que, double v, bool cero) {
+        return que + " da un valor demasiado pequeno para calcularse" + (caso.unidad == Unidad::pu ? "" : " en faradios") +
+               ": debe ser " + (cero ? "0 o " : "") + "al menos " + texto_corto(menor) + " " + unidad + ", no " +
+               texto_corto(v);
+    };
+    std::optional<double> menor_C, menor_m = caso.m;
+    bool CT_barrido = false;
+    for (const Eje& e : barrido.ejes) {
+        const auto v = menor_positivo(e);
+        if (e.parametro == Parametro::CT) CT_barrido = true;
+        if (e.parametro == Parametro::C) menor_C = v;
+        if (e.parametro == Parametro::m) menor_m = v;
+        const bool capacitancia = e.parametro == Parametro::C || e.parametro == Parametro::CT || e.parametro == Parametro::CC;
+        if (capacitancia && v && *v < menor) {
+            return pequeno(std::string(nombre(e.parametro)), *v, e.parametro != Parametro::C);
+        }
+    }
+    if (!menor_C) {
+        for (const double c : caso.C) {
+            menor_C = std::min(menor_C.value_or(INFINITY), en_unidad(c, caso.unidad));
+        }
+        if (caso.unicos.C) menor_C = std::min(menor_C.value_or(INFINITY), en_unidad(*caso.unicos.C, caso.unidad));
+    }
+    if (!CT_barrido && menor_m && menor_C && *menor_m * *menor_C > 0.0 && *menor_m * *menor_C < menor) {
+        return pequeno("CT = m C", *menor_m * *menor_C, true);
+    }
     for (const Eje& e : barrido.ejes) {
         if (e.parametro == Parametro::aisladores && !uniforme(caso)) {
             return "aisladores no puede barrerse en un caso cuyos valores cambian a lo largo de la cadena";

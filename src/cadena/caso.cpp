@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -63,36 +64,90 @@ std::optional<Defecto> comprobar_lista(const std::string& clave, const std::opti
 // The binary exponent of a positive value; far below every exponent for 0.
 int orden(double x) { return x > 0.0 ? std::ilogb(x) : INT_MIN / 4; }
 
+// The least value of a unit whose conversion (a product by `factor`) keeps every digit: the
+// smallest power of ten at or above the least normal double over the factor, so that a message
+// can name it in a few figures.
+double menor_representable(double factor) {
+    const int exponente = static_cast<int>(std::ceil(std::log10(std::numeric_limits<double>::min() / factor)));
+    return *numero_de("1e" + std::to_string(exponente));
+}
+
+// The values of a case's insulators (C, G) and inner joints (CT, CC), in its unit, with its
+// couplings beyond neighbours; `uno` when they are the values given once of a case without n,
+// whose faults then name the key alone.
+struct Valores {
+    std::span<const double> C, CT, CC, G;
+    std::span<const Acoplamiento> acoplamientos;
+    bool uno = false;
+};
+
 // An insulator whose admittance (C, or G / w with leakage) lies more than `separacion` binary
 // orders below the case's largest capacitance vanishes when the solve scales the case by its
-// largest value: its pivot is then 0 / 0. The values are those of each insulator (C, G) and
-// inner joint (CT, CC).
+// largest value: its pivot is then 0 / 0. A value above 0 so small that in farads (or
+// siemens) it falls below the normal doubles loses its digits there, and the share with it.
 // Precondition: every value is finite and not negative, every C above 0.
-std::optional<Defecto> comprobar_escala(const Caso& caso, std::span<const double> C, std::span<const double> CT,
-                                        std::span<const double> CC, std::span<const double> G) {
+std::optional<Defecto> comprobar_escala(const Caso& caso, const Valores& v) {
     constexpr int separacion = 1000;
     const double fc = factor(caso.unidad);
-    const bool fuga = !G.empty();
+    const bool fuga = !v.G.empty();
     const int orden_w = std::ilogb(caso.frecuencia_hz);
     const auto de_fuga = [&](std::size_t k) {
-        return G[k] > 0.0 ? orden(G[k] * 1e-6 / (2.0 * std::numbers::pi)) - orden_w : INT_MIN / 4;
+        return v.G[k] > 0.0 ? orden(v.G[k] * 1e-6 / (2.0 * std::numbers::pi)) - orden_w : INT_MIN / 4;
     };
+    const auto elemento = [&](std::size_t k) { return v.uno ? std::nullopt : std::optional<std::size_t>(k); };
     int mayor = INT_MIN / 4;
-    for (std::size_t k = 0; k < C.size(); ++k) {
-        mayor = std::max(mayor, orden(C[k] * fc));
+    for (std::size_t k = 0; k < v.C.size(); ++k) {
+        mayor = std::max(mayor, orden(v.C[k] * fc));
         if (fuga) mayor = std::max(mayor, de_fuga(k));
     }
-    for (std::size_t k = 0; k < CT.size(); ++k) {
-        mayor = std::max({mayor, orden(CT[k] * fc), orden(CC[k] * fc)});
+    for (std::size_t k = 0; k < v.CT.size(); ++k) {
+        mayor = std::max({mayor, orden(v.CT[k] * fc), orden(v.CC[k] * fc)});
     }
-    for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, orden(a.valor * fc));
-    for (std::size_t k = 0; k < C.size(); ++k) {
-        const int propio = std::max(orden(C[k] * fc), fuga ? de_fuga(k) : INT_MIN / 4);
+    for (const Acoplamiento& a : v.acoplamientos) mayor = std::max(mayor, orden(a.valor * fc));
+    for (std::size_t k = 0; k < v.C.size(); ++k) {
+        const int propio = std::max(orden(v.C[k] * fc), fuga ? de_fuga(k) : INT_MIN / 4);
         if (propio < mayor - separacion) {
-            return Defecto{"C", k,
+            return Defecto{"C", v.uno ? std::optional<std::size_t>(0) : std::optional<std::size_t>(k),
                            "es demasiado pequena al lado de la mayor capacitancia del caso: la cadena no "
                            "tiene solucion finita"};
         }
+    }
+    const double menor = menor_representable(fc);
+    const std::string unidad(nombre(caso.unidad));
+    const auto pequeno = [&](const std::string& clave, std::optional<std::size_t> e, double x, bool cero,
+                             double limite, const std::string& en, const std::string& u) -> std::optional<Defecto> {
+        if (x == 0.0 || x >= limite) return std::nullopt;
+        return Defecto{clave, e,
+                       "es demasiado pequena para calcularse" + en + ": debe ser " + (cero ? "0 o " : "") +
+                           "al menos " + texto_corto(limite) + " " + u + ", no " + texto_corto(x)};
+    };
+    const std::string en = caso.unidad == Unidad::pu ? "" : " en faradios";
+    // A value given once is named by its key alone, before the arrays it fills.
+    const auto& u = caso.unicos;
+    if (u.C) {
+        if (auto d = pequeno("C", std::nullopt, *u.C, false, menor, en, unidad)) return d;
+    }
+    for (const auto& [clave, unico] : {std::pair("CT", u.CT), std::pair("CC", u.CC)}) {
+        if (!unico) continue;
+        if (auto d = pequeno(clave, std::nullopt, *unico, true, menor, en, unidad)) return d;
+    }
+    for (std::size_t k = 0; k < v.C.size(); ++k) {
+        if (auto d = pequeno("C", elemento(k), v.C[k], false, menor, en, unidad)) return d;
+    }
+    for (std::size_t k = 0; k < v.CT.size(); ++k) {
+        if (auto d = pequeno("CT", elemento(k), v.CT[k], true, menor, en, unidad)) return d;
+        if (auto d = pequeno("CC", elemento(k), v.CC[k], true, menor, en, unidad)) return d;
+    }
+    for (std::size_t e = 0; e < v.acoplamientos.size(); ++e) {
+        if (auto d = pequeno("acoplamientos", e, v.acoplamientos[e].valor, true, menor, en, unidad)) return d;
+    }
+    if (!fuga) return std::nullopt;
+    const double menor_G = menor_representable(1e-6);
+    if (u.G) {
+        if (auto d = pequeno("G", std::nullopt, *u.G, true, menor_G, " en siemens", "uS")) return d;
+    }
+    for (std::size_t k = 0; k < v.G.size(); ++k) {
+        if (auto d = pequeno("G", elemento(k), v.G[k], true, menor_G, " en siemens", "uS")) return d;
     }
     return std::nullopt;
 }
@@ -176,13 +231,15 @@ std::optional<Defecto> comprobar(const Caso& caso) {
     if (caso.tension_kv) {
         if (auto texto = defecto_de_tension(*caso.tension_kv)) return Defecto{"tension_kv", std::nullopt, *texto};
     }
-    if (!sin_n) return comprobar_escala(caso, caso.C, caso.CT, caso.CC, caso.G);
+    if (!sin_n) return comprobar_escala(caso, {caso.C, caso.CT, caso.CC, caso.G, caso.acoplamientos});
     // Every insulator and inner joint of a case without n holds the values given once.
     const auto& u = caso.unicos;
     const double C = *u.C, CT = caso.m ? *caso.m * C : u.CT.value_or(0.0), CC = u.CC.value_or(0.0);
     const std::span<const double> G = u.G ? std::span(&*u.G, 1) : std::span<const double>();
-    return comprobar_escala(caso, std::span(&C, 1), std::span(&CT, 1), std::span(&CC, 1), G);
+    return comprobar_escala(caso, {std::span(&C, 1), std::span(&CT, 1), std::span(&CC, 1), G, {}, true});
 }
+
+double menor_valor(Unidad unidad) { return menor_representable(factor(unidad)); }
 
 std::optional<std::string> defecto_de_tension(double kv) {
     if (!std::isfinite(kv)) return "debe ser un numero finito";

@@ -70,6 +70,9 @@ struct Caso {
     // inner joints two or more apart (empty for a network of neighbours, solved as a ladder).
     bool red = false;
     std::vector<Acoplamiento> acoplamientos;
+    // The network's c(0, n) between earth and the conductor: it carries no current that moves a
+    // joint, so that no solve takes it, but the network has it and shows and writes it.
+    double tierra_conductor = 0.0;
 
     int aisladores() const { return static_cast<int>(C.size()); }
     // Whether the case was given without n, for a study that finds it: it then has no arrays
@@ -106,10 +109,16 @@ std::string quien(const Defecto& defecto);
 // once included) that is not finite, a C not above 0, a CT, CC or G below 0,
 // G with the unit pu, a frequency not above 0, a tension outside (0, tension_kv_max], or an
 // insulator whose admittance is so small beside the case's largest capacitance that the solve
-// has no finite answer (a spread of more than some 300 orders of magnitude); for a network, a
+// has no finite answer (a spread of more than some 300 orders of magnitude), or a value above 0
+// so small that in farads (C, CT, CC, couplings; in pu as it stands) or siemens (G) it falls
+// below the normal doubles, where it loses its digits (below 1e-295 pF, 1e-301 uS); for a network, a
 // coupling beyond neighbours between joints that are not inner or two apart, or not finite or
 // below 0, or such couplings in a string of more than aisladores_max_red insulators.
 std::optional<Defecto> comprobar(const Caso& caso);
+
+// The least value above 0 of a capacitance given in the unit that comprobar takes: a smaller one
+// falls in farads below the normal doubles (1e-295 for pF, 1e-307 for F and pu).
+double menor_valor(Unidad unidad);
 
 // What makes a tension in kV unusable ("debe ser mayor que 0 kV, no -3"), or none.
 std::optional<std::string> defecto_de_tension(double kv);

@@ -52,40 +52,59 @@ bool resolver_tridiagonal(std::vector<std::complex<double>>& dl, std::vector<std
 // Subtle: as in the real solve, every admittance is scaled by one power of two so that the
 // largest is near 1; G / w is formed from G / (2 pi) and f each brought near 1 first, so that
 // neither a tiny frequency nor a huge one overflows before the scaling.
+Ecuaciones<Complejo> ecuaciones_con_fuga(const Caso& caso) {
+    const std::size_t n = caso.C.size();
+    const int orden_f = std::ilogb(caso.frecuencia_hz);
+    const double f = std::ldexp(caso.frecuencia_hz, -orden_f);
+    const auto orden = [](double x) { return x > 0.0 ? std::ilogb(x) : INT_MIN / 4; };
+    // G / (2 pi) as a value near 1 and its binary exponent, so that a G near the least normal
+    // double keeps its digits.
+    const auto G_2pi = [&](std::size_t k, int& e) { return std::frexp(caso.G[k], &e) / (2.0 * std::numbers::pi); };
+    const auto orden_G = [&](std::size_t k) {
+        int e = 0;
+        const double g = G_2pi(k, e);
+        return g > 0.0 ? std::ilogb(g) + e : INT_MIN / 4;
+    };
+    int mayor = INT_MIN / 4;
+    for (std::size_t k = 0; k < n; ++k) mayor = std::max({mayor, orden(caso.C[k]), orden_G(k) - orden_f});
+    for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, orden(caso.CT[k]), orden(caso.CC[k])});
+    for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, orden(a.valor));
+    Ecuaciones<Complejo> e;
+    e.exponente = -mayor;
+    const auto Y = [&](std::size_t k) {
+        int eg = 0;
+        const double g = G_2pi(k - 1, eg);
+        return Complejo(std::ldexp(caso.C[k - 1], e.exponente), -std::ldexp(g / f, eg + e.exponente - orden_f));
+    };
+    const std::size_t m = n - 1;
+    e.d.resize(m);
+    e.du.resize(m - 1);
+    e.b.resize(m);
+    for (std::size_t k = 1; k <= m; ++k) {
+        const double CC = std::ldexp(caso.CC[k - 1], e.exponente);
+        e.d[k - 1] = Y(k) + Y(k + 1) + std::ldexp(caso.CT[k - 1], e.exponente) + CC;
+        e.b[k - 1] = CC;
+        if (k < m) e.du[k - 1] = -Y(k + 1);
+    }
+    e.b[m - 1] += Y(n);
+    return e;
+}
+
 std::vector<std::complex<double>> potenciales_con_fuga(const Caso& caso) {
     const std::size_t n = caso.C.size();
     std::vector<Complejo> V(n + 1, 0.0);
     V[n] = 1.0;
     if (n < 2) return V;
-    const int orden_f = std::ilogb(caso.frecuencia_hz);
-    const double f = std::ldexp(caso.frecuencia_hz, -orden_f);
-    const auto orden = [](double x) { return x > 0.0 ? std::ilogb(x) : INT_MIN / 4; };
-    const auto G_2pi = [&](std::size_t k) { return caso.G[k] / (2.0 * std::numbers::pi); };
-    int mayor = INT_MIN / 4;
-    for (std::size_t k = 0; k < n; ++k) mayor = std::max({mayor, orden(caso.C[k]), orden(G_2pi(k)) - orden_f});
-    for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, orden(caso.CT[k]), orden(caso.CC[k])});
-    for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, orden(a.valor));
-    const int exponente = -mayor;
-    const auto Y = [&](std::size_t k) {
-        return Complejo(std::ldexp(caso.C[k - 1], exponente), -std::ldexp(G_2pi(k - 1), exponente - orden_f) / f);
-    };
-    const std::size_t m = n - 1;
-    std::vector<Complejo> dl(m - 1), d(m), du(m - 1), b(m);
-    for (std::size_t k = 1; k <= m; ++k) {
-        const double CC = std::ldexp(caso.CC[k - 1], exponente);
-        d[k - 1] = Y(k) + Y(k + 1) + std::ldexp(caso.CT[k - 1], exponente) + CC;
-        b[k - 1] = CC;
-        if (k < m) dl[k - 1] = du[k - 1] = -Y(k + 1);
-    }
-    b[m - 1] += Y(n);
+    Ecuaciones<Complejo> e = ecuaciones_con_fuga(caso);
     // The capacitive part of the matrix is positive definite and the conductive part positive
     // semidefinite, so x* A x is never 0: the matrix is not singular and no pivot is zero.
     if (caso.acoplamientos.empty()) {
-        resolver_tridiagonal(dl, d, du, b);
+        std::vector<Complejo> dl = e.du;
+        resolver_tridiagonal(dl, e.d, e.du, e.b);
     } else {
-        resolver_red(caso, exponente, d, du, b);
+        resolver_red(caso, e.exponente, e.d, e.du, e.b);
     }
-    std::copy(b.begin(), b.end(), V.begin() + 1);
+    std::copy(e.b.begin(), e.b.end(), V.begin() + 1);
     return V;
 }
 

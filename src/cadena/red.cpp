@@ -27,12 +27,12 @@ T producto(const T* a, const T* b, std::size_t n) {
     return (s0 + s1) + (s2 + s3);
 }
 
-// A = L L^T in place of the lower triangle of the m x m matrix a (by rows), then A x = b.
+// A = L L^T in place of the lower triangle of the m x m matrix a (by rows).
 // Subtle: rows are computed in blocks of `bloque`: every finished row j is read once per block
 // and used by all the block's rows while it is in the cache, so that the memory is read some
 // m / bloque times instead of m times.
 template <class T>
-void cholesky(std::vector<T>& a, std::size_t m, std::vector<T>& b) {
+void factorizar(std::vector<T>& a, std::size_t m) {
     constexpr std::size_t bloque = 48;
     for (std::size_t i0 = 0; i0 < m; i0 += bloque) {
         const std::size_t i1 = std::min(m, i0 + bloque);
@@ -45,6 +45,11 @@ void cholesky(std::vector<T>& a, std::size_t m, std::vector<T>& b) {
             }
         }
     }
+}
+
+// L L^T x = b with the factor of factorizar, b replaced by x.
+template <class T>
+void sustituir_en(const std::vector<T>& a, std::size_t m, std::vector<T>& b) {
     for (std::size_t i = 0; i < m; ++i) b[i] = cociente(b[i] - producto(&a[i * m], b.data(), i), a[i * m + i]);
     for (std::size_t i = m; i-- > 0;) {
         const T* fila = &a[i * m];
@@ -55,7 +60,7 @@ void cholesky(std::vector<T>& a, std::size_t m, std::vector<T>& b) {
 }
 
 template <class T>
-void resolver_denso(const Caso& caso, int exponente, std::span<const T> d, std::span<const T> du, std::vector<T>& b) {
+std::vector<T> matriz_de_red(const Caso& caso, int exponente, std::span<const T> d, std::span<const T> du) {
     const std::size_t m = d.size();
     std::vector<T> a(m * m, T{});
     for (std::size_t k = 0; k < m; ++k) {
@@ -69,7 +74,14 @@ void resolver_denso(const Caso& caso, int exponente, std::span<const T> d, std::
         a[j * m + j] += v;
         a[j * m + i] -= v;
     }
-    cholesky(a, m, b);
+    return a;
+}
+
+template <class T>
+void resolver_denso(const Caso& caso, int exponente, std::span<const T> d, std::span<const T> du, std::vector<T>& b) {
+    std::vector<T> a = matriz_de_red(caso, exponente, d, du);
+    factorizar(a, d.size());
+    sustituir_en(a, d.size(), b);
 }
 
 }  // namespace
@@ -128,6 +140,8 @@ void acoplar(Caso& caso, int i, int j, double valor) {
     } else if (i > 0) {
         caso.acoplamientos.push_back({i, j, valor});
         caso.red = true;
+    } else {
+        caso.tierra_conductor += valor;
     }
 }
 
@@ -139,6 +153,7 @@ Caso con_red(Caso caso, int n, std::span<const Acoplamiento> acoplamientos) {
     caso.m.reset();
     caso.unicos = {};
     caso.acoplamientos.clear();
+    caso.tierra_conductor = 0.0;
     for (const Acoplamiento& a : acoplamientos) acoplar(caso, a.i, a.j, a.valor);
     caso.red = true;
     return caso;
@@ -159,7 +174,7 @@ std::vector<Acoplamiento> red_de(const Caso& caso) {
         if (k >= 2 && k < n) poner(0, k, caso.CT[K - 1]);
         if (k + 1 < n) poner(k, n, caso.CC[K - 1]);
     }
-    red.insert(red.end(), caso.acoplamientos.begin(), caso.acoplamientos.end());
+    for (const Acoplamiento& a : caso.acoplamientos) poner(a.i, a.j, a.valor);
     std::sort(red.begin(), red.end(), [](const Acoplamiento& x, const Acoplamiento& y) {
         return std::pair(x.i, x.j) < std::pair(y.i, y.j);
     });
@@ -184,5 +199,23 @@ void resolver_red(const Caso& caso, int exponente, std::span<const std::complex<
                   std::span<const std::complex<double>> du, std::vector<std::complex<double>>& b) {
     resolver_denso(caso, exponente, d, du, b);
 }
+
+template <class T>
+std::vector<T> factor_de_red(const Caso& caso, int exponente, std::span<const T> d, std::span<const T> du) {
+    std::vector<T> a = matriz_de_red(caso, exponente, d, du);
+    factorizar(a, d.size());
+    return a;
+}
+
+template <class T>
+void sustituir(const std::vector<T>& factor, std::vector<T>& b) {
+    sustituir_en(factor, b.size(), b);
+}
+
+template std::vector<double> factor_de_red(const Caso&, int, std::span<const double>, std::span<const double>);
+template std::vector<std::complex<double>> factor_de_red(const Caso&, int, std::span<const std::complex<double>>,
+                                                         std::span<const std::complex<double>>);
+template void sustituir(const std::vector<double>&, std::vector<double>&);
+template void sustituir(const std::vector<std::complex<double>>&, std::vector<std::complex<double>>&);
 
 }  // namespace cadena

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,12 +26,36 @@ Caso con_red(Caso caso, int n, std::span<const Acoplamiento> acoplamientos);
 // The coupling c(i, j), 0 <= i < j <= n, added to the case where it belongs: C(j) for
 // neighbours, CT(j) for earth, CC(i) for the conductor, else the couplings beyond neighbours
 // (which makes the case a network); a coupling between earth and the conductor carries no
-// current that moves a joint and is dropped.
+// current that moves a joint and is kept apart, in Caso::tierra_conductor.
 void acoplar(Caso& caso, int i, int j, double valor);
 
 // Every coupling of a case above 0 as a network (a ladder included, c(0, 1) = C(1) + CT(1) and
-// c(n-1, n) = C(n) + CC(n-1)), each pair once, ordered by i then j.
+// c(n-1, n) = C(n) + CC(n-1)), each pair once, ordered by i then j; c(0, n), which no solve
+// takes, is not among them.
 std::vector<Acoplamiento> red_de(const Caso& caso);
+
+// The nodal equations of a network's inner joints 1..n-1 as its dense solve takes them: the
+// ladder's part (d on the diagonal, du beside it: m = n - 1 and m - 1 values) and the
+// right-hand side b (m values), every admittance scaled by 2^exponente, the power of two that
+// brings the case's largest near 1. Without leakage they are real (resolver.cpp); with it they
+// are divided by j w, so that a capacitance stands as itself and a conductance as -j G / w
+// (fuga.cpp). Precondition: comprobar(caso) finds no fault and n >= 2.
+template <class T>
+struct Ecuaciones {
+    int exponente = 0;
+    std::vector<T> d, du, b;
+};
+Ecuaciones<double> ecuaciones(const Caso& caso);
+Ecuaciones<std::complex<double>> ecuaciones_con_fuga(const Caso& caso);
+
+// The matrix of a network's equations (as resolver_red forms it from the ladder's part and the
+// couplings beyond neighbours of `caso`, m x m by rows) factorised as L L^T in place of its
+// lower triangle; and A x = b solved with that factor, b replaced by x. A factor serves any
+// number of right-hand sides.
+template <class T>
+std::vector<T> factor_de_red(const Caso& caso, int exponente, std::span<const T> d, std::span<const T> du);
+template <class T>
+void sustituir(const std::vector<T>& factor, std::vector<T>& b);
 
 // The potentials of the inner joints of a network from the nodal equations of joints 1..n-1:
 // the ladder's part of the matrix (d on the diagonal, du beside it: m = n - 1 and m - 1

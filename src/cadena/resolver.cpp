@@ -21,6 +21,31 @@ namespace cadena {
 // near 1; the products and sums can then neither overflow nor lose all their digits, and the
 // potentials, which do not depend on the common scale of the capacitances, are those of any
 // finite case (1e308 in per unit included) that comprobar accepts.
+Ecuaciones<double> ecuaciones(const Caso& caso) {
+    const std::size_t n = caso.C.size();
+    double mayor = *std::max_element(caso.C.begin(), caso.C.end());
+    for (std::size_t k = 0; k + 1 < n; ++k) mayor = std::max({mayor, caso.CT[k], caso.CC[k]});
+    for (const Acoplamiento& a : caso.acoplamientos) mayor = std::max(mayor, a.valor);
+    Ecuaciones<double> e;
+    e.exponente = -std::ilogb(mayor);
+    const bool producto = std::abs(e.exponente) < 1000;
+    const double escala = producto ? std::ldexp(1.0, e.exponente) : 1.0;
+    const auto escalado = [&](double x) { return producto ? x * escala : std::ldexp(x, e.exponente); };
+    const auto C = [&](std::size_t k) { return escalado(caso.C[k - 1]); };
+    const auto Y = [&](std::size_t k) { return escalado(caso.CT[k - 1]) + escalado(caso.CC[k - 1]); };
+    const std::size_t m = n - 1;
+    e.d.resize(m);
+    e.du.resize(m - 1);
+    e.b.resize(m);
+    for (std::size_t k = 1; k <= m; ++k) {
+        e.d[k - 1] = C(k) + C(k + 1) + Y(k);
+        e.b[k - 1] = escalado(caso.CC[k - 1]);
+        if (k < m) e.du[k - 1] = -C(k + 1);
+    }
+    e.b[m - 1] += C(n);
+    return e;
+}
+
 Solucion resolver(const Caso& caso) {
     Solucion s;
     resolver(caso, s);
@@ -62,16 +87,9 @@ void resolver(const Caso& caso, Solucion& s) {
         const auto CC = [&](std::size_t k) { return escalado(caso.CC[k - 1]); };
 
         if (!caso.acoplamientos.empty()) {
-            const std::size_t m = n - 1;
-            std::vector<double> d(m), du(m - 1), b(m);
-            for (std::size_t k = 1; k <= m; ++k) {
-                d[k - 1] = C(k) + C(k + 1) + Y(k);
-                b[k - 1] = CC(k);
-                if (k < m) du[k - 1] = -C(k + 1);
-            }
-            b[m - 1] += C(n);
-            resolver_red(caso, exponente, d, du, b);
-            std::copy(b.begin(), b.end(), s.potencial.begin() + 1);
+            Ecuaciones<double> e = ecuaciones(caso);
+            resolver_red(caso, e.exponente, e.d, e.du, e.b);
+            std::copy(e.b.begin(), e.b.end(), s.potencial.begin() + 1);
             for (std::size_t k = 1; k <= n; ++k) s.tension[k - 1] = std::fabs(s.potencial[k] - s.potencial[k - 1]);
             return;
         }

@@ -82,6 +82,15 @@ std::optional<cadena::Defecto> comprobar_de(const cadena::Caso& caso, const Barr
 
 Resultado calcular_de(const cadena::Caso& caso, const Sencillo&) { return resuelto(caso); }
 
+// "los nudos 1, 2, 5" in a line of the summary; beyond a line's worth, how many and the first
+// few (the table and the JSON name each).
+std::string los_nudos(const std::vector<int>& nudos) {
+    constexpr std::size_t primeros = 10;
+    if (nudos.size() <= primeros) return fmt::format("los nudos {}", fmt::join(nudos, ", "));
+    return fmt::format("{} nudos, los primeros {}", nudos.size(),
+                       fmt::join(nudos.begin(), nudos.begin() + primeros, ", "));
+}
+
 Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
     const cadena::Anillo a = cadena::disenar_anillo(caso);
     Resultado r = resuelto(cadena::con_anillo(caso, a));
@@ -103,7 +112,7 @@ Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
     } else if (no_realizables.empty()) {
         estado = fmt::format("realizable en todos los nudos ({})", unidad);
     } else {
-        estado = fmt::format("no realizable en los nudos {}: {} ({})", fmt::join(no_realizables, ", "),
+        estado = fmt::format("no realizable en {}: {} ({})", los_nudos(no_realizables),
                              caso.red ? "no se les anade nada" : "toman CC = 0", unidad);
     }
     const double sin_anillo = eficiencia(caso);
@@ -118,9 +127,9 @@ Resultado calcular_de(const cadena::Caso& caso, const Anillo&) {
                                      fmt::format("{:.{}f}", 100.0 * sin_anillo, decimales)) {
             ++decimales;
         }
-        r.avisos.push_back(fmt::format("el anillo realizable (CC = 0 en los nudos {}) da una eficiencia de {:.{}f} %, "
+        r.avisos.push_back(fmt::format("el anillo realizable (CC = 0 en {}) da una eficiencia de {:.{}f} %, "
                                        "menor que la de la cadena sin anillo, {:.{}f} %",
-                                       fmt::join(no_realizables, ", "), 100.0 * r.analisis.eficiencia, decimales,
+                                       los_nudos(no_realizables), 100.0 * r.analisis.eficiencia, decimales,
                                        100.0 * sin_anillo, decimales));
     }
     return r;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formatos-campo/resolucion.h"
+#include "formatos/json.h"
 
 namespace formatos {
 
@@ -15,5 +16,12 @@ namespace formatos {
 // string the keys of a computed case for the direct share come first (its titulo among them),
 // and acoplamientos ([i, j, pF]) and escalera (C, CT, CC, tension_pu, desviacion_puntos) last.
 std::string json_de_campo(const Resolucion& resolucion);
+
+// The object `partes` of that JSON, with each part's margin, and into `de_corona` the key
+// `corona` beside it (none for a solve without parts).
+ObjetoJson json_de_partes(const Resolucion& resolucion, ObjetoJson& de_corona);
+
+// The object `error_estimado` of that JSON.
+ObjetoJson json_de_error(const campo::ErrorEstimado& error);
 
 }  // namespace formatos

@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "formatos-campo/axisimetrica.h"
 #include "formatos-campo/campo-caso.h"
+#include "formatos-campo/campo-corona.h"
 #include "formatos/escritores.h"
 
 namespace formatos {
@@ -61,7 +63,8 @@ void partes(std::string& s, const campo::Resultado& r) {
     }
 }
 
-std::string de_escena(const Geometria& g, const campo::Escena& escena, const campo::Resultado& r) {
+std::string de_escena(const Resolucion& resolucion, const campo::Escena& escena, const campo::Resultado& r) {
+    const Geometria& g = resolucion.geometria;
     std::string s;
     fila(s, "Escena:", g.titulo);
     fila(s, "Conductores:", fmt::format("{}, y tierra: la frontera, a 0 kV", r.conductores.size()));
@@ -93,17 +96,20 @@ std::string de_escena(const Geometria& g, const campo::Escena& escena, const cam
     if (!r.partes.empty()) {
         s += "\n";
         partes(s, r);
+        s += texto_de_corona(resolucion, corona_de(resolucion));
     }
     return s;
 }
 
-std::string de_cadena(const Geometria& g, const campo::CadenaDeDiscos& discos, const campo::ResultadoCadena& rc) {
+std::string de_cadena(const Resolucion& resolucion, const campo::CadenaDeDiscos& discos, const campo::ResultadoCadena& rc) {
+    const Geometria& g = resolucion.geometria;
     std::string s;
     texto(s, reparto_directo(g, rc), nullptr);
     const int n = rc.aisladores();
     s += "\n";
     fila(s, "Malla:", de_la_malla(rc.campo.malla));
     error_estimado(s, rc.campo);
+    if (const auto omision = omision_de(g)) s += texto_de_omision(*omision);
 
     s += "\nRed de capacitancias parciales (pF; el nudo 0 es tierra, el nudo " + std::to_string(n) + " la linea):\n";
     s += "   nudos              pF\n";
@@ -138,6 +144,7 @@ std::string de_cadena(const Geometria& g, const campo::CadenaDeDiscos& discos, c
         "que toca:\n",
         fijo(kv, 3), fijo(kv * std::sqrt(2.0), 3));
     partes(s, rc.campo);
+    s += texto_de_corona(resolucion, corona_de(resolucion));
     return s;
 }
 
@@ -145,8 +152,8 @@ std::string de_cadena(const Geometria& g, const campo::CadenaDeDiscos& discos, c
 
 std::string texto_de_campo(const Resolucion& resolucion) {
     const Geometria& g = resolucion.geometria;
-    if (resolucion.de_cadena) return de_cadena(g, std::get<campo::CadenaDeDiscos>(g.modelo), *resolucion.de_cadena);
-    return de_escena(g, std::get<campo::Escena>(g.modelo), resolucion.campo);
+    if (resolucion.de_cadena) return de_cadena(resolucion, std::get<campo::CadenaDeDiscos>(g.modelo), *resolucion.de_cadena);
+    return de_escena(resolucion, std::get<campo::Escena>(g.modelo), resolucion.campo);
 }
 
 }  // namespace formatos

@@ -1,6 +1,7 @@
 // The reading of a geometry file of plovek-campo (a scene of bodies or a string of discs) into
 // the field solve's values, every key checked.
 #include "formatos-campo/geometria.h"
+#include "formatos-campo/geometria-toml.h"
 
 #include <cctype>
 #include <cmath>
@@ -407,6 +408,30 @@ campo::CadenaDeDiscos discos_de(Tabla& c, std::map<std::string, int>& lineas) {
     return discos;
 }
 
+// The air of the corona margin, each value within its bounds.
+campo::Aire aire_de(Tabla& t) {
+    campo::Aire aire;
+    const auto entre = [&t](std::string_view clave, double& destino, double desde, double hasta, const char* unidad) {
+        const auto x = t.finito(clave);
+        if (!x) return;
+        if (!(*x >= desde && *x <= hasta)) {
+            t.fallar(clave, "debe estar entre " + corto(desde) + " y " + corto(hasta) + " " + unidad + ", no " + corto(*x));
+        }
+        destino = *x;
+    };
+    entre("altitud_m", aire.altitud_m, campo::altitud_min_m, campo::altitud_max_m, "m");
+    entre("temperatura_c", aire.temperatura_c, campo::temperatura_min_c, campo::temperatura_max_c, "grados");
+    for (const auto& [clave, destino] :
+         {std::pair{"rugosidad", &aire.rugosidad}, std::pair{"rugosidad_conductor", &aire.rugosidad_conductor}}) {
+        const auto x = t.finito(clave);
+        if (!x) continue;
+        if (!(*x > 0 && *x <= 1)) t.fallar(clave, "debe ser mayor que 0 y a lo sumo 1, no " + corto(*x));
+        *destino = *x;
+    }
+    t.sin_desconocidas();
+    return aire;
+}
+
 }  // namespace
 
 std::string mensaje_del_campo(const Geometria& geometria, const std::string& texto) {
@@ -453,13 +478,21 @@ std::string mensaje_del_campo(const Geometria& geometria, const std::string& tex
 }
 
 Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archivo) {
-    toml::table raiz;
+    auto raiz = tabla_de_geometria(texto, archivo);
+    if (auto* r = std::get_if<Rechazo>(&raiz)) return *r;
+    return leer_geometria(std::get<toml::table>(raiz), archivo);
+}
+
+Leido<toml::table> tabla_de_geometria(std::string_view texto, const std::string& archivo) {
     try {
-        raiz = toml::parse(texto, archivo);
+        return toml::parse(texto, archivo);
     } catch (const toml::parse_error& e) {
         return Rechazo{archivo, static_cast<int>(e.source().begin.line),
                        "no es una geometria TOML valida: " + razon_toml(e.description())};
     }
+}
+
+Leido<Geometria> leer_geometria(const toml::table& raiz, const std::string& archivo) {
     try {
         Tabla t(raiz, "", archivo);
         Geometria g;
@@ -474,12 +507,26 @@ Leido<Geometria> leer_geometria(std::string_view texto, const std::string& archi
             if (auto defecto = cadena::defecto_de_tension(*valor)) t.fallar(clave, *defecto);
             tension_kv = kv_linea ? cadena::fase_tierra(*valor) : *valor;
         }
+        const auto maxima = t.numero("tension_max_linea_kv");
+        if (maxima) {
+            if (auto defecto = cadena::defecto_de_tension(*maxima)) t.fallar("tension_max_linea_kv", *defecto);
+            const std::optional<double> entre_fases = kv_linea ? kv_linea : kv ? std::optional(*kv * std::sqrt(3.0)) : std::nullopt;
+            if (entre_fases && *maxima < *entre_fases * (1 - 1e-12)) {
+                t.fallar("tension_max_linea_kv",
+                         "(" + corto(*maxima) + " kV) no puede ser menor que la tension entre fases (" + corto(*entre_fases) + " kV)");
+            }
+            g.tension_max_linea_kv = maxima;
+        }
+        if (auto aire = t.tabla("aire")) g.aire = aire_de(*aire);
         auto escena = t.tabla("escena");
         auto de_cadena = t.tabla("cadena");
         if (escena && de_cadena) t.fallar("cadena", "no puede darse con [escena]: una geometria es una escena o una cadena");
         if (escena) {
-            if (kv || kv_linea) {
-                t.fallar(kv ? "tension_kv" : "tension_linea_kv", "es de una cadena: en una escena cada conductor da su potencial_kv");
+            if (kv || kv_linea || maxima) {
+                t.fallar(kv         ? "tension_kv"
+                         : kv_linea ? "tension_linea_kv"
+                                    : "tension_max_linea_kv",
+                         "es de una cadena: en una escena cada conductor da su potencial_kv");
             }
             g.modelo = escena_de(*escena, g.lineas_cuerpos);
         } else if (de_cadena) {

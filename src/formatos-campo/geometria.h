@@ -3,12 +3,14 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "campo/cadena.h"
+#include "campo/corona.h"
 #include "campo/escena.h"
 #include "formatos/rechazo.h"
 
@@ -27,6 +29,11 @@ struct Geometria {
     // keys by themselves ("paso"), the others after their table ("conductor.diametro"), the
     // tables by their name ("cruceta", "conductor") and the rings as "anillo 1", "anillo 2".
     std::map<std::string, int> lineas_claves{};
+    // The air of the corona margin ([aire]: altitud_m, temperatura_c, rugosidad,
+    // rugosidad_conductor) and, for a string, the highest voltage for equipment it gives
+    // (tension_max_linea_kv, kV between phases; by default that of the standard series).
+    campo::Aire aire{};
+    std::optional<double> tension_max_linea_kv{};
 };
 
 // The most insulators a string of a geometry file has.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "cadena/red.h"
 #include "formatos/caso-toml.h"
@@ -257,13 +259,26 @@ std::variant<Caso, Negativa> Hechura::caso() const {
         if (defecto->clave == "CT" && por_m) {
             defecto->clave = "m";
             defecto->elemento.reset();
+            defecto->texto = "da un CT = m C que " + defecto->texto;
         }
         if (defecto->clave == "tension_kv" && en_linea) defecto->clave = "tension_linea_kv";
-        if (caso.red && defecto->clave == "C" && defecto->elemento) {
-            const std::size_t k = *defecto->elemento + 1;
-            defecto->texto = "la capacitancia c(" + std::to_string(k - 1) + ", " + std::to_string(k) + ") " + defecto->texto;
-            defecto->clave = "acoplamientos";
-            defecto->elemento.reset();
+        if (caso.red && defecto->elemento) {
+            // A network's values are its couplings: C(k) is c(k-1, k), CT(k) c(0, k), CC(k) c(k, n).
+            const int k = static_cast<int>(*defecto->elemento) + 1;
+            std::optional<std::pair<int, int>> par;
+            if (defecto->clave == "C") par = {k - 1, k};
+            if (defecto->clave == "CT") par = {0, k};
+            if (defecto->clave == "CC") par = {k, static_cast<int>(caso.C.size())};
+            if (defecto->clave == "acoplamientos") {
+                const cadena::Acoplamiento& a = caso.acoplamientos[*defecto->elemento];
+                par = {a.i, a.j};
+            }
+            if (par) {
+                defecto->texto = "la capacitancia c(" + std::to_string(par->first) + ", " + std::to_string(par->second) +
+                                 ") " + defecto->texto;
+                defecto->clave = "acoplamientos";
+                defecto->elemento.reset();
+            }
         }
         return fallo(defecto->clave, defecto->elemento, defecto->texto);
     }

@@ -104,8 +104,13 @@ void caso_en_texto(std::string& s, const Resultado& r, const Vaciar& vaciar) {
     fila("Aisladores:", std::to_string(n));
     if (caso.tension_kv) fila("Tension fase-tierra:", fmt::format("{:.3f} kV", *caso.tension_kv));
     if (caso.red) {
+        // The pairs the network couples above 0, each once, c(0, n) among them.
+        const std::vector<cadena::Acoplamiento> red = cadena::red_de(caso);
+        const auto lejanos = std::count_if(red.begin(), red.end(), [n](const cadena::Acoplamiento& a) {
+            return a.i > 0 && a.j < n && a.j - a.i >= 2;
+        });
         fila("Red de capacitancias:", fmt::format("{} acoplamientos, {} entre nudos interiores no vecinos",
-                                                  cadena::red_de(caso).size(), caso.acoplamientos.size()));
+                                                  red.size() + (caso.tierra_conductor > 0.0 ? 1 : 0), lejanos));
     }
     fila("Reparto uniforme:", fmt::format("1/{} = {:.6f} pu = {:.2f} %", n, 1.0 / n, 100.0 / n));
     fila("Aislador mas solicitado:", aislador(r.analisis.mas_solicitado, caso));

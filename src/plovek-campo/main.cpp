@@ -17,6 +17,7 @@
 #include "campo/error.h"
 #include "formatos-campo/geometria.h"
 #include "orden/orden.h"
+#include "plovek-campo/barrido.h"
 #include "plovek-campo/orden.h"
 
 namespace {
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
 
     auto bytes = leer_archivo(orden.geometria);
     if (auto* r = std::get_if<Rechazo>(&bytes)) return rechazo(*r);
+    if (!orden.barrido.empty()) return plovek_campo::barrer(orden, std::get<std::string>(bytes));
     auto leido = formatos::leer_geometria(std::get<std::string>(bytes), orden.geometria);
     if (auto* r = std::get_if<Rechazo>(&leido)) return rechazo(*r);
     formatos::Geometria& g = std::get<formatos::Geometria>(leido);
@@ -193,7 +195,8 @@ int main(int argc, char** argv) {
     if (resuelto.error_estimado && !resuelto.error_estimado->alcanzado) {
         std::fprintf(stderr, "%s: aviso: %s\n", programa, resuelto.error_estimado->aviso.c_str());
     }
-    const formatos::Resolucion resolucion{g, de_cadena ? de_cadena->campo : escena, de_cadena ? &*de_cadena : nullptr};
+    const formatos::Resolucion resolucion{
+        g, de_cadena ? de_cadena->campo : escena, de_cadena ? &*de_cadena : nullptr, {orden.limite_campo, orden.margen}};
 
     for (std::size_t k = 0; k < escrituras.size(); ++k) escrituras[k]->escribir(orden.salidas[k].formato.escribir(resolucion));
     const std::string salida = orden.estandar(resolucion);

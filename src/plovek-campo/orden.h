@@ -2,6 +2,7 @@
 // make, read through one table of the options from which --help and the manual page follow.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "cadena/barrido.h"
 #include "campo/escena.h"
 #include "formatos-campo/campo-texto.h"
 #include "formatos-campo/resolucion.h"
@@ -40,11 +42,33 @@ struct Orden {
     std::optional<double> tiempo_max;
     // The line-to-earth tension of --kv, or of --kv-linea divided by the square root of 3.
     std::optional<double> kv;
+    // The corona margin: a fixed limit of the field (kV/cm, crest) that replaces Peek's onset,
+    // and the margin below which a part is marked.
+    std::optional<double> limite_campo;
+    double margen = 1;
     std::vector<Salida> salidas;
+    // A sweep of the geometry: each key of --barrido by its path under the geometry's table,
+    // with its values as written; --csv its rows as CSV, --casos the folder of each point's
+    // network.
+    struct Eje {
+        std::string clave;
+        cadena::Rango rango;
+    };
+    std::vector<Eje> barrido;
+    bool csv = false;
+    std::string casos;
+    // How a sweep runs: its worker processes (none: chosen by the sweep), the folder whose
+    // points it keeps and reuses, and the part of its points it runs (K of N, from 1).
+    std::optional<int> trabajos;
+    std::string continuar;
+    int parte = 1, partes = 1;
     // What standard output shows: the text report, or with --json the JSON object.
     formatos::EscritorDeCampo estandar = formatos::texto_de_campo;
     bool ayuda = false, version = false;
 };
+
+// The most points a sweep of the geometry solves.
+inline constexpr std::uint64_t puntos_max = 100000;
 
 // Options of one group exclude one another.
 enum class Grupo { ninguno, tension };

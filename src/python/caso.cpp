@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -211,19 +212,32 @@ std::string ruta_de(const py::object& ruta) {
     return nombre;
 }
 
+// The refusal of a file as the module's message: its name quoted as ruta_citada does.
+std::string mensaje_de(archivos::Rechazo r) {
+    r.archivo = ruta_citada(r.archivo);
+    return archivos::mensaje(r);
+}
+
+// Subtle: the file is read with the interpreter free, so that other threads run (a writer of
+// the FIFO among them), and the reading asks between its waits whether a signal's handler has
+// raised: Ctrl-C then ends it with the handler's KeyboardInterrupt alone.
 Caso leer(const py::object& ruta) {
     const std::string nombre = ruta_de(ruta);
-    auto bytes = archivos::leer_archivo(nombre);
-    if (const auto* r = std::get_if<archivos::Rechazo>(&bytes)) {
-        lanzar(PyExc_OSError, archivos::mensaje(*r));
+    std::optional<archivos::Leido<std::string>> bytes;
+    {
+        py::gil_scoped_release libre;
+        bytes = archivos::leer_archivo(nombre, [] { return sin_senales(); });
     }
-    const std::string& texto = std::get<std::string>(bytes);
+    if (!bytes) throw py::error_already_set();
+    if (const auto* r = std::get_if<archivos::Rechazo>(&*bytes)) lanzar(PyExc_OSError, mensaje_de(*r));
+    const std::string& texto = std::get<std::string>(*bytes);
     auto leido = nombre.ends_with(".toml") ? formatos::leer_caso_toml(texto, nombre)
                                            : formatos::leer_datos_plovek(texto, nombre);
-    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) {
-        lanzar(PyExc_ValueError, formatos::mensaje(*r));
-    }
-    return Caso{std::get<cadena::Caso>(std::move(leido))};
+    if (const auto* r = std::get_if<formatos::Rechazo>(&leido)) lanzar(PyExc_ValueError, mensaje_de(*r));
+    Caso caso{std::get<cadena::Caso>(std::move(leido))};
+    // A title made of a name, or read from a data file, in bytes that are not UTF-8.
+    caso.caso.titulo = legible(caso.caso.titulo);
+    return caso;
 }
 
 // The case whose arrays the attributes C, CT, CC and G show: a case without n shows those of a
@@ -254,7 +268,9 @@ std::string como_html(const Caso& c) {
     s += k.tension_kv ? ", tension fase-tierra " + formatos::corto(*k.tension_kv) + " kV" : std::string(", sin tension");
     if (k.con_fuga()) s += ", con fuga a " + formatos::corto(k.frecuencia_hz) + " Hz";
     if (k.red) s += ", dado como red";
-    if (!k.acoplamientos.empty()) s += " (" + std::to_string(k.acoplamientos.size()) + " acoplamientos mas alla de los vecinos)";
+    const auto lejanos = std::count_if(k.acoplamientos.begin(), k.acoplamientos.end(),
+                                       [](const cadena::Acoplamiento& a) { return a.valor > 0.0; });
+    if (lejanos > 0) s += " (" + std::to_string(lejanos) + " acoplamientos mas alla de los vecinos)";
     s += "</p>";
     if (n == 0) return s + "</div>";
     const bool fuga = !k.G.empty();
@@ -323,7 +339,7 @@ void definir_caso(py::module_& m) {
              "Los valores son numeros, listas o arrays de numpy de una dimension, reales (un\n"
              "complejo es TypeError); aisladores es un entero, como en un archivo de caso. Un caso\n"
              "que no puede calcularse lanza ValueError con el mensaje de plovek-estudio, que nombra\n"
-             "la clave. Un Caso se copia y se guarda con pickle.")
+             "la clave. Un Caso se copia y se guarda con pickle (desde su protocolo 2).")
         .def(py::init([](const py::args& posicionales, const py::kwargs& claves) -> Caso {
                  if (!posicionales.empty()) lanzar(PyExc_TypeError, "Caso: las claves se dan por nombre, como aisladores=12");
                  for (const auto& [clave, valor] : claves) {
@@ -359,6 +375,7 @@ void definir_caso(py::module_& m) {
         .def_property_readonly("m", [](const Caso& c) { return c.caso.m; }, "CT/C cuando el caso dio m; si no, None.")
         .def_property_readonly("tension_kv", [](const Caso& c) { return c.caso.tension_kv; },
                                "La tension fase-tierra en kV, o None si no se conoce.")
+        .def("__reduce_ex__", [](const py::object& o, int protocolo) { return reducido(o, protocolo, "Caso"); })
         .def(py::pickle([](const Caso& c) { return estado_de_caso(c); },
                         [](const py::tuple& t) { return caso_de_estado(t); }))
         .def("_repr_html_", &como_html)

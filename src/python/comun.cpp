@@ -33,8 +33,28 @@ const cadena::Caso& Caso::completo() const {
 }
 
 void lanzar(PyObject* tipo, const std::string& texto) {
-    PyErr_SetString(tipo, texto.c_str());
+    const py::str mensaje = py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeUTF8(texto.data(), static_cast<py::ssize_t>(texto.size()), "backslashreplace"));
+    PyErr_SetObject(tipo, mensaje.ptr());
     throw py::error_already_set();
+}
+
+std::string legible(const std::string& bytes) {
+    const py::str texto = py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeUTF8(bytes.data(), static_cast<py::ssize_t>(bytes.size()), "backslashreplace"));
+    return texto.cast<std::string>();
+}
+
+std::string ruta_citada(const std::string& ruta) {
+    constexpr std::size_t lado = 40;
+    const std::string texto = legible(ruta);
+    // The code points' first bytes, so that no character is cut.
+    std::vector<std::size_t> inicios;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) inicios.push_back(i);
+    }
+    if (inicios.size() <= 2 * lado + 3) return texto;
+    return texto.substr(0, inicios[lado]) + "..." + texto.substr(inicios[inicios.size() - lado]);
 }
 
 py::array_t<double> arreglo(const std::vector<double>& valores) {

@@ -3,6 +3,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <variant>
@@ -19,6 +21,9 @@ namespace {
 // layout 2 holds a case without n as it is, without arrays; layout 1 held it as a string of
 // two and a flag, which is still read.
 constexpr int version_de_caso_anterior = 1, version_de_caso = 2, version_de_solucion = 1;
+// The members of a case's tuple; a network's c(0, n) above 0 follows them, which a case
+// without it does not write, so that its state is the one it has always been.
+constexpr std::size_t miembros_de_caso = 15;
 
 [[noreturn]] void ajeno(const char* clase) {
     lanzar(PyExc_ValueError, std::string("el estado no es el de un plovek.") + clase + " de esta version");
@@ -50,13 +55,37 @@ std::optional<T> opcional_de(py::handle h) {
 py::tuple tupla_de_caso(const cadena::Caso& c) {
     py::list acoplamientos;
     for (const cadena::Acoplamiento& a : c.acoplamientos) acoplamientos.append(py::make_tuple(a.i, a.j, a.valor));
-    return py::make_tuple(c.titulo, static_cast<int>(c.unidad), c.C, c.CT, c.CC, opcional(c.m), opcional(c.tension_kv), c.G,
-                          c.frecuencia_hz, opcional(c.unicos.C), opcional(c.unicos.CT), opcional(c.unicos.CC),
-                          opcional(c.unicos.G), c.red, acoplamientos);
+    const py::tuple t = py::make_tuple(c.titulo, static_cast<int>(c.unidad), c.C, c.CT, c.CC, opcional(c.m),
+                                       opcional(c.tension_kv), c.G, c.frecuencia_hz, opcional(c.unicos.C),
+                                       opcional(c.unicos.CT), opcional(c.unicos.CC), opcional(c.unicos.G), c.red,
+                                       acoplamientos);
+    if (c.tierra_conductor == 0.0) return t;
+    return py::reinterpret_steal<py::tuple>(PySequence_Concat(t.ptr(), py::make_tuple(c.tierra_conductor).ptr()));
 }
 
-cadena::Caso caso_de_tupla(const py::tuple& t) {
-    if (t.size() != 15) lanzar(PyExc_ValueError, "el estado no es el de un plovek.Caso de esta version");
+// A state's case is checked as a case given by keywords is: its values, as the case holds them
+// in farads, turned back to its unit for the check, which names the key at fault.
+void comprobar_caso(const cadena::Caso& c, const char* clase) {
+    cadena::Caso dado = c;
+    const auto en_unidad = [&](double& x) { x = cadena::en_unidad(x, c.unidad); };
+    for (auto* lista : {&dado.C, &dado.CT, &dado.CC}) std::for_each(lista->begin(), lista->end(), en_unidad);
+    for (auto* unico : {&dado.unicos.C, &dado.unicos.CT, &dado.unicos.CC}) {
+        if (*unico) en_unidad(**unico);
+    }
+    for (cadena::Acoplamiento& a : dado.acoplamientos) en_unidad(a.valor);
+    for (double& g : dado.G) g *= 1e6;
+    if (dado.unicos.G) *dado.unicos.G *= 1e6;
+    auto defecto = cadena::comprobar(dado);
+    if (!defecto && !std::isfinite(c.tierra_conductor)) defecto = cadena::Defecto{"acoplamientos", std::nullopt, "debe ser un numero finito"};
+    if (!defecto && c.tierra_conductor < 0.0) defecto = cadena::Defecto{"acoplamientos", std::nullopt, "no puede ser negativo"};
+    if (defecto) {
+        lanzar(PyExc_ValueError, std::string("el estado no es el de un plovek.") + clase + " valido: " + cadena::quien(*defecto) +
+                                     " " + defecto->texto);
+    }
+}
+
+cadena::Caso caso_de_tupla(const py::tuple& t, const char* clase) {
+    if (t.size() != miembros_de_caso && t.size() != miembros_de_caso + 1) ajeno(clase);
     cadena::Caso c;
     c.titulo = t[0].cast<std::string>();
     c.unidad = static_cast<cadena::Unidad>(t[1].cast<int>());
@@ -74,9 +103,24 @@ cadena::Caso caso_de_tupla(const py::tuple& t) {
     c.red = t[13].cast<bool>();
     for (py::handle a : t[14]) {
         const auto terna = a.cast<py::tuple>();
+        if (terna.size() != 3) ajeno(clase);
         c.acoplamientos.push_back({terna[0].cast<int>(), terna[1].cast<int>(), terna[2].cast<double>()});
     }
+    if (t.size() > miembros_de_caso) c.tierra_conductor = t[miembros_de_caso].cast<double>();
+    const int unidad = t[1].cast<int>();
+    if (unidad < static_cast<int>(cadena::Unidad::pF) || unidad > static_cast<int>(cadena::Unidad::pu)) ajeno(clase);
     return c;
+}
+
+// A reading of a state whose members are not of their kinds (a cast that fails) is a state of
+// another layout.
+template <typename F>
+auto leido(const char* clase, F&& leer) {
+    try {
+        return leer();
+    } catch (const py::cast_error&) {
+        ajeno(clase);
+    }
 }
 
 py::tuple tupla_de_aislador(const cadena::Aislador& a) { return py::make_tuple(a.aislador, a.tension_pu); }
@@ -152,21 +196,48 @@ estudios::Valor valor_de_objeto(py::handle h) {
     return v;
 }
 
+estudios::Resultado resultado_de_estado(const py::tuple& t) {
+    estudios::Resultado r;
+    r.caso = caso_de_tupla(t[2].cast<py::tuple>(), "Solucion");
+    r.solucion.potencial = t[3].cast<std::vector<double>>();
+    r.solucion.tension = t[4].cast<std::vector<double>>();
+    r.solucion.fase = t[5].cast<std::vector<double>>();
+    r.analisis.mas_solicitado = aislador_de_tupla(t[6]);
+    r.analisis.menos_solicitado = aislador_de_tupla(t[7]);
+    r.analisis.eficiencia = t[8].cast<double>();
+    for (py::handle d : t[9]) r.datos.push_back(dato_de_objeto(d));
+    r.avisos = t[10].cast<std::vector<std::string>>();
+    r.barrido = t[11].cast<std::vector<std::pair<std::string, double>>>();
+    return r;
+}
+
 }  // namespace
+
+py::object reducido(const py::object& objeto, int protocolo, const char* clase) {
+    if (protocolo < 2) {
+        lanzar(PyExc_TypeError, std::string("un plovek.") + clase + " se guarda con pickle desde el protocolo 2, no con el " +
+                                    std::to_string(protocolo));
+    }
+    return py::module_::import("builtins").attr("object").attr("__reduce_ex__")(objeto, protocolo);
+}
 
 py::tuple estado_de_caso(const Caso& c) { return py::make_tuple("Caso", version_de_caso, tupla_de_caso(c.caso)); }
 
 Caso caso_de_estado(const py::tuple& t) {
-    if (t.size() == 4 && version_del_estado(t, "Caso") == version_de_caso_anterior) {
-        // Its case without n came as a string of two, whose values given once it keeps.
-        Caso c{caso_de_tupla(t[2].cast<py::tuple>())};
-        if (t[3].cast<bool>()) {
-            for (std::vector<double>* v : {&c.caso.C, &c.caso.CT, &c.caso.CC, &c.caso.G}) v->clear();
+    Caso c = leido("Caso", [&] {
+        if (t.size() == 4 && version_del_estado(t, "Caso") == version_de_caso_anterior) {
+            // Its case without n came as a string of two, whose values given once it keeps.
+            Caso c{caso_de_tupla(t[2].cast<py::tuple>(), "Caso")};
+            if (t[3].cast<bool>()) {
+                for (std::vector<double>* v : {&c.caso.C, &c.caso.CT, &c.caso.CC, &c.caso.G}) v->clear();
+            }
+            return c;
         }
-        return c;
-    }
-    comprobar_estado(t, "Caso", version_de_caso, 3);
-    return Caso{caso_de_tupla(t[2].cast<py::tuple>())};
+        comprobar_estado(t, "Caso", version_de_caso, 3);
+        return Caso{caso_de_tupla(t[2].cast<py::tuple>(), "Caso")};
+    });
+    comprobar_caso(c.caso, "Caso");
+    return c;
 }
 
 py::tuple estado_de_solucion(const estudios::Resultado& r) {
@@ -180,17 +251,16 @@ py::tuple estado_de_solucion(const estudios::Resultado& r) {
 
 estudios::Resultado solucion_de_estado(const py::tuple& t) {
     comprobar_estado(t, "Solucion", version_de_solucion, 12);
-    estudios::Resultado r;
-    r.caso = caso_de_tupla(t[2].cast<py::tuple>());
-    r.solucion.potencial = t[3].cast<std::vector<double>>();
-    r.solucion.tension = t[4].cast<std::vector<double>>();
-    r.solucion.fase = t[5].cast<std::vector<double>>();
-    r.analisis.mas_solicitado = aislador_de_tupla(t[6]);
-    r.analisis.menos_solicitado = aislador_de_tupla(t[7]);
-    r.analisis.eficiencia = t[8].cast<double>();
-    for (py::handle d : t[9]) r.datos.push_back(dato_de_objeto(d));
-    r.avisos = t[10].cast<std::vector<std::string>>();
-    r.barrido = t[11].cast<std::vector<std::pair<std::string, double>>>();
+    estudios::Resultado r = leido("Solucion", [&] { return resultado_de_estado(t); });
+    comprobar_caso(r.caso, "Solucion");
+    // What the solution shows is indexed by the insulators of its case.
+    const std::size_t n = r.caso.C.size();
+    const auto aislador = [&](const cadena::Aislador& a) { return a.aislador >= 1 && static_cast<std::size_t>(a.aislador) <= n; };
+    if (r.caso.sin_aisladores() || r.solucion.potencial.size() != n + 1 || r.solucion.tension.size() != n ||
+        (!r.solucion.fase.empty() && r.solucion.fase.size() != n) || !aislador(r.analisis.mas_solicitado) ||
+        !aislador(r.analisis.menos_solicitado)) {
+        ajeno("Solucion");
+    }
     return r;
 }
 

@@ -26,8 +26,16 @@ struct Caso {
     const cadena::Caso& completo() const;
 };
 
-// Raises the Python exception `tipo` with the text.
+// Raises the Python exception `tipo` with the text, its bytes that are not UTF-8 as \xNN.
 [[noreturn]] void lanzar(PyObject* tipo, const std::string& texto);
+
+// The bytes as a text Python takes: UTF-8 as it stands, any other byte as \xNN, as Python shows
+// the bytes of a name it cannot decode.
+std::string legible(const std::string& bytes);
+
+// A file's name as a message quotes it: legible, and when longer than some 80 characters its
+// first and last 40 about an ellipsis, so that the root and the file's own name still show.
+std::string ruta_citada(const std::string& ruta);
 
 // The values as a new numpy array; en_unidad converts each to the unit first.
 py::array_t<double> arreglo(const std::vector<double>& valores);
@@ -56,11 +64,17 @@ const Caso& caso_de(py::handle v, const char* funcion);
 bool sin_senales();
 
 // The state that pickle and copy keep of a case and of a solution, and the object again from
-// it; a state of another layout is a ValueError.
+// it; a state of another layout is a ValueError, and so is one whose case is not one that
+// plovek.Caso could have made (checked as a case given by keywords is) or whose solution does
+// not fit its case.
 py::tuple estado_de_caso(const Caso& c);
 Caso caso_de_estado(const py::tuple& estado);
 py::tuple estado_de_solucion(const estudios::Resultado& r);
 estudios::Resultado solucion_de_estado(const py::tuple& estado);
+// What pickle's protocol takes of the object of `clase`: from protocol 2 on its state as
+// object.__reduce_ex__ gives it; protocols 0 and 1, which would make the object without its
+// constructor, are a TypeError.
+py::object reducido(const py::object& objeto, int protocolo, const char* clase);
 
 // Each part of the module adds its classes and functions to m: the classes first.
 void definir_caso(py::module_& m);

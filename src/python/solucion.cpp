@@ -148,6 +148,7 @@ void definir_solucion(py::module_& m) {
                                },
                                "El angulo de la tension de cada aislador respecto de U, en grados, o\n"
                                "None sin fuga.")
+        .def("__reduce_ex__", [](const py::object& o, int protocolo) { return reducido(o, protocolo, "Solucion"); })
         .def(py::pickle([](const Resultado& r) { return estado_de_solucion(r); },
                         [](const py::tuple& t) { return solucion_de_estado(t); }))
         .def("_repr_html_", &como_html)

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "cadena/analisis.h"
 #include "cadena/anillo-parcial.h"
+#include "cadena/red.h"
 
 namespace {
 
@@ -64,6 +66,37 @@ TEST(AnilloParcial, ARingThatCannotHelpIsZero) {
         EXPECT_EQ(a.X, 0.0) << K;
         EXPECT_EQ(a.peor, peor(c, K, 0.0)) << K;
         EXPECT_GT(peor(c, K, 1e-6), a.peor) << K;
+    }
+}
+
+// A network with couplings beyond neighbours keeps its factorisation from trial to trial: the
+// worst voltage of the X found is that of the network solved whole with X added, and a fine scan
+// of whole solves finds none lower, with leakage too.
+TEST(AnilloParcial, ANetworkFindsTheMinimumOfItsWholeSolves) {
+    const auto red = [](int n, double escala, double G) {
+        std::vector<cadena::Acoplamiento> a;
+        for (int k = 1; k <= n; ++k) a.push_back({k - 1, k, escala * (1.0 + 0.03 * (k % 4))});
+        for (int k = 2; k < n; ++k) a.push_back({0, k, escala * 0.15});
+        for (int k = 1; k < n - 1; ++k) a.push_back({k, n, escala * 0.002 * k});
+        for (int k = 1; k + 2 < n; ++k) a.push_back({k, k + 2, escala * 0.02});
+        Caso c;
+        c.unidad = G > 0.0 ? cadena::Unidad::pF : cadena::Unidad::pu;
+        c = cadena::con_red(c, n, a);
+        if (G > 0.0) c.G.assign(static_cast<std::size_t>(n), G);
+        return c;
+    };
+    struct Fila {
+        Caso caso;
+        int K;
+    };
+    const Fila filas[] = {{red(13, 1.0, 0.0), 1}, {red(13, 1.0, 0.0), 3}, {red(13, 1.0, 0.0), 12},
+                          {red(9, 30e-12, 3e-9), 2}, {red(9, 30e-12, 3e-9), 5}};
+    for (const Fila& f : filas) {
+        const auto a = cadena::disenar_anillo_parcial(f.caso, f.K);
+        EXPECT_NEAR(a.peor, peor(f.caso, f.K, a.X), 1e-14) << "K " << f.K;
+        const double tope = std::max(2.0 * a.X, 4.0 * f.caso.C[0]);
+        for (int i = 0; i <= 4000; ++i) EXPECT_GE(peor(f.caso, f.K, tope * i / 4000), a.peor - 1e-12) << "K " << f.K;
+        EXPECT_LT(a.peor, peor(f.caso, f.K, 0.0)) << "K " << f.K;
     }
 }
 

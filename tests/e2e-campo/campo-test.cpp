@@ -100,37 +100,60 @@ TEST(Campo, RefusalsNameTheFileTheLineAndTheKey) {
     const Caso casos[] = {
         {conductor + "colr = 3\n" + potencial, {}, 1, "g.toml:7: clave desconocida: escena.cuerpo.colr\n"},
         {"[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = \"diez\"\nconductor = \"a\"\n" + potencial,
-         {}, 1, "g.toml:5: escena.cuerpo.radio debe ser un numero, no un texto\n"},
-        {"[escena]\n[[escena.cuerpo]]\nforma = \"cono\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial, {},
-         1, "g.toml:3: escena.cuerpo.forma debe ser \"esfera\", \"cilindro\", \"caja\" o \"toro\", no \"cono\"\n"},
-        {"[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial, {}, 1,
+         {},
+         1,
+         "g.toml:5: escena.cuerpo.radio debe ser un numero, no un texto\n"},
+        {"[escena]\n[[escena.cuerpo]]\nforma = \"cono\"\ncentro = [0, 0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial,
+         {},
+         1,
+         "g.toml:3: escena.cuerpo.forma debe ser \"esfera\", \"cilindro\", \"caja\" o \"toro\", no \"cono\"\n"},
+        {"[escena]\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0]\nradio = 10\nconductor = \"a\"\n" + potencial,
+         {},
+         1,
          "g.toml:4: escena.cuerpo.centro debe ser una lista de tres numeros [x, y, z] en mm\n"},
-        {conductor + "[escena.conductores]\na = 1\n", {}, 1,
+        {conductor + "[escena.conductores]\na = 1\n",
+         {},
+         1,
          "g.toml:8: escena.conductores.a debe ser { potencial_kv = U } o \"flotante\", no un numero\n"},
         {conductor, {}, 1, "g.toml:1: falta la clave escena.conductores\n"},
-        {conductor + potencial + "tierra = \"flotante\"\n", {}, 1,
+        {conductor + potencial + "tierra = \"flotante\"\n",
+         {},
+         1,
          "g.toml:9: escena.conductores.tierra: tierra es la frontera, a 0 kV: no se le da potencial\n"},
         {"tension_kv = 10\n[cadena]\naisladores = 0\n", {}, 1, "g.toml:3: cadena.aisladores debe ser de 1 a 100, no 0\n"},
-        {"[cadena]\naisladores = 3\n" + disco + "[[cadena.anillo]]\nlado = \"arriba\"\nradio = 100\ntubo = 20\n", {}, 1,
+        {"[cadena]\naisladores = 3\n" + disco + "[[cadena.anillo]]\nlado = \"arriba\"\nradio = 100\ntubo = 20\n",
+         {},
+         1,
          "g.toml:11: cadena.anillo.lado debe ser \"linea\" o \"tierra\", no \"arriba\"\n"},
         {"titulo = 3\n", {}, 1, "g.toml:1: titulo debe ser un texto, no un numero\n"},
         {"x = [1,\n", {}, 1, "g.toml:1: no es una geometria TOML valida: el archivo termina dentro de una lista\n"},
         {"", {}, 1, "g.toml: falta la tabla [escena] o [cadena]\n"},
         // Overlapping bodies, found by the solve, named with their lines.
-        {conductor + "[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [40, 0, 0]\nradio = 10\ner = 3\n"
-                     "[[escena.cuerpo]]\nforma = \"caja\"\nesquina = [35, -5, -5]\nlados = [20, 10, 10]\ner = 2\n" + potencial,
-         {"--malla", "gruesa"}, 1,
+        {conductor +
+             "[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [40, 0, 0]\nradio = 10\ner = 3\n"
+             "[[escena.cuerpo]]\nforma = \"caja\"\nesquina = [35, -5, -5]\nlados = [20, 10, 10]\ner = 2\n" +
+             potencial,
+         {"--malla", "gruesa"},
+         1,
          "g.toml:7: el cuerpo 2 (linea 7) y el cuerpo 3 (linea 12), dielectricos, se solapan\n"},
         // A string that does not build, refused at the line of the key at fault.
-        {"[cadena]\naisladores = 3\ncasquete_diametro = 300\n", {}, 1,
+        {"[cadena]\naisladores = 3\ncasquete_diametro = 300\n",
+         {},
+         1,
          "g.toml:3: casquete_diametro y cabeza_diametro deben ser menores que diametro (254 mm)\n"},
-        {conductor + potencial, {"--kv", "10"}, 1,
+        {conductor + potencial,
+         {"--kv", "10"},
+         1,
          "g.toml: --kv: la tension es de una cadena; en una escena cada conductor da su potencial_kv\n"},
-        {conductor + potencial, {"--caso", "red.toml"}, 1,
+        {conductor + potencial,
+         {"--caso", "red.toml"},
+         1,
          "g.toml: --caso: la red de capacitancias es de una cadena, y la geometria es una escena\n"},
-        {conductor + potencial, {"--caso", "c.toml", "--svg", "./c.toml"}, 2, "--svg: --caso y --svg nombran el mismo archivo ./c.toml\n" + uso},
-        {conductor + potencial, {"--kv", "10", "--kv-linea", "20"}, 2,
-         "--kv-linea: --kv y --kv-linea no pueden darse a la vez\n" + uso},
+        {conductor + potencial,
+         {"--caso", "c.toml", "--svg", "./c.toml"},
+         2,
+         "--svg: --caso y --svg nombran el mismo archivo ./c.toml\n" + uso},
+        {conductor + potencial, {"--kv", "10", "--kv-linea", "20"}, 2, "--kv-linea: --kv y --kv-linea no pueden darse a la vez\n" + uso},
         {conductor + potencial, {"--malla", "fina", "--malla", "gruesa"}, 2, "--malla: se da mas de una vez\n" + uso},
         {conductor + potencial, {"--campo", "f.txt"}, 2, "--campo: el archivo termina en .msh o .vtu, no \"f.txt\"\n" + uso},
         {conductor + potencial, {"--svg", "g.toml"}, 2, "--svg: g.toml es la geometria que se lee\n" + uso},
@@ -143,6 +166,9 @@ TEST(Campo, RefusalsNameTheFileTheLineAndTheKey) {
         {conductor + potencial, {"--tiempo-max", "inf"}, 2, "--tiempo-max: espera un tiempo positivo en segundos, no \"inf\"\n" + uso},
         {conductor + potencial, {"--tiempo-max", "10s"}, 2, "--tiempo-max: espera un tiempo positivo en segundos, no \"10s\"\n" + uso},
         {conductor + potencial, {"otra.toml"}, 2, "GEOMETRIA: se da una sola geometria, no 2\n" + uso},
+        {conductor + potencial, {"--limite-campo", "0"}, 2, "--limite-campo: espera un campo positivo en kV/cm, no \"0\"\n" + uso},
+        {conductor + potencial, {"--limite-campo", "inf"}, 2, "--limite-campo: espera un campo positivo en kV/cm, no \"inf\"\n" + uso},
+        {conductor + potencial, {"--margen", "-1"}, 2, "--margen: espera un margen positivo, no \"-1\"\n" + uso},
     };
     for (const Caso& c : casos) {
         TempDir dir;
@@ -184,8 +210,8 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
     const auto o = nlohmann::ordered_json::parse(j.out);
     std::vector<std::string> claves;
     for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
-    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "conductores", "maxwell_pF", "potencial_kv", "carga_nC",
-                                                "campo_max_kv_cm", "campo_max_donde_mm", "campo_a", "partes", "malla", "error_estimado"}));
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
+                                                "campo_max_donde_mm", "campo_a", "partes", "corona", "malla", "error_estimado"}));
     EXPECT_EQ(o["campo_a"], "cresta");
     EXPECT_EQ(o["conductores"], (nlohmann::json{"a", "b"}));
     EXPECT_EQ(o["malla"]["orden"], 2);
@@ -248,9 +274,33 @@ TEST(Campo, TheTextOfASceneShowsWhatItsJsonHolds) {
         "\n"
         " parte  conductor       aire kV/cm  donde x, y, z (mm)        dielectrico  donde x, y, z (mm)\n"
         " cara   a          " + a_la_derecha(f4(cara["kv_cm"]), 15) + "  " + donde(cara["donde_mm"]) + "\n";
+    // The corona margin of the part, a sphere of 100 cm at sea level and 20 degrees: Peek's
+    // onset 27.2 (1 + 0.54 / sqrt(100)) kV/cm over its field at the scene's potentials.
+    const double inicio = 27.2 * (1 + 0.54 / 10), margen = inicio / cara["kv_cm"].get<double>();
+    EXPECT_NEAR(cara["corona"]["inicio_kv_cm"].get<double>(), inicio, 1e-12);
+    EXPECT_NEAR(cara["margen"].get<double>(), margen, 1e-12);
+    EXPECT_EQ(cara["corona"]["campo_kv_cm"], cara["kv_cm"]);
+    const std::string m = con_formato("%.3f", margen);
+    esperado +=
+        "\n"
+        "Margen de corona a los potenciales de la escena (campos a la cresta):\n"
+        " aire a 0 m y 20.0 grados: densidad relativa 1.0000; rugosidad 1.00, del conductor 0.85\n"
+        " parte  ley          radio mm     m  campo kV/cm  inicio kV/cm    margen\n"
+        " cara   esfera         1000.0  1.00  " +
+        a_la_derecha(f4(cara["kv_cm"]), 11) + "  " + a_la_derecha(f4(inicio), 12) + "  " + a_la_derecha(m, 8) +
+        "\n"
+        "Margen minimo:              " +
+        m + ", en cara\n";
     EXPECT_EQ(t.out, esperado);
+    const auto& corona = o["corona"];
+    std::vector<std::string> de_corona;
+    for (const auto& [clave, valor] : corona.items()) de_corona.push_back(clave);
+    EXPECT_EQ(de_corona, (std::vector<std::string>{"densidad_relativa", "altitud_m", "temperatura_c", "rugosidad", "rugosidad_conductor",
+                                                   "margen_pedido", "margen_min", "bajo_el_margen", "campo_a"}));
+    EXPECT_EQ(corona["margen_min"], cara["margen"]);
+    EXPECT_EQ(corona["bajo_el_margen"], nlohmann::json::array());
     // A part in air alone has no field in a dielectric.
-    EXPECT_EQ(cara.size(), 4u);
+    EXPECT_EQ(cara.size(), 6u);
     EXPECT_EQ(cara["campo_a"], "cresta");
     // The part is the whole surface of sphere a: its field is that conductor's.
     EXPECT_EQ(cara["kv_cm"], o["campo_max_kv_cm"]["a"]);
@@ -392,11 +442,33 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     const auto o = nlohmann::ordered_json::parse(r.out);
     std::vector<std::string> claves;
     for (const auto& [clave, valor] : o.items()) claves.push_back(clave);
-    EXPECT_EQ(claves, (std::vector<std::string>{"titulo", "aisladores", "unidad", "tension_pu", "potencial_pu", "eficiencia",
-                                                "mas_solicitado", "menos_solicitado", "tension_fase_tierra_kv", "tension_kv",
-                                                "conductores", "maxwell_pF", "potencial_kv", "carga_nC", "campo_max_kv_cm",
-                                                "campo_max_donde_mm", "campo_a", "partes", "malla", "error_estimado", "acoplamientos",
+    EXPECT_EQ(claves, (std::vector<std::string>{"titulo",
+                                                "aisladores",
+                                                "unidad",
+                                                "tension_pu",
+                                                "potencial_pu",
+                                                "eficiencia",
+                                                "mas_solicitado",
+                                                "menos_solicitado",
+                                                "tension_fase_tierra_kv",
+                                                "tension_kv",
+                                                "conductores",
+                                                "maxwell_pF",
+                                                "potencial_kv",
+                                                "carga_nC",
+                                                "campo_max_kv_cm",
+                                                "campo_max_donde_mm",
+                                                "campo_a",
+                                                "partes",
+                                                "corona",
+                                                "malla",
+                                                "error_estimado",
+                                                "axisimetrica",
+                                                "acoplamientos",
                                                 "escalera"}));
+    // A string solved on its section says what it leaves out, and the text says so beside the mesh.
+    EXPECT_EQ(o["axisimetrica"]["omite"], (nlohmann::json{"cruceta", "torre", "suelo", "conductor"}));
+    EXPECT_TRUE(o["axisimetrica"]["nota"].get<std::string>().starts_with("la cadena se resuelve sola, girando en torno a su eje"));
     // Each cap and pin says its field on the air side and inside the glass it touches, and at
     // what value of the tension.
     for (const std::string parte : {"casquete 1", "espiga 1", "casquete 3", "espiga 3"}) {
@@ -404,7 +476,7 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
         std::vector<std::string> de_la_parte;
         for (const auto& [clave, valor] : p.items()) de_la_parte.push_back(clave);
         EXPECT_EQ(de_la_parte, (std::vector<std::string>{"conductor", "kv_cm", "donde_mm", "dielectrico_kv_cm", "dielectrico_donde_mm",
-                                                          "campo_a"}))
+                                                         "campo_a", "margen", "corona"}))
             << parte;
         EXPECT_EQ(p["campo_a"], "cresta");
     }
@@ -460,6 +532,117 @@ TEST(Campo, ATitleThatIsNotUtf8IsWrittenWithItsFaultyBytesReplaced) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["titulo"], "\xef\xbf\xbd");
     EXPECT_NE(leer(dir.file("red.toml")).find("\ntitulo = \"\xef\xbf\xbd\"\n"), std::string::npos) << leer(dir.file("red.toml"));
+}
+
+// A string of 230 kV between phases with a line ring: each part's margin at the crest of the
+// highest voltage for equipment, 245 kV, in the text as its JSON holds it; a limit of the field
+// replaces the onset, --margen marks the parts below it, and a string without a tension has no
+// margin and says why.
+TEST(Campo, TheCoronaMarginOfAStringIsTakenAtTheHighestVoltageForEquipment) {
+    TempDir dir;
+    const std::string cadena = "[cadena]\naisladores = 3\n[[cadena.anillo]]\nradio = 150\ntubo = 30\naltura = 100\n";
+    dir.write("anillo.toml", "tension_linea_kv = 230\n[aire]\naltitud_m = 1000\ntemperatura_c = 30\n" + cadena);
+    const std::vector<std::string> rapida{"--malla", "gruesa", "--orden", "1", "--error-max", "20"};
+    const auto con = [&](std::vector<std::string> a) {
+        a.insert(a.begin(), "anillo.toml");
+        a.insert(a.end(), rapida.begin(), rapida.end());
+        return a;
+    };
+    const auto j = campo(dir, con({"--json", "--margen", "1.2"}));
+    ASSERT_EQ(j.status, 0) << j.err;
+    const auto o = nlohmann::ordered_json::parse(j.out);
+    const auto& corona = o["corona"];
+    EXPECT_EQ(corona["tension_max_linea_kv"], 245);
+    EXPECT_EQ(corona["margen_pedido"], 1.2);
+    EXPECT_EQ(corona["altitud_m"], 1000);
+    // The standard atmosphere's 89.876 kPa at 1000 m.
+    const double delta = 89.876 / 101.325 * 293.15 / 303.15;
+    EXPECT_NEAR(corona["densidad_relativa"].get<double>(), delta, 2e-4 * delta);
+    const auto f4 = [](double x) { return con_formato("%.4f", x); };
+    std::string tabla;
+    nlohmann::json bajo = nlohmann::json::array();
+    double menor = 1e300;
+    std::string donde_menor;
+    for (const auto& [nombre, p] : o["partes"].items()) {
+        const auto& k = p["corona"];
+        // The field at 245 kV of the solve's at 230.
+        EXPECT_NEAR(k["campo_kv_cm"].get<double>(), p["kv_cm"].get<double>() * 245 / 230, 1e-9 * p["kv_cm"].get<double>()) << nombre;
+        const double margen = p["margen"];
+        EXPECT_NEAR(margen, k["inicio_kv_cm"].get<double>() / k["campo_kv_cm"].get<double>(), 1e-12 * margen) << nombre;
+        const double r_cm = k["radio_mm"].get<double>() / 10;
+        const double peek =
+            k["ley"] == "esfera" ? 27.2 * delta * (1 + 0.54 / std::sqrt(delta * r_cm)) : 30 * delta * (1 + 0.301 / std::sqrt(delta * r_cm));
+        EXPECT_NEAR(k["inicio_kv_cm"].get<double>(), peek, 1e-3 * peek) << nombre;
+        if (margen < 1.2) bajo.push_back(nombre);
+        if (margen < menor) {
+            menor = margen;
+            donde_menor = nombre;
+        }
+        tabla += " " + a_la_izquierda(nombre, 16) + "  " + a_la_izquierda(k["ley"], 11) + "  " +
+                 a_la_derecha(con_formato("%.1f", k["radio_mm"]), 8) + "  1.00  " + a_la_derecha(f4(k["campo_kv_cm"]), 11) + "  " +
+                 a_la_derecha(f4(k["inicio_kv_cm"]), 12) + "  " + a_la_derecha(con_formato("%.3f", margen), 8) +
+                 (margen < 1.2 ? " *" : "") + "\n";
+    }
+    // The rings and the caps by the cylinder's law on the tube's and the rim's radius, the
+    // line-end fitting's ball by the sphere's.
+    EXPECT_EQ(o["partes"]["anillo 1"]["corona"]["ley"], "cilindro");
+    EXPECT_EQ(o["partes"]["anillo 1"]["corona"]["radio_mm"], 15);
+    EXPECT_EQ(o["partes"]["casquete 2"]["corona"]["radio_mm"], 5);
+    EXPECT_EQ(o["partes"]["herraje de linea"]["corona"]["ley"], "esfera");
+    EXPECT_EQ(corona["bajo_el_margen"], bajo);
+    EXPECT_EQ(corona["margen_min"], menor);
+    EXPECT_FALSE(bajo.empty());
+
+    const auto t = campo(dir, con({"--margen", "1.2"}));
+    ASSERT_EQ(t.status, 0) << t.err;
+    const std::string bloque =
+        "\nMargen de corona a la tension maxima del equipo, 245.000 kV entre fases (campos a la cresta de 200.042 kV):\n"
+        " aire a 1000 m y 30.0 grados: densidad relativa " +
+        con_formato("%.4f", corona["densidad_relativa"]) +
+        "; rugosidad 1.00, del conductor 0.85\n"
+        " parte             ley          radio mm     m  campo kV/cm  inicio kV/cm    margen\n" +
+        tabla +
+        "* margen menor que 1.200\n"
+        "Margen minimo:              " +
+        con_formato("%.3f", menor) + ", en " + donde_menor + "\n";
+    EXPECT_TRUE(t.out.ends_with(bloque)) << t.out;
+    // Solved on its section, the string says what it leaves out, after its estimated error.
+    EXPECT_NE(t.out.find(")\nModelo axisimetrico:        la cadena se resuelve sola, girando en torno a su\n"
+                         "                            eje, sin cruceta, torre, suelo ni conductor: su\n"
+                         "                            reparto en el lado de linea sale mayor que el de la\n"
+                         "                            cadena colgada, cuyo conductor descarga esos\n"
+                         "                            aisladores; para este, [cadena.cruceta] y\n"
+                         "                            [cadena.conductor]\n\nRed de capacitancias parciales"),
+              std::string::npos)
+        << t.out;
+
+    // A limit of the field, and the highest voltage given.
+    dir.write("limite.toml", "tension_linea_kv = 230\ntension_max_linea_kv = 260\n" + cadena);
+    const auto l = campo(dir, {"limite.toml", "--json", "--limite-campo", "25", "--malla", "gruesa", "--orden", "1", "--error-max", "20"});
+    ASSERT_EQ(l.status, 0) << l.err;
+    const auto ol = nlohmann::json::parse(l.out);
+    EXPECT_EQ(ol["corona"]["limite_kv_cm"], 25);
+    EXPECT_EQ(ol["corona"]["tension_max_linea_kv"], 260);
+    for (const auto& [nombre, p] : ol["partes"].items()) {
+        EXPECT_EQ(p["corona"]["inicio_kv_cm"], 25) << nombre;
+        EXPECT_NEAR(p["margen"].get<double>(), 25 / (p["kv_cm"].get<double>() * 260 / 230), 1e-9) << nombre;
+    }
+    const auto lt = campo(dir, {"limite.toml", "--limite-campo", "25", "--malla", "gruesa", "--orden", "1", "--error-max", "20"});
+    EXPECT_NE(lt.out.find("\n el inicio es el limite dado, 25.000 kV/cm\n parte             ley          radio mm     m  campo kV/cm  "
+                          "limite kV/cm    margen\n"),
+              std::string::npos)
+        << lt.out;
+
+    // Without a tension there is no margin.
+    dir.write("sin.toml", cadena);
+    const auto s = campo(dir, {"sin.toml", "--malla", "gruesa", "--orden", "1", "--error-max", "20"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const std::string motivo = "la cadena no da su tension (tension_kv, tension_linea_kv o tension_max_linea_kv, o --kv)";
+    EXPECT_TRUE(s.out.ends_with("\nMargen de corona:           ninguno: " + motivo + "\n")) << s.out;
+    const auto sj = campo(dir, {"sin.toml", "--json", "--malla", "gruesa", "--orden", "1", "--error-max", "20"});
+    const auto os = nlohmann::json::parse(sj.out);
+    EXPECT_EQ(os["corona"], (nlohmann::json{{"motivo", motivo}}));
+    EXPECT_FALSE(os["partes"]["anillo 1"].contains("margen"));
 }
 
 }  // namespace

@@ -165,6 +165,69 @@ TEST(Descripcion, NoFiniteSolutionAndTensionsInVoltsAreRefused) {
     EXPECT_EQ(limite.status, 0) << limite.err;
 }
 
+// A capacitance (or conductance) above 0 so small that in farads (or siemens) it would fall
+// below the normal doubles, where it loses its digits and the solve gives NaN or another share,
+// is refused wherever it comes from, naming the least value its unit takes; with CT = m C at
+// that least value the share is that of the closed form. Three insulators of C with CT = m C: the nodal equations
+// (2 + m) V1 - V2 = 0, (2 + m) V2 - V1 = 1 give V1 = 1 / ((2 + m)^2 - 1), V2 = (2 + m) V1.
+TEST(Descripcion, ValuesThatLoseTheirDigitsInFaradsAreRefused) {
+    struct Fila {
+        std::string caso;
+        std::vector<std::string> argumentos;
+        int estado;
+        std::string error;
+    };
+    const std::string red = "acoplamientos = [[0, 1, 1e-313], [1, 2, 1e-313], [2, 3, 1e-313], [1, 3, 1e-313]]\n";
+    const std::string pequena = "es demasiado pequena para calcularse en faradios: debe ser ";
+    const Fila filas[] = {
+        {"", {"--aisladores", "3", "--C", "1e-313", "--m", "0.1", "--json"}, 2, "--C: " + pequena + "al menos 1e-295 pF, no 1e-313"},
+        {"", {"--aisladores", "3", "--C", "1e-310", "--m", "0.1", "--unidad", "F"}, 2,
+         "--C: " + pequena + "al menos 1e-307 F, no 1e-310"},
+        {"", {"--aisladores", "3", "--C", "1e-310", "--m", "0.1", "--unidad", "pu"}, 2,
+         "--C: es demasiado pequena para calcularse: debe ser al menos 1e-307 pu, no 1e-310"},
+        {"", {"--aisladores", "3", "--C", "30", "--CT", "1e-300"}, 2, "--CT: " + pequena + "0 o al menos 1e-295 pF, no 1e-300"},
+        {"", {"--aisladores", "3", "--C", "1e-295", "--m", "0.1"}, 2,
+         "--m: da un CT = m C que " + pequena + "0 o al menos 1e-295 pF, no 1.0000000000000001e-296"},
+        {"aisladores = 3\nC = 30\nCT = 3\nCC = [0, 1e-299]\n", {"caso.toml"}, 1,
+         "caso.toml:4: CC(2) " + pequena + "0 o al menos 1e-295 pF, no 1e-299"},
+        {"aisladores = 3\nC = 30\nCT = 3\nG = [0, 1e-310, 1]\n", {"caso.toml"}, 1,
+         "caso.toml:4: G(2) es demasiado pequena para calcularse en siemens: debe ser 0 o al menos 1e-301 uS, no 1e-310"},
+        {red, {"caso.toml"}, 1, "caso.toml:1: acoplamientos la capacitancia c(0, 1) " + pequena + "al menos 1e-295 pF, no 1e-313"},
+        {red, {"caso.toml", "--fallado", "1"}, 1,
+         "caso.toml:1: acoplamientos la capacitancia c(0, 1) " + pequena + "al menos 1e-295 pF, no 1e-313"},
+        {red, {"caso.toml", "--anillo-parcial", "1", "--json"}, 1,
+         "caso.toml:1: acoplamientos la capacitancia c(0, 1) " + pequena + "al menos 1e-295 pF, no 1e-313"},
+        {"acoplamientos = [[0, 1, 1], [1, 2, 1], [2, 3, 1], [0, 2, 1e-300]]\n", {"caso.toml"}, 1,
+         "caso.toml:1: acoplamientos la capacitancia c(0, 2) " + pequena + "0 o al menos 1e-295 pF, no 1e-300"},
+        {"aisladores = 3\nC = 30\nm = 0.1\n", {"caso.toml", "--barrido", "C=1e-310:1e-300:1e-301"}, 1,
+         "caso.toml: --barrido: C da un valor demasiado pequeno para calcularse en faradios: debe ser al menos 1e-295 pF, no 1e-310"},
+        {"aisladores = 3\nC = 1e-290\nm = 0.1\n", {"caso.toml", "--barrido", "m=0:1e-6:1e-7"}, 1,
+         "caso.toml: --barrido: CT = m C da un valor demasiado pequeno para calcularse en faradios: debe ser 0 o al menos 1e-295 pF, "
+         "no 1e-297"},
+    };
+    for (const Fila& f : filas) {
+        TempDir dir;
+        if (!f.caso.empty()) dir.write("caso.toml", f.caso);
+        const auto r = estudio(dir, f.argumentos);
+        EXPECT_EQ(r.status, f.estado) << r.err;
+        EXPECT_TRUE(r.err.starts_with("plovek-estudio: " + f.error + "\n")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    const double m = 0.1, V1 = 1.0 / ((2.0 + m) * (2.0 + m) - 1.0), V2 = (2.0 + m) * V1;
+    for (const std::vector<std::string>& limite :
+         {std::vector<std::string>{"--C", "1e-294"}, {"--C", "1e-306", "--unidad", "pu"}, {"--C", "1e-306", "--unidad", "F"},
+          {"--C", "30", "--G", "1e-301"}}) {
+        TempDir dir;
+        std::vector<std::string> argumentos{"--aisladores", "3", "--m", "0.1", "--json"};
+        argumentos.insert(argumentos.end(), limite.begin(), limite.end());
+        const auto r = estudio(dir, argumentos);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto o = nlohmann::json::parse(r.out);
+        const std::vector<double> tension{V1, V2 - V1, 1.0 - V2};
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(o["tension_pu"][k].get<double>(), tension[k], 1e-15) << r.out;
+    }
+}
+
 // The reader of plovek data files names the line that holds the bad value, whether the value
 // ends at a blank, at its line end or at the end of the file, and words the failure in Spanish.
 TEST(Descripcion, DataFileMessagesNameTheLineOfTheValue) {

@@ -228,6 +228,32 @@ TEST(Estudios, ARingWorseThanNoneSaysSo) {
     EXPECT_NEAR(b["eficiencia"].get<double>(), 1.0, 1e-12);
 }
 
+// A ring unrealisable at more joints than a line lists says how many and names the first ten;
+// ten or fewer are each named. With C(k) = k and no CT, CC(k) = (C(k) - C(k+1)) / (n - k) is
+// negative at every joint; the JSON names each.
+TEST(Estudios, ARingUnrealisableAtManyJointsSaysHowManyAndTheFirst) {
+    struct Fila {
+        int n;
+        std::string estado;
+    };
+    const Fila filas[] = {
+        {13, "no realizable en 12 nudos, los primeros 1, 2, 3, 4, 5, 6, 7, 8, 9, 10: toman CC = 0 (CC en pu)"},
+        {11, "no realizable en los nudos 1, 2, 3, 4, 5, 6, 7, 8, 9, 10: toman CC = 0 (CC en pu)"},
+    };
+    for (const Fila& f : filas) {
+        TempDir dir;
+        std::string C;
+        for (int k = 1; k <= f.n; ++k) C += (k > 1 ? ", " : "") + std::to_string(k);
+        dir.write("anillo.toml", "unidad = \"pu\"\naisladores = " + std::to_string(f.n) + "\nC = [" + C + "]\nCT = 0\n");
+        const auto texto = estudio(dir, {"anillo.toml", "--anillo"});
+        ASSERT_EQ(texto.status, 0) << texto.err;
+        EXPECT_NE(texto.out.find("\nAnillo de guarda:           " + f.estado + "\n"), std::string::npos) << texto.out;
+        const auto o = objetos(estudio(dir, {"anillo.toml", "--anillo", "--json"}).out).at(0);
+        ASSERT_EQ(o["anillo_CC"].size(), static_cast<std::size_t>(f.n - 1));
+        for (const auto& cc : o["anillo_CC"]) EXPECT_TRUE(cc.is_null()) << o;
+    }
+}
+
 // With capacitance to the conductor and none to earth the most stressed insulator is the one at
 // earth, which a ring near the conductor only loads more: X is 0 and the run says so.
 TEST(Estudios, APartialRingThatCannotHelpIsZeroAndSaysSo) {

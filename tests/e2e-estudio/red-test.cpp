@@ -4,7 +4,9 @@
 // the line of the triple at fault.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +57,79 @@ TEST(Red, ANetworkSolvesItsNodalEquations) {
     const auto j = estudio(dir, {"cuatro.toml", "--json"});
     ASSERT_EQ(j.status, 0) << j.err;
     tensiones(json_de(j.out), {0.375, 0.125, 0.125, 0.375});
+}
+
+// The summary counts the pairs the network couples above 0, each once: c(0, n) among them, a
+// pair given as 0 not, and among those between inner joints not neighbours only the pairs so.
+TEST(Red, TheSummaryCountsTheCouplingsTheNetworkHas) {
+    struct Fila {
+        std::string acoplamientos, resumen;
+    };
+    const Fila filas[] = {
+        {"[0, 1, 1], [1, 2, 1], [2, 3, 1], [3, 4, 1], [1, 3, 0], [0, 4, 2]", "5 acoplamientos, 0 entre"},
+        {"[0, 1, 1], [1, 2, 1], [2, 3, 1], [3, 4, 1], [0, 2, 0.1], [0, 3, 0.1], [0, 4, 0.5], [1, 4, 0.1], [1, 3, 0.2], "
+         "[2, 4, 0]",
+         "9 acoplamientos, 1 entre"},
+        {"[0, 1, 1], [1, 2, 1], [2, 3, 1], [3, 4, 1], [1, 3, 1], [0, 4, 0]", "5 acoplamientos, 1 entre"},
+    };
+    for (const Fila& f : filas) {
+        TempDir dir;
+        dir.write("red.toml", "acoplamientos = [" + f.acoplamientos + "]\n");
+        const auto r = estudio(dir, {"red.toml"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("Red de capacitancias:       " + f.resumen + " nudos interiores no vecinos\n"), std::string::npos)
+            << r.out;
+    }
+}
+
+// The partial ring of a network of 2000 insulators keeps the factorisation of its matrix from
+// trial to trial: its search of some two hundred X costs a few whole solves, not one each. The
+// ring's X is the one its results are solved with: the network with X added to c(k, n) of the
+// K joints gives them (to rounding: X and the coupling are added once in the file, once in the
+// solve).
+TEST(Red, APartialRingOnALargeNetworkCostsAFewSolves) {
+    constexpr int n = 2000, K = 3;
+    std::string ternas;
+    const auto terna = [&](int i, int j, double v) {
+        ternas += (ternas.empty() ? "" : ", ") + ("[" + std::to_string(i) + ", " + std::to_string(j) + ", ") +
+                  nlohmann::json(v).dump() + "]";
+    };
+    for (int k = 1; k < n; ++k) terna(k - 1, k, 30.0 + k % 7);
+    for (int k = 2; k < n; ++k) terna(0, k, 3.0);
+    for (int k = 1; k + 2 < n; ++k) terna(k, k + 2, 0.5);
+    TempDir dir;
+    // The ring's joint n-1 couples to the conductor through c(n-1, n) itself.
+    const auto con_cc = [&](double X) {
+        std::string s = "acoplamientos = [" + ternas + ", [" + std::to_string(n - 1) + ", " + std::to_string(n) + ", " +
+                        nlohmann::json(30.0 + n % 7 + X).dump() + "]";
+        for (int k = 1; k + 1 < n; ++k) {
+            const double v = 0.2 + (k >= n - K ? X : 0.0);
+            s += ", [" + std::to_string(k) + ", " + std::to_string(n) + ", " + nlohmann::json(v).dump() + "]";
+        }
+        return s + "]\n";
+    };
+    dir.write("red.toml", con_cc(0.0));
+    const auto reloj = [&](const std::vector<std::string>& argumentos) {
+        const auto inicio = std::chrono::steady_clock::now();
+        auto r = estudio(dir, argumentos);
+        return std::pair(r, std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count());
+    };
+    const auto [sencillo, t_sencillo] = reloj({"red.toml", "--json"});
+    ASSERT_EQ(sencillo.status, 0) << sencillo.err;
+    const auto [parcial, t_parcial] = reloj({"red.toml", "--anillo-parcial", std::to_string(K), "--json"});
+    ASSERT_EQ(parcial.status, 0) << parcial.err;
+    EXPECT_LT(t_parcial, 8.0 * t_sencillo + 2.0) << "una solucion " << t_sencillo << " s";
+    const auto p = json_de(parcial.out);
+    const double X = p["anillo_X"].get<double>();
+    ASSERT_GT(X, 0.0) << p["anillo_X"];
+    dir.write("con-x.toml", con_cc(X));
+    const auto dado = estudio(dir, {"con-x.toml", "--json"});
+    ASSERT_EQ(dado.status, 0) << dado.err;
+    const auto d = json_de(dado.out);
+    for (std::size_t k = 0; k < n; ++k) {
+        EXPECT_NEAR(p["tension_pu"][k].get<double>(), d["tension_pu"][k].get<double>(), 1e-13) << k;
+    }
+    EXPECT_LT(p["eficiencia_sin_anillo"].get<double>(), p["eficiencia"].get<double>());
 }
 
 TEST(Red, ALadderGivenAsANetworkGivesTheLaddersResults) {

@@ -276,4 +276,51 @@ TEST(Geometria, TheTowerSKeysAreRefusedAtTheirLines) {
     }
 }
 
+TEST(Geometria, TheAirAndTheHighestVoltageTakeTheirKeysOrTheirDefaults) {
+    const Geometria g = leida(
+        "tension_linea_kv = 230\ntension_max_linea_kv = 252\n[aire]\naltitud_m = 1500\ntemperatura_c = -10\nrugosidad = 0.9\n"
+        "rugosidad_conductor = 0.8\n[cadena]\naisladores = 3\n");
+    EXPECT_EQ(g.tension_max_linea_kv, 252);
+    EXPECT_EQ(g.aire.altitud_m, 1500);
+    EXPECT_EQ(g.aire.temperatura_c, -10);
+    EXPECT_EQ(g.aire.rugosidad, 0.9);
+    EXPECT_EQ(g.aire.rugosidad_conductor, 0.8);
+    const Geometria d = leida("[cadena]\naisladores = 3\n");
+    const campo::Aire defecto;
+    EXPECT_FALSE(d.tension_max_linea_kv);
+    EXPECT_EQ(d.aire.altitud_m, defecto.altitud_m);
+    EXPECT_EQ(d.aire.temperatura_c, defecto.temperatura_c);
+    EXPECT_EQ(d.aire.rugosidad, defecto.rugosidad);
+    EXPECT_EQ(d.aire.rugosidad_conductor, defecto.rugosidad_conductor);
+    // A scene has air too.
+    EXPECT_EQ(leida("[aire]\naltitud_m = 800\n" + escena).aire.altitud_m, 800);
+}
+
+TEST(Geometria, TheAirAndTheHighestVoltageAreRefusedAtTheirLines) {
+    struct Caso {
+        std::string texto, mensaje;
+    };
+    const std::string cadena = "[cadena]\naisladores = 3\n";
+    const Caso casos[] = {
+        {"[aire]\naltitud_m = 7000\n" + cadena, "dir/g.toml:2: aire.altitud_m debe estar entre -500 y 6000 m, no 7000"},
+        {"[aire]\ntemperatura_c = -80\n" + cadena, "dir/g.toml:2: aire.temperatura_c debe estar entre -60 y 60 grados, no -80"},
+        {"[aire]\nrugosidad = 0\n" + cadena, "dir/g.toml:2: aire.rugosidad debe ser mayor que 0 y a lo sumo 1, no 0"},
+        {"[aire]\nrugosidad_conductor = 1.2\n" + cadena,
+         "dir/g.toml:2: aire.rugosidad_conductor debe ser mayor que 0 y a lo sumo 1, no 1.2"},
+        {"[aire]\npresion = 90\n" + cadena, "dir/g.toml:2: clave desconocida: aire.presion"},
+        {"[aire]\naltitud_m = \"alta\"\n" + cadena, "dir/g.toml:2: aire.altitud_m debe ser un numero, no un texto"},
+        {"tension_linea_kv = 230\ntension_max_linea_kv = 220\n" + cadena,
+         "dir/g.toml:2: tension_max_linea_kv (220 kV) no puede ser menor que la tension entre fases (230 kV)"},
+        {"tension_max_linea_kv = -1\n" + cadena, "dir/g.toml:1: tension_max_linea_kv debe ser mayor que 0 kV, no -1"},
+        {"tension_max_linea_kv = 245\n" + escena,
+         "dir/g.toml:1: tension_max_linea_kv es de una cadena: en una escena cada conductor da su potencial_kv"},
+    };
+    for (const Caso& c : casos) {
+        const auto g = formatos::leer_geometria(c.texto, "dir/g.toml");
+        const auto* r = std::get_if<formatos::Rechazo>(&g);
+        ASSERT_TRUE(r) << c.mensaje;
+        EXPECT_EQ(formatos::mensaje(*r), c.mensaje);
+    }
+}
+
 }  // namespace
