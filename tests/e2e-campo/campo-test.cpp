@@ -649,7 +649,7 @@ TEST(Campo, TheCoronaMarginOfAStringIsTakenAtTheHighestVoltageForEquipment) {
 
 // A solve whose factorisation would not fit under the address-space limit is refused once its
 // mesh is analysed, before the factorisation starts: status 1, the memory it needs and the
-// memory there is, no output written; the same run without the limit solves.
+// memory there is, no output written; a coarser mesh under the same limit solves.
 TEST(Campo, UnaSolucionQueNoCabeEnLaMemoriaSeRechazaAntesDeFactorizar) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the address sanitizer reserves more address space than the limit the test sets";
@@ -680,7 +680,10 @@ TEST(Campo, UnaSolucionQueNoCabeEnLaMemoriaSeRechazaAntesDeFactorizar) {
     EXPECT_LT(hay, limite_gb);
     EXPECT_EQ(archivos(dir), std::vector<std::string>{"bola.toml"});
 
-    const auto sin_limite = campo(dir, {"bola.toml", "--malla", "fina", "--error-max", "100", "--json"});
-    ASSERT_EQ(sin_limite.status, 0) << sin_limite.err;
-    EXPECT_EQ(sin_limite.err, "");
+    // A coarser mesh fits under the same limit.
+    opciones.arguments = {"bola.toml", "--malla", "media", "--error-max", "100", "--json"};
+    const auto cabe = testing_support::run_child(dir, opciones);
+    ASSERT_EQ(cabe.status, 0) << cabe.err;
+    EXPECT_EQ(cabe.err, "");
+    EXPECT_GT(nlohmann::json::parse(cabe.out)["malla"]["nodos"].get<int>(), 0);
 }
