@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -123,18 +124,52 @@ int crear_temporal(std::string& plantilla, int& ranura) {
     return fd;
 }
 
+}  // namespace
+
+void borrar_temporales();
+
+namespace {
+
+// Whether a handler has begun to remove the temporary files, and whether it has done so.
+std::atomic<int> limpiando{0}, limpio{0};
+
 extern "C" void al_recibir(int senal) {
     const int guardado = errno;
-    for (Ranura& r : ranuras) {
-        if (r.estado.load() == viva) ::unlink(r.camino);
+    // Subtle: a second signal may come on another thread while the first is being handled
+    // (a group's SIGTERM given twice): the handler stays installed until the files are gone,
+    // and a second one waits for the first instead of ending the process before it.
+    if (limpiando.exchange(1) == 0) {
+        borrar_temporales();
+        limpio.store(1);
+    } else {
+        while (limpio.load() == 0) {
+        }
     }
-    // Subtle: the handler was reset to the default action as it was entered, and the signal
-    // stays blocked until it returns: it then ends the process as if never caught.
+    // The default action, then the signal again: it stays blocked in this thread until the
+    // handler returns, and then ends the process as if never caught.
+    struct sigaction por_defecto {};
+    por_defecto.sa_handler = SIG_DFL;
+    sigemptyset(&por_defecto.sa_mask);
+    ::sigaction(senal, &por_defecto, nullptr);
     ::raise(senal);
     errno = guardado;
 }
 
+// At exit, however it comes (a library that ends the process on its own failure), the
+// temporary files of the Escrituras still open go too.
+extern "C" void al_salir() { borrar_temporales(); }
+
 }  // namespace
+
+void borrar_temporales() {
+    for (Ranura& r : ranuras) {
+        if (r.estado.load() == viva) ::unlink(r.camino);
+    }
+}
+
+void olvidar_temporales() {
+    for (Ranura& r : ranuras) r.estado.store(libre);
+}
 
 int leer_acotado(int fd, std::size_t limite, std::string& bytes) {
     bytes.clear();
@@ -322,11 +357,11 @@ std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas) {
 
 void limpiar_al_terminar() {
     std::signal(SIGXFSZ, SIG_IGN);
+    std::atexit(al_salir);
     struct sigaction accion {};
     accion.sa_handler = al_recibir;
-    accion.sa_flags = SA_RESETHAND;
     sigemptyset(&accion.sa_mask);
-    const int senales[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+    const int senales[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT};
     for (int s : senales) sigaddset(&accion.sa_mask, s);
     for (int s : senales) {
         struct sigaction antes {};

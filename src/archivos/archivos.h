@@ -101,12 +101,22 @@ private:
 std::optional<Rechazo> escribir_enteros(std::span<const Salida> salidas);
 
 // Installs for the whole process what makes a signal end a run without leaving a temporary
-// file: at SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE every temporary file of an Escritura is
-// removed and the signal is raised again with its default action, so that the process ends as
-// the signal would have ended it. A signal ignored when the process started stays ignored.
-// SIGXFSZ is ignored: past the limit on a file's size a write fails with EFBIG, which is
-// reported. Call it once, before any Escritura is opened.
+// file: at SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and SIGABRT every temporary file of an
+// Escritura is removed and the signal is raised again with its default action, so that the
+// process ends as the signal would have ended it; a second signal on any thread while the
+// first is handled waits for the files to be gone. A signal ignored when the process started
+// stays ignored. An exit (std::exit, whoever calls it) removes them too. SIGXFSZ is ignored:
+// past the limit on a file's size a write fails with EFBIG, which is reported. Call it once,
+// before any Escritura is opened.
 void limpiar_al_terminar();
+
+// Removes the temporary file of every Escritura not yet put in place, for a process about to
+// end without unwinding (std::_Exit); safe in a signal handler.
+void borrar_temporales();
+
+// Forgets every temporary file without removing it: for a child of fork, whose signals and exit
+// must leave its parent's files alone.
+void olvidar_temporales();
 
 // The reason a file operation failed, in the programs' words.
 std::string texto_de_error(int error);

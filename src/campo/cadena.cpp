@@ -150,6 +150,7 @@ void comprobar(const CadenaDeDiscos& discos) {
     positivo("diametro", d.diametro);
     positivo("paso", d.paso);
     if (!(d.er >= 1)) throw ErrorDeCampo("er debe ser al menos 1, no " + numero(d.er));
+    if (!(d.er <= er_max)) throw ErrorDeCampo("er debe ser a lo sumo 100000, no " + numero(d.er));
     positivo("casquete_diametro", d.casquete_diametro);
     positivo("casquete_alto", d.casquete_alto);
     positivo("cabeza_diametro", d.cabeza_diametro);
@@ -251,13 +252,13 @@ Escena escena_de(const CadenaDeDiscos& discos) {
 
     Escena escena;
     for (int k = 1; k <= n; ++k) {
-        const std::string espiga = "espiga " + std::to_string(k);
-        escena.cuerpos.push_back(
-            Cuerpo{cilindro(t.casquete(k), d.casquete_radio_borde), de_nudo(k - 1), 1, "casquete " + std::to_string(k)});
-        escena.cuerpos.push_back(Cuerpo{cilindro(t.cabeza(k)), "", d.er});
-        escena.cuerpos.push_back(Cuerpo{cilindro(t.faldon(k)), "", d.er});
-        escena.cuerpos.push_back(Cuerpo{cilindro(t.espiga(k), d.espiga_radio_borde), de_nudo(k), 1, espiga});
-        escena.cuerpos.push_back(Cuerpo{cilindro(t.vastago(k)), de_nudo(k), 1, espiga});
+        const std::string espiga = "espiga " + std::to_string(k), casquete = "casquete " + std::to_string(k);
+        const std::string del_aislador = " del aislador " + std::to_string(k);
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.casquete(k), d.casquete_radio_borde), de_nudo(k - 1), 1, casquete, true, "el " + casquete});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.cabeza(k)), "", d.er, {}, true, "la cabeza" + del_aislador});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.faldon(k)), "", d.er, {}, true, "el faldon" + del_aislador});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.espiga(k), d.espiga_radio_borde), de_nudo(k), 1, espiga, true, "la " + espiga});
+        escena.cuerpos.push_back(Cuerpo{cilindro(t.vastago(k)), de_nudo(k), 1, espiga, true, "el vastago" + del_aislador});
     }
 
     // The line-end fitting: a socket half a cap across from the last pin's end down to the
@@ -268,9 +269,9 @@ Escena escena_de(const CadenaDeDiscos& discos) {
     const double radio_herraje = d.casquete_diametro / 4, borde = d.herraje_radio_borde;
     const double abajo = abajo_de(discos);
     const std::string herraje_linea = "herraje de linea";
-    escena.cuerpos.push_back(
-        Cuerpo{Cilindro{{0, 0, abajo - borde}, {0, 0, fin - abajo + borde}, radio_herraje, borde}, "linea", 1, herraje_linea});
-    escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea});
+    escena.cuerpos.push_back(Cuerpo{Cilindro{{0, 0, abajo - borde}, {0, 0, fin - abajo + borde}, radio_herraje, borde}, "linea", 1,
+                                    herraje_linea, true, "el " + herraje_linea});
+    escena.cuerpos.push_back(Cuerpo{Esfera{{0, 0, abajo}, radio_herraje}, "linea", 1, herraje_linea, true, "el " + herraje_linea});
 
     if (const auto& c = discos.conductor) {
         // Each subconductor in three lengths with balls at its ends: the middle half is the named
@@ -279,10 +280,10 @@ Escena escena_de(const CadenaDeDiscos& discos) {
         const double r = c->diametro / 2, cuarto = largo_de(discos) / 4;
         for (const auto& [y, dz] : haz(c->subconductores, c->separacion)) {
             const double z = abajo + dz;
-            escena.cuerpos.push_back(Cuerpo{Cilindro{{-cuarto, y, z}, {2 * cuarto, 0, 0}, r}, "linea", 1, "conductor"});
+            escena.cuerpos.push_back(Cuerpo{Cilindro{{-cuarto, y, z}, {2 * cuarto, 0, 0}, r}, "linea", 1, "conductor", true, "el conductor"});
             for (double lado : {-1.0, 1.0}) {
-                escena.cuerpos.push_back(Cuerpo{Cilindro{{lado * cuarto, y, z}, {lado * cuarto, 0, 0}, r}, "linea", 1, {}, false});
-                escena.cuerpos.push_back(Cuerpo{Esfera{{2 * lado * cuarto, y, z}, r}, "linea", 1, {}, false});
+                escena.cuerpos.push_back(Cuerpo{Cilindro{{lado * cuarto, y, z}, {lado * cuarto, 0, 0}, r}, "linea", 1, {}, false, "el conductor"});
+                escena.cuerpos.push_back(Cuerpo{Esfera{{2 * lado * cuarto, y, z}, r}, "linea", 1, {}, false, "el conductor"});
             }
         }
     }
@@ -291,10 +292,12 @@ Escena escena_de(const CadenaDeDiscos& discos) {
         // The earth-end fitting from inside cap 1 to inside the beam.
         const double dentro = std::min(c->alto / 2, d.casquete_alto / 2);
         escena.cuerpos.push_back(Cuerpo{
-            Cilindro{{0, 0, -d.casquete_alto / 2}, {0, 0, c->herraje + d.casquete_alto / 2 + dentro}, d.vastago_diametro / 2}, tierra});
+            Cilindro{{0, 0, -d.casquete_alto / 2}, {0, 0, c->herraje + d.casquete_alto / 2 + dentro}, d.vastago_diametro / 2}, tierra, 1, {}, true,
+            "el herraje de la cruceta"});
         // With a tower the beam runs from the tower body's middle to largo / 2 past the axis.
         const double raiz = discos.torre ? -discos.torre->distancia - discos.torre->ancho / 2 : -c->largo / 2;
-        escena.cuerpos.push_back(Cuerpo{Caja{{-c->ancho / 2, raiz, c->herraje}, {c->ancho, c->largo / 2 - raiz, c->alto}}, tierra});
+        escena.cuerpos.push_back(
+            Cuerpo{Caja{{-c->ancho / 2, raiz, c->herraje}, {c->ancho, c->largo / 2 - raiz, c->alto}}, tierra, 1, {}, true, "la cruceta"});
     }
 
     if (const auto& torre = discos.torre) {
@@ -306,10 +309,10 @@ Escena escena_de(const CadenaDeDiscos& discos) {
         constexpr double espesor = 1000;
         escena.cuerpos.push_back(Cuerpo{Caja{{-torre->fondo / 2, -torre->distancia - torre->ancho, suelo - espesor / 2},
                                              {torre->fondo, torre->ancho, c.herraje + c.alto - suelo + espesor / 2}},
-                                        tierra});
+                                        tierra, 1, {}, true, "la torre"});
         const double alto = c.herraje - suelo;
         const double lado = (discos.conductor ? largo_de(discos) : 4 * alto) + 2 * alto;
-        escena.cuerpos.push_back(Cuerpo{Caja{{-lado / 2, -lado / 2, suelo - espesor}, {lado, lado, espesor}}, tierra});
+        escena.cuerpos.push_back(Cuerpo{Caja{{-lado / 2, -lado / 2, suelo - espesor}, {lado, lado, espesor}}, tierra, 1, {}, true, "el suelo de la torre"});
         // Over an earthed ground the field falls off as a dipole's: the boundary, by default,
         // twice the ground's side round the scene.
         if (!discos.frontera_mm) escena.frontera_mm = frontera_sobre_suelo * lado;
@@ -319,8 +322,8 @@ Escena escena_de(const CadenaDeDiscos& discos) {
         const Anillo& anillo = discos.anillos[a];
         const bool linea = anillo.lado == Anillo::Lado::linea;
         const double z = linea ? fin + anillo.altura : -anillo.altura;
-        escena.cuerpos.push_back(Cuerpo{Toro{{0, 0, z}, {0, 0, 1}, anillo.radio, anillo.tubo / 2}, linea ? "linea" : tierra, 1,
-                                        "anillo " + std::to_string(a + 1)});
+        const std::string nombre = "anillo " + std::to_string(a + 1);
+        escena.cuerpos.push_back(Cuerpo{Toro{{0, 0, z}, {0, 0, 1}, anillo.radio, anillo.tubo / 2}, linea ? "linea" : tierra, 1, nombre, true, "el " + nombre});
     }
 
     for (int k = 1; k < n; ++k) escena.conductores.push_back(Conductor{nudo(k), std::nullopt});

@@ -10,6 +10,10 @@ namespace campo {
 
 Resultado resolver(const Escena& escena, const Opciones& opciones) {
     const auto inicio = std::chrono::steady_clock::now();
+    if (escena.conductores.empty())
+        throw ErrorDeCampo(
+            "la escena no tiene mas conductor que tierra, la frontera: sin un conductor con potencial o flotante no hay "
+            "capacidades que calcular");
     MallaVolumen malla = mallar(escena, opciones);
     if (opciones.avisar) opciones.avisar(Etapa::resolviendo);
     const Unitarias unitarias = resolver_unitarias(malla);

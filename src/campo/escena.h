@@ -53,6 +53,9 @@ struct Cuerpo {
     double er = 1.0;
     std::string parte{};
     bool leido = true;
+    // What a refusal calls the body where its number would tell its user nothing (a string's
+    // cap, ring or cross-arm: "el anillo 1"); empty for a scene's bodies.
+    std::string nombre{};
 };
 
 // A conductor of the scene: at the potential `potencial_kv`, or floating (no value): its net
@@ -61,6 +64,15 @@ struct Conductor {
     std::string nombre;
     std::optional<double> potencial_kv;
 };
+
+// The largest measure of a scene, mm: every coordinate and length of its bodies and its
+// boundary's radius within 10 km (beyond, the geometry kernel's tolerances and the mesh's
+// sizes lose their meaning long before a number overflows).
+inline constexpr double medida_max_mm = 1e7;
+
+// The largest relative permittivity of a material (the ferroelectric ceramics reach some
+// 10^4).
+inline constexpr double er_max = 1e5;
 
 // The name of the earthed outer boundary, the reference of every potential.
 inline const std::string tierra = "tierra";

@@ -2,11 +2,15 @@
 // and the Maxwell matrix.
 #include "campo/laplace.h"
 
+#include "campo/hilos.h"
+
 #include <Eigen/CholmodSupport>
 #include <Eigen/Sparse>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -135,20 +139,32 @@ Unitarias resolver_en(const MallaVolumen& malla) {
     // on these meshes than the fill it saves.
     cholmod.cholmod().nmethods = 1;
     cholmod.cholmod().method[0].ordering = CHOLMOD_AMD;
+    // Subtle: CHOLMOD prints its own errors on standard output unless told not to; its status
+    // says each in the refusal's words instead.
+    cholmod.cholmod().print = 0;
     // Subtle: the analysis is cheap beside the numeric factorisation and tells its memory, so a
     // solve that would not fit is refused before it starts; the BLAS's threads are fixed before
     // its first call starts them.
     cholmod.analyzePattern(kff);
+    if (cholmod.cholmod().status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     if (cholmod.info() == Eigen::Success) comprobar_memoria(cholmod, kff, n);
     fijar_hilos_de_calculo();
+    // The factorisation and the solves under the watch of hilos.h, until this returns.
+    detalle::factorizando(cholmod.cholmod().fl);
+    struct Vigilada {
+        ~Vigilada() { detalle::factorizado(); }
+    } vigilada;
     cholmod.factorize(kff);
+    if (cholmod.cholmod().status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     if (cholmod.info() != Eigen::Success)
         throw ErrorDeCampo(
             "la matriz de rigidez no se factoriza: una region libre sin conductor, o "
             "elementos degenerados en la malla");
     const Eigen::MatrixXd excitacion = -Eigen::MatrixXd(kfc.leftCols(n));
     u.libres = cholmod.solve(excitacion);
-    if (cholmod.info() != Eigen::Success) throw ErrorDeCampo("la solucion del campo falla");
+    if (cholmod.cholmod().status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (cholmod.info() != Eigen::Success)
+        throw ErrorDeCampo("la solucion del campo falla (CHOLMOD da el estado " + std::to_string(cholmod.cholmod().status) + ")");
     // Subtle: the charges are the residuals of the Dirichlet rows, K_cf x + K_cc, the consistent
     // charge of the finite-element solution.
     u.maxwell_pF = e0_pF_mm * (cc.topLeftCorner(n, n) + Eigen::MatrixXd(kfc.leftCols(n).transpose()) * u.libres);

@@ -12,6 +12,7 @@
 
 #include "campo/construccion.h"
 #include "campo/formas.h"
+#include "campo/prevision.h"
 #include "campo/recursos.h"
 #include "campo/sesion-gmsh.h"
 
@@ -34,9 +35,9 @@ double elementos_por_vuelta(Malla malla) {
     return 40;
 }
 
-int anadir(const Forma& forma) {
+int anadir(const Forma& forma, std::size_t i) {
     namespace occ = gmsh::model::occ;
-    detalle::comprobar_forma(forma);
+    detalle::comprobar_forma(forma, i);
     struct Visitante {
         int operator()(const Esfera& e) const { return occ::addSphere(e.centro[0], e.centro[1], e.centro[2], e.radio); }
         int operator()(const Cilindro& c) const {
@@ -89,7 +90,7 @@ void comprobar_nombres(const Escena& escena) {
     for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
         const Cuerpo& c = escena.cuerpos[i];
         if (c.conductor.empty()) {
-            if (!(c.er >= 1)) throw ErrorDeCampo(detalle::cuerpo(i) + " tiene er < 1");
+            if (!(c.er >= 1 && c.er <= er_max)) throw ErrorDeCampo(detalle::cuerpo(i) + " tiene er fuera de 1 a 100000");
         } else if (c.conductor != tierra) {
             if (!listados.count(c.conductor)) throw ErrorDeCampo(detalle::cuerpo(i) + " es del conductor " + c.conductor + ", que no figura");
             con_cuerpos.insert(c.conductor);
@@ -111,8 +112,8 @@ detalle::Construccion construir_volumen(const Escena& escena) {
     namespace occ = gmsh::model::occ;
     detalle::Construccion construccion;
     double caja[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (const Cuerpo& c : escena.cuerpos) {
-        construccion.cuerpos.push_back(anadir(c.forma));
+    for (std::size_t i = 0; i < escena.cuerpos.size(); ++i) {
+        construccion.cuerpos.push_back(anadir(escena.cuerpos[i].forma, i));
         double b[6];
         occ::getBoundingBox(3, construccion.cuerpos.back(), b[0], b[1], b[2], b[3], b[4], b[5]);
         construccion.extension.push_back(std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]}));
@@ -128,6 +129,7 @@ detalle::Construccion construir_volumen(const Escena& escena) {
     }
     construccion.radio = escena.frontera_mm.value_or(10 * mayor);
     if (!(construccion.radio > 0)) throw ErrorDeCampo("frontera_mm debe ser > 0");
+    construccion.centro = {centro[0], centro[1], centro[2]};
     construccion.frontera = occ::addSphere(centro[0], centro[1], centro[2], construccion.radio);
     return construccion;
 }
@@ -621,10 +623,11 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
         gmsh::model::add("escena");
         const detalle::Construccion construccion = d == 3 ? construir_volumen(escena) : detalle::construir_seccion(escena);
         const double radio = construccion.radio;
+        const double vuelta = elementos_por_vuelta(opciones.malla) * opciones.refinamiento;
+        detalle::comprobar_prevision(escena, construccion, vuelta, d);
         const Fragmento fragmento = fragmentar(construccion, d);
         const std::map<int, Region> regiones = regiones_de(escena, fragmento, indice, radio);
         gmsh::model::occ::synchronize();
-        const double vuelta = elementos_por_vuelta(opciones.malla) * opciones.refinamiento;
         const std::map<int, double> tamano_punto = tamanos_de_puntos(fragmento, construccion, vuelta);
         const Conductores conductores = conductores_de(regiones, n, d, radio);
         const Partes partes = partes_de(escena, indice);
@@ -645,10 +648,17 @@ MallaVolumen mallar_piezas(const Escena& escena, const Opciones& opciones, int d
         return malla;
     } catch (const ErrorDeCampo&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::string& e) {
+        // gmsh throws its errors' texts.
+        throw ErrorDeCampo(detalle::razon_de_gmsh(e));
+    } catch (const std::exception& e) {
+        throw ErrorDeCampo(detalle::razon_de_gmsh(e.what()));
     } catch (...) {
         std::string error;
         gmsh::logger::getLastError(error);
-        throw ErrorDeCampo("la geometria no se construye o no se malla: " + error);
+        throw ErrorDeCampo(detalle::razon_de_gmsh(error));
     }
 }
 
@@ -658,20 +668,26 @@ namespace detalle {
 
 std::string cuerpo(std::size_t i) { return "el cuerpo " + std::to_string(i + 1); }
 
-void comprobar_forma(const Forma& forma) {
+void comprobar_forma(const Forma& forma, std::size_t i) {
     if (const auto* c = std::get_if<Cilindro>(&forma); c && !defecto_de_forma(forma)) {
         const double alto = std::hypot(c->eje[0], c->eje[1], c->eje[2]);
         if (!(c->radio_borde >= 0 && c->radio_borde < c->radio && 2 * c->radio_borde < alto))
-            throw ErrorDeCampo("un cilindro necesita radio_borde >= 0, menor que su radio y que la mitad de su alto");
+            throw ErrorDeCampo(cuerpo(i) + ": un cilindro necesita radio_borde >= 0, menor que su radio y que la mitad de su alto");
     }
-    if (!defecto_de_forma(forma)) return;
+    const auto defecto = defecto_de_forma(forma);
+    if (!defecto) return;
+    if (defecto->regla == DefectoDeForma::Regla::a_lo_sumo)
+        throw ErrorDeCampo(cuerpo(i) + ": sus medidas pasan de 10 km (1e7 mm)");
+    if (defecto->regla == DefectoDeForma::Regla::proporcion)
+        throw ErrorDeCampo(cuerpo(i) + " mide " + std::to_string(static_cast<long long>(defecto->valor)) +
+                           " veces mas en un sentido que en otro: la malla no sigue un cuerpo de mas de 10000");
     struct Requisito {
         const char* operator()(const Esfera&) const { return "una esfera necesita radio > 0"; }
         const char* operator()(const Cilindro&) const { return "un cilindro necesita radio > 0 y un eje no nulo"; }
         const char* operator()(const Caja&) const { return "una caja necesita lados > 0"; }
         const char* operator()(const Toro&) const { return "un toro necesita radio_mayor > radio_menor > 0 y un eje no nulo"; }
     };
-    throw ErrorDeCampo(std::visit(Requisito{}, forma));
+    throw ErrorDeCampo(cuerpo(i) + ": " + std::visit(Requisito{}, forma));
 }
 
 }  // namespace detalle

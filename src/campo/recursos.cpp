@@ -1,14 +1,14 @@
 // The memory a field solve may use and the threads it runs on.
 #include "campo/recursos.h"
 
-#include <sched.h>
+#include "campo/hilos.h"
+
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 // The BLAS's own setter of its threads, where the BLAS linked has one (OpenBLAS); a weak
 // reference, null with a BLAS without threads.
@@ -51,14 +51,6 @@ std::optional<double> estadistica(const std::filesystem::path& archivo, std::str
 // A version 1 limit of this size or more is none (the kernel writes its largest page-aligned
 // value).
 constexpr double sin_limite_v1 = 1e18;
-
-// The threads a run fixes, whatever the host, where its cores allow them: measured on the
-// factorisation of a 3-D string under the load of other solves, more gained nothing.
-constexpr int hilos_fijos = 8;
-
-// The address space each thread of the factorisation takes: its stack and the BLAS's buffer
-// (OpenBLAS reserves 128 MiB a thread on this architecture).
-constexpr double espacio_por_hilo_gb = 0.136;
 
 }  // namespace
 
@@ -119,22 +111,6 @@ std::optional<double> memoria_disponible_gb() {
         menor(static_cast<double>(espacio.rlim_cur) / 1e9 - std::max(0.0, tomado));
     }
     return gb;
-}
-
-int hilos_de_calculo() {
-    int nucleos = static_cast<int>(std::thread::hardware_concurrency());
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) nucleos = CPU_COUNT(&cpus);
-    int hilos = std::clamp(nucleos, 1, hilos_fijos);
-    rlimit espacio{};
-    if (::getrlimit(RLIMIT_AS, &espacio) == 0 && espacio.rlim_cur != RLIM_INFINITY) {
-        // Subtle: a BLAS thread that cannot reserve its buffer under the limit retries for
-        // ever; so the threads are those whose reserve leaves half the space that remains.
-        const double libre = static_cast<double>(espacio.rlim_cur) / 1e9 - kb_de("/proc/self/status", "VmSize:").value_or(0);
-        hilos = std::clamp(static_cast<int>(0.5 * libre / espacio_por_hilo_gb), 1, hilos);
-    }
-    return hilos;
 }
 
 void fijar_hilos_de_calculo() {

@@ -1,5 +1,5 @@
-// What a field solve may take of its host: the memory the run may use, and the threads it runs
-// on, both read before any thread of the mesher or the factorisation starts.
+// What a field solve may take of its host: the memory the run may use, and the threads of its
+// mesher and of its factorisation's BLAS.
 #pragma once
 
 #include <filesystem>
@@ -37,14 +37,10 @@ std::optional<double> limite_de_grupos_gb(std::string_view grupos, const std::fi
 // different nodes; its other stages gained nothing from threads.
 inline constexpr int hilos_del_mallador = 1;
 
-// The threads of the factorisation: a count fixed for every run, so that a run's
-// results are the same bit for bit on one host, no more than the processor cores the process
-// may run on, and fewer when the address-space limit would not hold their stacks and buffers;
-// 1 at least.
-int hilos_de_calculo();
-
-// Sets the threads of the factorisation's BLAS to hilos_de_calculo(); where the BLAS has no
-// threads of its own, nothing. Called before the first factorisation starts any thread.
+// Sets the threads of the factorisation's BLAS to hilos_de_calculo() (campo/hilos.h), a count
+// fixed on one host, so that a run's results are the same bit for bit; where the BLAS has no
+// threads of its own, nothing. Called before each factorisation, after the mesher, whose
+// OpenMP settings the BLAS may share.
 void fijar_hilos_de_calculo();
 
 }  // namespace campo

@@ -34,7 +34,7 @@ int semidisco(double z, double radio) {
 // Body i's section, or ErrorDeCampo when it does not turn round the z axis: one case per shape, so a
 // shape without its case does not build.
 int anadir_seccion(const Forma& forma, std::size_t i) {
-    detalle::comprobar_forma(forma);
+    detalle::comprobar_forma(forma, i);
     struct Seccion {
         std::size_t i;
         ErrorDeCampo no_gira() const { return ErrorDeCampo(detalle::cuerpo(i) + " no gira alrededor del eje z"); }
@@ -86,6 +86,7 @@ Construccion construir_seccion(const Escena& escena) {
     }
     construccion.radio = escena.frontera_mm.value_or(10 * std::max(2 * r_mayor, z_mayor - z_menor));
     if (!(construccion.radio > 0)) throw ErrorDeCampo("frontera_mm debe ser > 0");
+    construccion.centro = {0, 0, (z_menor + z_mayor) / 2};
     construccion.frontera = semidisco((z_menor + z_mayor) / 2, construccion.radio);
     return construccion;
 }

@@ -97,11 +97,28 @@ public:
         return x;
     }
 
-    // A length of mm above 0 (at or above 0 with `cero`), or the default `destino` holds when
-    // the key is absent; a default of 0 means that the key must be given.
+    // A length of mm above 0 (at or above 0 with `cero`) and within campo::medida_max_mm, or the
+    // default `destino` holds when the key is absent; a default of 0 means that the key must be
+    // given.
     void longitud(std::string_view clave, double& destino, bool cero = false) {
-        if (const auto x = numero(clave, 0.0, cero)) destino = *x;
+        if (const auto x = medida(clave, cero)) destino = *x;
         else if (!cero && !(destino > 0)) falta(clave);
+    }
+
+    // A length of mm above 0 (at or above 0 with `cero`) and within campo::medida_max_mm, or none.
+    std::optional<double> medida(std::string_view clave, bool cero = false) {
+        const auto x = numero(clave, 0.0, cero);
+        if (x && *x > campo::medida_max_mm) {
+            fallar(clave, "no puede pasar de " + corto(campo::medida_max_mm) + " mm (10 km), no " + corto(*x));
+        }
+        return x;
+    }
+
+    // A relative permittivity, from 1 to campo::er_max, or none.
+    std::optional<double> permitividad(std::string_view clave) {
+        const auto x = numero(clave, 1.0, true);
+        if (x && *x > campo::er_max) fallar(clave, "debe ser a lo sumo " + corto(campo::er_max) + ", no " + corto(*x));
+        return x;
     }
 
     [[noreturn]] void falta(std::string_view clave) const { fallar(linea(), "falta la clave " + nombre(clave)); }
@@ -203,6 +220,11 @@ std::string razon(const campo::DefectoDeForma& d) {
             return "debe tener sus tres lados mayores que 0";
         case Regla::menor_que_radio_mayor:
             return "debe ser menor que radio_mayor (" + corto(d.limite) + "), no " + corto(d.valor);
+        case Regla::a_lo_sumo:
+            return "no puede pasar de " + corto(d.limite) + " mm (10 km), no " + corto(d.valor);
+        case Regla::proporcion:
+            return "deja el cuerpo " + corto(std::round(d.valor)) + " veces mayor en un sentido que en otro: la malla no sigue un cuerpo de mas de " +
+                   corto(d.limite);
     }
     return {};
 }
@@ -272,14 +294,14 @@ campo::Forma forma_de(Tabla& c) {
 
 campo::Escena escena_de(Tabla& e, std::vector<int>& lineas) {
     campo::Escena escena;
-    escena.frontera_mm = e.numero("frontera_mm", 0.0, false);
+    escena.frontera_mm = e.medida("frontera_mm");
     escena.axisimetrica = e.logico("axisimetrica").value_or(false);
     std::vector<std::string> nombres;
     std::map<std::string, int> primera_linea;
     for (Tabla& c : e.tablas("cuerpo")) {
         campo::Cuerpo cuerpo{forma_de(c), "", 1.0, ""};
         const auto conductor = c.texto("conductor");
-        const auto er = c.numero("er", 1.0, true);
+        const auto er = c.permitividad("er");
         if (conductor && er) c.fallar("er", "no puede darse con conductor: un cuerpo es un conductor o un dielectrico");
         if (!conductor && !er) c.fallar(c.linea(), "falta la clave " + c.nombre("conductor") + " o " + c.nombre("er"));
         if (conductor) {
@@ -325,6 +347,10 @@ campo::Escena escena_de(Tabla& e, std::vector<int>& lineas) {
             c.potencial_kv = propia.numero("potencial_kv");
             if (!c.potencial_kv) propia.falta("potencial_kv");
             if (!std::isfinite(*c.potencial_kv)) propia.fallar("potencial_kv", "debe ser un numero finito");
+            if (std::abs(*c.potencial_kv) > cadena::tension_kv_max) {
+                propia.fallar("potencial_kv", "debe estar entre -" + corto(cadena::tension_kv_max) + " y " + corto(cadena::tension_kv_max) +
+                                                  " kV (se da en kV, no en V), no " + corto(*c.potencial_kv));
+            }
             propia.sin_desconocidas();
         } else {
             conductores->fallar(nombre, "debe ser { potencial_kv = U } o \"flotante\", no " + tipo_de(*n));
@@ -347,7 +373,7 @@ campo::CadenaDeDiscos discos_de(Tabla& c, std::map<std::string, int>& lineas) {
     campo::Disco& d = discos.disco;
     c.longitud("diametro", d.diametro);
     c.longitud("paso", d.paso);
-    if (const auto er = c.numero("er", 1.0, true)) d.er = *er;
+    if (const auto er = c.permitividad("er")) d.er = *er;
     c.longitud("casquete_diametro", d.casquete_diametro);
     c.longitud("casquete_alto", d.casquete_alto);
     c.longitud("cabeza_diametro", d.cabeza_diametro);
@@ -355,11 +381,11 @@ campo::CadenaDeDiscos discos_de(Tabla& c, std::map<std::string, int>& lineas) {
     c.longitud("faldon_espesor", d.faldon_espesor);
     c.longitud("vastago_diametro", d.vastago_diametro);
     c.longitud("espiga_diametro", d.espiga_diametro);
-    c.longitud("holgura", d.holgura, true);
+    c.longitud("holgura", d.holgura);
     c.longitud("casquete_radio_borde", d.casquete_radio_borde);
     c.longitud("espiga_radio_borde", d.espiga_radio_borde);
     c.longitud("herraje_radio_borde", d.herraje_radio_borde);
-    discos.frontera_mm = c.numero("frontera_mm", 0.0, false);
+    discos.frontera_mm = c.medida("frontera_mm");
     if (auto t = c.tabla("cruceta")) {
         campo::Cruceta& x = discos.cruceta.emplace();
         t->longitud("ancho", x.ancho);
@@ -372,7 +398,7 @@ campo::CadenaDeDiscos discos_de(Tabla& c, std::map<std::string, int>& lineas) {
         campo::ConductorLinea& x = discos.conductor.emplace();
         t->longitud("diametro", x.diametro);
         t->longitud("distancia", x.distancia);
-        x.largo = t->numero("largo", 0.0, false);
+        x.largo = t->medida("largo");
         if (const auto s = t->entero("subconductores")) {
             if (*s < 1 || *s > 4) t->fallar("subconductores", "debe ser de 1 a 4, no " + std::to_string(*s));
             x.subconductores = static_cast<int>(*s);
@@ -434,8 +460,38 @@ campo::Aire aire_de(Tabla& t) {
 
 }  // namespace
 
-std::string mensaje_del_campo(const Geometria& geometria, const std::string& texto) {
-    if (std::holds_alternative<campo::CadenaDeDiscos>(geometria.modelo)) {
+namespace {
+
+// The text with each body it names by number ("el cuerpo 20") named as the string names it ("el
+// anillo 1", "la cruceta"), where the string's scene names it.
+std::string con_nombres(const campo::CadenaDeDiscos& discos, const std::string& texto) {
+    std::vector<campo::Cuerpo> cuerpos;
+    try {
+        cuerpos = campo::escena_de(discos).cuerpos;
+    } catch (const campo::ErrorDeCampo&) {
+        return texto;
+    }
+    constexpr std::string_view marca = "el cuerpo ";
+    std::string s;
+    std::size_t desde = 0;
+    for (std::size_t i; (i = texto.find(marca, desde)) != std::string::npos;) {
+        std::size_t fin = i + marca.size();
+        while (fin < texto.size() && texto[fin] >= '0' && texto[fin] <= '9') ++fin;
+        s += texto.substr(desde, i - desde);
+        const std::string numero = texto.substr(i + marca.size(), fin - i - marca.size());
+        const std::size_t k = numero.empty() || numero.size() > 6 ? 0 : std::stoul(numero);
+        if (k >= 1 && k <= cuerpos.size() && !cuerpos[k - 1].nombre.empty()) s += cuerpos[k - 1].nombre;
+        else s += texto.substr(i, fin - i);
+        desde = fin;
+    }
+    return s + texto.substr(desde);
+}
+
+}  // namespace
+
+std::string mensaje_del_campo(const Geometria& geometria, const std::string& en_bruto) {
+    if (const auto* discos = std::get_if<campo::CadenaDeDiscos>(&geometria.modelo)) {
+        const std::string texto = con_nombres(*discos, en_bruto);
         // The key named first in the text, whole: not within a longer name.
         const auto de_nombre = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.'; };
         std::size_t primera = std::string::npos, largo = 0;
@@ -456,6 +512,7 @@ std::string mensaje_del_campo(const Geometria& geometria, const std::string& tex
         }
         return mensaje(Rechazo{geometria.archivo, linea, texto});
     }
+    const std::string& texto = en_bruto;
     std::string s;
     int primera = 0;
     constexpr std::string_view marca = "el cuerpo ";

@@ -24,6 +24,7 @@
 
 #include "archivos/archivos.h"
 #include "campo/error.h"
+#include "campo/hilos.h"
 #include "formatos-campo/barrido-campo.h"
 #include "formatos-campo/barrido-geometria.h"
 #include "formatos-campo/campo-caso.h"
@@ -227,10 +228,13 @@ std::optional<Trabajo> lanzar(std::size_t punto, const std::function<std::string
     if (pid == 0) {
         ::close(tubo[0]);
         // Subtle: the sweep's own handlers would remove its files' temporaries: a worker's
-        // signal ends the worker alone.
-        for (int senal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) std::signal(senal, SIG_DFL);
+        // signal, abort or exit ends the worker alone.
+        for (int senal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT}) std::signal(senal, SIG_DFL);
+        archivos::olvidar_temporales();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != padre) ::_exit(1);
+        // The sweep's watch of the memory is a thread, which the worker has not: its own.
+        campo::vigilar_la_memoria([](double) { ::_exit(1); });
         const std::string bytes = tarea();
         std::size_t hecho = 0;
         while (hecho < bytes.size()) {

@@ -152,11 +152,12 @@ constexpr Opcion tabla[] = {
      .ayuda = "resultados en JSON, un objeto en una linea",
      .leer = [](Orden& o, std::string_view, const std::string&) -> Error {
          o.estandar = formatos::json_de_campo;
+         o.json = true;
          return std::nullopt;
      }},
     {.nombre = "--caso",
      .valor = "ARCHIVO",
-     .ayuda = "la red de capacitancias de una cadena como archivo de caso de plovek-estudio",
+     .ayuda = "la red de capacitancias de una cadena como archivo de caso de plovek-estudio (- es la salida estandar)",
      .leer = salida<caso>},
     {.nombre = "--campo",
      .valor = "ARCHIVO",
@@ -169,7 +170,7 @@ constexpr Opcion tabla[] = {
      }},
     {.nombre = "--svg",
      .valor = "ARCHIVO",
-     .ayuda = "el corte de la geometria por el plano del eje con las equipotenciales cada 5 %",
+     .ayuda = "el corte de la geometria por el plano del eje con las equipotenciales cada 5 % (- es la salida estandar)",
      .leer = salida<svg>},
     {.nombre = "--barrido",
      .valor = "CLAVE=INICIO:FIN:PASO",
@@ -282,7 +283,7 @@ std::string ayuda() {
         "\n"
         "Estado de salida: 0 si todo va bien, 1 si un archivo no se puede usar, la\n"
         "geometria no es valida o el campo no se resuelve, 2 si la orden esta mal\n"
-        "escrita.\n");
+        "escrita o una opcion no se aplica a la clase de geometria dada.\n");
 }
 
 }  // namespace plovek_campo

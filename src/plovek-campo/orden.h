@@ -64,6 +64,7 @@ struct Orden {
     int parte = 1, partes = 1;
     // What standard output shows: the text report, or with --json the JSON object.
     formatos::EscritorDeCampo estandar = formatos::texto_de_campo;
+    bool json = false;
     bool ayuda = false, version = false;
 };
 

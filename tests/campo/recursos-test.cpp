@@ -1,8 +1,6 @@
 // What a field solve may take of its host: the control groups' limits read from trees of their
-// files, the threads of the factorisation, and a run's results the same bit for bit.
+// files, the memory a run may use, and a run's results the same bit for bit.
 #include <gtest/gtest.h>
-
-#include <sched.h>
 
 #include <filesystem>
 #include <optional>
@@ -63,17 +61,11 @@ TEST(Recursos, ElLimiteDeUnGrupoEsElMenorDelGrupoYLosDeEncimaMenosLoQueTienenLos
     }
 }
 
-TEST(Recursos, LosHilosDeLaFactorizacionNoPasanDeLosNucleos) {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    ASSERT_EQ(::sched_getaffinity(0, sizeof cpus, &cpus), 0);
-    const int hilos = campo::hilos_de_calculo();
-    EXPECT_GE(hilos, 1);
-    EXPECT_LE(hilos, CPU_COUNT(&cpus));
-    EXPECT_EQ(campo::hilos_de_calculo(), hilos);
+TEST(Recursos, LaMemoriaQuePuedeUsarLaEjecucionIncluyeLaQueYaTiene) {
     const std::optional<double> memoria = campo::memoria_disponible_gb();
     const std::optional<double> residente = campo::memoria_residente_gb();
     ASSERT_TRUE(memoria && residente);
+    EXPECT_GT(*residente, 0);
     EXPECT_GT(*memoria, *residente);
 }
 

@@ -75,7 +75,7 @@ TEST(Geometria, EveryKeyOfASceneLandsInItsValue) {
 TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
     const Geometria g = leida(
         "titulo = \"Trece\"\ntension_linea_kv = 300\n"
-        "[cadena]\naisladores = 13\npaso = 170\ner = 6\nholgura = 0\nfrontera_mm = 20000\n"
+        "[cadena]\naisladores = 13\npaso = 170\ner = 6\nholgura = 2\nfrontera_mm = 20000\n"
         "casquete_diametro = 120\ncasquete_alto = 50\ncabeza_diametro = 80\ncabeza_alto = 40\nfaldon_espesor = 6\n"
         "vastago_diametro = 16\nespiga_diametro = 44\ncasquete_radio_borde = 3\nespiga_radio_borde = 2.5\nherraje_radio_borde = 4\n"
         "[cadena.cruceta]\nancho = 100\nalto = 200\nlargo = 3000\nherraje = 150\n"
@@ -98,7 +98,7 @@ TEST(Geometria, EveryKeyOfAStringLandsInItsValueAndTheDiscKeepsItsDefaults) {
     EXPECT_EQ(c.disco.espiga_diametro, 44);
     EXPECT_EQ(c.disco.paso, 170);
     EXPECT_EQ(c.disco.er, 6);
-    EXPECT_EQ(c.disco.holgura, 0);
+    EXPECT_EQ(c.disco.holgura, 2);
     EXPECT_EQ(c.disco.casquete_radio_borde, 3);
     EXPECT_EQ(c.disco.espiga_radio_borde, 2.5);
     EXPECT_EQ(c.disco.herraje_radio_borde, 4);
@@ -209,6 +209,36 @@ TEST(Geometria, ARefusalOfTheSolveOfAStringNamesTheLineOfTheFirstKeyItNamesThatT
         const std::string donde = c.linea ? "dir/g.toml:" + std::to_string(c.linea) + ": " : "dir/g.toml: ";
         EXPECT_EQ(formatos::mensaje_del_campo(g, c.texto), donde + c.texto);
     }
+}
+
+// The mesher names a string's bodies by their number in its scene: the refusal names them as
+// the string does, at the line of the key or table they come from.
+TEST(Geometria, TheSolvesRefusalOfAStringNamesItsPartsNotItsBodies) {
+    const Geometria g = leida(
+        "[cadena]\n"              // 1
+        "aisladores = 2\n"        // 2
+        "frontera_mm = 900\n"     // 3
+        "[cadena.cruceta]\n"      // 4
+        "alto = 200\n"            // 5
+        "[[cadena.anillo]]\n"     // 6
+        "lado = \"tierra\"\n");   // 7
+    struct Caso {
+        std::string texto, mensaje;
+    };
+    // Two discs of five bodies each, the line-end fitting's two, the cross-arm's fitting and
+    // beam, the ring.
+    const Caso casos[] = {
+        {"el cuerpo 15 y el cuerpo 14, de conductores distintos, se solapan",
+         "dir/g.toml:6: el anillo 1 y la cruceta, de conductores distintos, se solapan"},
+        {"el cuerpo 3 sale de la frontera: llega a 950 mm de su centro (0, 0, 10), y su radio (frontera_mm) es 900 mm",
+         "dir/g.toml:3: el faldon del aislador 1 sale de la frontera: llega a 950 mm de su centro (0, 0, 10), y su radio "
+         "(frontera_mm) es 900 mm"},
+        {"el cuerpo 7 y el cuerpo 13, dielectricos, se solapan",
+         "dir/g.toml:4: la cabeza del aislador 2 y el herraje de la cruceta, dielectricos, se solapan"},
+        {"el cuerpo 9 mide 2 mm", "dir/g.toml: la espiga 2 mide 2 mm"},
+        {"el cuerpo 99 y el cuerpo 12", "dir/g.toml: el cuerpo 99 y el herraje de linea"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(formatos::mensaje_del_campo(g, c.texto), c.mensaje);
 }
 
 }  // namespace
