@@ -7,8 +7,6 @@
 #include <new>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include <fmt/format.h>
 #include <fstream>
 #include <sstream>
@@ -176,6 +174,9 @@ R refinar(const Opciones& opciones, const Cotas& cotas, int dimension, Resolver 
     bool con_companera = true;
     try {
         resolver_a(r0 / paso, false);
+    } catch (const MemoriaInsuficiente&) {
+        // A coarser mesh that does not fit says that none finer would.
+        throw;
     } catch (const ErrorDeCampo&) {
         con_companera = false;
     }
@@ -238,19 +239,6 @@ R refinar(const Opciones& opciones, const Cotas& cotas, int dimension, Resolver 
 }
 
 }  // namespace
-
-std::optional<double> memoria_disponible_gb() {
-    std::optional<double> gb;
-    const auto menor = [&gb](double x) { gb = gb ? std::min(*gb, x) : x; };
-    const std::optional<double> libre = kb_de("/proc/meminfo", "MemAvailable:"), propia = kb_de("/proc/self/status", "VmRSS:");
-    if (libre) menor(*libre + propia.value_or(0));
-    std::ifstream grupo("/sys/fs/cgroup/memory.max");
-    double limite = 0;
-    if (grupo >> limite) menor(limite / 1e9);
-    rlimit espacio{};
-    if (::getrlimit(RLIMIT_AS, &espacio) == 0 && espacio.rlim_cur != RLIM_INFINITY) menor(static_cast<double>(espacio.rlim_cur) / 1e9);
-    return gb;
-}
 
 Resultado resolver_con_error(const Escena& escena, const Opciones& opciones, const Cotas& cotas) {
     return refinar<Resultado>(

@@ -8,6 +8,7 @@
 #include "campo/cadena.h"
 #include "campo/campo.h"
 #include "campo/escena.h"
+#include "campo/recursos.h"
 
 namespace campo {
 
@@ -21,11 +22,6 @@ struct Cotas {
     // The memory the run may use, GB; none: what the host says (memoria_disponible_gb).
     std::optional<double> memoria_gb;
 };
-
-// The memory a run may use, GB: the host's available memory with what the process already
-// holds, bounded by its control group's limit and its address-space limit; none where the host
-// tells nothing.
-std::optional<double> memoria_disponible_gb();
 
 // Each step of the mesh multiplies Opciones::refinamiento by this factor (a mesh's sides by its
 // inverse). The estimate of the starting mesh takes a solve one step coarser beside it.

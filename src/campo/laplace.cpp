@@ -12,6 +12,10 @@
 #include <numbers>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "campo/recursos.h"
+
 namespace campo {
 namespace {
 
@@ -47,6 +51,36 @@ double coordenada(const double* valores, int nodos, const double* coordenadas, c
     double x = 0;
     for (int i = 0; i < nodos; ++i) x += valores[i] * coordenadas[3 * elemento[i] + k];
     return x;
+}
+
+// CHOLMOD's factorisation with what its symbolic analysis foresees of the numeric one.
+class Factorizacion : public Eigen::CholmodDecomposition<Eigen::SparseMatrix<double>, Eigen::Lower> {
+public:
+    // The bytes the numeric factorisation of a matrix of `no_ceros` stored entries will hold, once
+    // analysed: the factor's values and indices (a supernodal factor's blocks whole), the
+    // workspace of its largest update, and the two permuted copies of the matrix it makes.
+    double bytes_previstos(double no_ceros) {
+        const cholmod_factor& l = *m_cholmodFactor;
+        const double entrada = sizeof(double) + sizeof(int);
+        const double factor = l.is_super ? sizeof(double) * (static_cast<double>(l.xsize) + static_cast<double>(l.maxcsize)) +
+                                               sizeof(int) * static_cast<double>(l.ssize + 4 * l.n)
+                                         : entrada * cholmod().lnz;
+        return factor + 2 * entrada * no_ceros;
+    }
+};
+
+// Refuses a factorisation, once analysed, whose memory with the solutions' (`columnas` dense
+// columns of the free unknowns: the excitations, CHOLMOD's solutions and their copy) and with
+// what the process holds would pass the memory the run may use.
+void comprobar_memoria(Factorizacion& factorizacion, const Eigen::SparseMatrix<double>& kff, int columnas) {
+    const std::optional<double> disponible = memoria_disponible_gb();
+    if (!disponible) return;
+    const double soluciones = 3.0 * sizeof(double) * static_cast<double>(kff.rows()) * columnas;
+    const double necesaria =
+        memoria_residente_gb().value_or(0) + (factorizacion.bytes_previstos(static_cast<double>(kff.nonZeros())) + soluciones) / 1e9;
+    if (necesaria > *disponible)
+        throw MemoriaInsuficiente(fmt::format("la solucion necesita unos {:.3g} GB y hay {:.3g} GB: pruebe --malla gruesa o un --error-max mayor",
+                                              necesaria, *disponible));
 }
 
 template <int D>
@@ -100,7 +134,7 @@ Unitarias resolver_en(const MallaVolumen& malla) {
         u.maxwell_pF = e0_pF_mm * cc.topLeftCorner(n, n);
         return u;
     }
-    Eigen::CholmodDecomposition<Eigen::SparseMatrix<double>, Eigen::Lower> cholmod;
+    Factorizacion cholmod;
     // One ordering, the approximate minimum degree: trying a nested dissection as well costs more
     // on these meshes than the fill it saves.
     cholmod.cholmod().nmethods = 1;
@@ -108,8 +142,13 @@ Unitarias resolver_en(const MallaVolumen& malla) {
     // Subtle: CHOLMOD prints its own errors on standard output unless told not to; its status
     // says each in the refusal's words instead.
     cholmod.cholmod().print = 0;
+    // Subtle: the analysis is cheap beside the numeric factorisation and tells its memory, so a
+    // solve that would not fit is refused before it starts; the BLAS's threads are fixed before
+    // its first call starts them.
     cholmod.analyzePattern(kff);
     if (cholmod.cholmod().status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (cholmod.info() == Eigen::Success) comprobar_memoria(cholmod, kff, n);
+    fijar_hilos_de_calculo();
     // The factorisation and the solves under the watch of hilos.h, until this returns.
     detalle::factorizando(cholmod.cholmod().fl);
     struct Vigilada {

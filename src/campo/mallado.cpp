@@ -13,6 +13,7 @@
 #include "campo/construccion.h"
 #include "campo/formas.h"
 #include "campo/prevision.h"
+#include "campo/recursos.h"
 #include "campo/sesion-gmsh.h"
 #include "campo/tamanos.h"
 
@@ -480,9 +481,31 @@ bool curvar(int d) {
     throw ErrorDeCampo("la malla de segundo orden tiene elementos plegados que no se enderezan");
 }
 
+// Rounds every node's coordinates to a grid of 2^-32 of the boundary's radius (a few
+// nanometres on a string's scene, far below any element's side). Subtle: gmsh's optimisation of
+// the curved nodes visits them in an order that follows their addresses in memory, which vary
+// from run to run, and leaves them different in their last bits; on the grid they are the same,
+// unless one lies within those bits of a grid line.
+void redondear_nodos(double radio) {
+    const double paso = std::ldexp(1.0, std::ilogb(radio) - 32);
+    std::vector<std::size_t> etiquetas;
+    std::vector<double> coordenadas, parametricas;
+    gmsh::model::mesh::getNodes(etiquetas, coordenadas, parametricas, -1, -1, false, false);
+    std::vector<double> x(3);
+    for (std::size_t i = 0; i < etiquetas.size(); ++i) {
+        bool cambia = false;
+        for (int k = 0; k < 3; ++k) {
+            x[k] = paso * std::nearbyint(coordenadas[3 * i + k] / paso);
+            cambia = cambia || x[k] != coordenadas[3 * i + k];
+        }
+        if (cambia) gmsh::model::mesh::setNode(etiquetas[i], x, {});
+    }
+}
+
 // Meshes the model in dimension d with the sizes of `tamanos` alone (for a section, whose gmsh
 // point (x, y) is the scene's (x, 0, y)), first straight and then, for the options' order 2,
-// curved (curvar); writes the mesh to `archivo` unless it is empty.
+// curved (curvar), its nodes on their grid (redondear_nodos); writes the mesh to `archivo` unless
+// it is empty.
 void generar(const detalle::CampoDeTamanos& tamanos, double radio, double vuelta, const Opciones& opciones, int d,
              const std::string& archivo) {
     gmsh::model::mesh::setSizeCallback([&tamanos, d](int, int, double x, double y, double z) {
@@ -513,6 +536,8 @@ void generar(const detalle::CampoDeTamanos& tamanos, double radio, double vuelta
     // The curves' nodes follow their size to 1e-3 (gmsh's default, 1e-9, spends a third of a
     // section's meshing there for nothing a solve can see).
     gmsh::option::setNumber("Mesh.LcIntegrationPrecision", 1e-3);
+    for (const char* hilos : {"General.NumThreads", "Mesh.MaxNumThreads1D", "Mesh.MaxNumThreads2D", "Mesh.MaxNumThreads3D"})
+        gmsh::option::setNumber(hilos, hilos_del_mallador);
     gmsh::model::mesh::generate(d);
     // Subtle: second-order elements curved onto the surfaces of a thin layer (the dielectric
     // between a pin's top and its cap) can fold; the optimisation of their nodes unfolds them.
@@ -524,6 +549,7 @@ void generar(const detalle::CampoDeTamanos& tamanos, double radio, double vuelta
         gmsh::model::mesh::setOrder(2);
         gmsh::option::setNumber("Mesh.SecondOrderLinear", 0);
     }
+    if (opciones.orden == 2) redondear_nodos(radio);
     if (!archivo.empty()) {
         // Version 2.2 of the format, which every reader of it opens.
         gmsh::option::setNumber("Mesh.MshFileVersion", 2.2);

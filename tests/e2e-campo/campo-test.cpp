@@ -4,6 +4,8 @@
 // solves to the share the field gave.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -645,3 +647,44 @@ TEST(Campo, TheCoronaMarginOfAStringIsTakenAtTheHighestVoltageForEquipment) {
 }
 
 }  // namespace
+
+// A solve whose factorisation would not fit under the address-space limit is refused once its
+// mesh is analysed, before the factorisation starts: status 1, the memory it needs and the
+// memory there is, no output written; a coarser mesh under the same limit solves.
+TEST(Campo, UnaSolucionQueNoCabeEnLaMemoriaSeRechazaAntesDeFactorizar) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit the test sets";
+#endif
+    TempDir dir;
+    dir.write("bola.toml",
+              "[escena]\nfrontera_mm = 1000\n[[escena.cuerpo]]\nforma = \"esfera\"\ncentro = [0, 0, 0]\nradio = 100\n"
+              "conductor = \"a\"\n[escena.conductores]\na = { potencial_kv = 1 }\n");
+    constexpr double limite_gb = 0.8;
+    testing_support::ChildOptions opciones;
+    opciones.executable = PLOVEK_CAMPO_EXE;
+    opciones.arguments = {"bola.toml", "--malla", "fina", "--error-max", "100", "--campo", "campo.msh"};
+    opciones.time_limit = std::chrono::seconds(120);
+    opciones.prepare = [] {
+        const rlimit limite{static_cast<rlim_t>(limite_gb * 1e9), static_cast<rlim_t>(limite_gb * 1e9)};
+        setrlimit(RLIMIT_AS, &limite);
+    };
+    const auto r = testing_support::run_child(dir, opciones);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string inicio = "plovek-campo: bola.toml: la solucion necesita unos ";
+    const std::string fin = " GB: pruebe --malla gruesa o un --error-max mayor\n";
+    ASSERT_TRUE(r.err.starts_with(inicio) && r.err.ends_with(fin)) << r.err;
+    double necesita = 0, hay = 0;
+    ASSERT_EQ(std::sscanf(r.err.c_str() + inicio.size(), "%lf GB y hay %lf", &necesita, &hay), 2) << r.err;
+    EXPECT_GT(necesita, hay);
+    EXPECT_GT(hay, 0);
+    EXPECT_LT(hay, limite_gb);
+    EXPECT_EQ(archivos(dir), std::vector<std::string>{"bola.toml"});
+
+    // A coarser mesh fits under the same limit.
+    opciones.arguments = {"bola.toml", "--malla", "media", "--error-max", "100", "--json"};
+    const auto cabe = testing_support::run_child(dir, opciones);
+    ASSERT_EQ(cabe.status, 0) << cabe.err;
+    EXPECT_EQ(cabe.err, "");
+    EXPECT_GT(nlohmann::json::parse(cabe.out)["malla"]["nodos"].get<int>(), 0);
+}

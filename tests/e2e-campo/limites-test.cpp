@@ -283,8 +283,8 @@ void espacio_de() {
 }
 
 // Under a limit on the address space (ulimit -v) the threads that the solve's libraries start
-// are capped before any starts, an allocation that fails is told, and a factorisation that
-// retries one without end is ended by the watch: each with its reason, status 1, the old file
+// are capped before any starts, a factorisation foreseen not to fit is refused, an allocation
+// that fails is told, and a factorisation that retries one without end is ended by the watch: each with its reason, status 1, the old file
 // as it was and no temporary file.
 TEST(Limites, UnderALimitOnTheAddressSpaceTheRunEndsWithItsReason) {
 #ifdef __SANITIZE_ADDRESS__
@@ -298,8 +298,10 @@ TEST(Limites, UnderALimitOnTheAddressSpaceTheRunEndsWithItsReason) {
     // memory in its own words.
     const std::string bajo_cruceta = "[cadena]\naisladores = 2\n[cadena.cruceta]\n";
     const Caso casos[] = {
-        {espacio_de<250000>, dos_esferas, "media", "plovek-campo: g.toml: el campo no se resuelve: la malla no cabe en la memoria\n", ""},
-        {espacio_de<350000>, dos_esferas, "media",
+        // At 250 MB the solve's factorisation, foreseen once its mesh is analysed, is refused.
+        {espacio_de<250000>, dos_esferas, "media", "plovek-campo: g.toml: la solucion necesita unos ",
+         " GB: pruebe --malla gruesa o un --error-max mayor\n"},
+        {espacio_de<440000>, dos_esferas, "media",
          "plovek-campo: g.toml: el campo no se resuelve: la memoria se agota durante la factorizacion (",
          " GB, el limite del espacio de direcciones)\n"},
         {espacio_de<300000>, bajo_cruceta, "gruesa", "plovek-campo: g.toml: el campo no se resuelve: la malla no cabe en la memoria\n", ""},
