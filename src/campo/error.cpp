@@ -8,8 +8,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace campo {
@@ -132,21 +130,6 @@ ErrorEstimado estimar(const std::vector<Muestra>& serie, int orden, bool de_cade
     return error;
 }
 
-// A line "Nombre:   N kB" of a file of /proc, in GB; none where it is absent.
-std::optional<double> kb_de(const char* archivo, std::string_view nombre) {
-    std::ifstream f(archivo);
-    for (std::string linea; std::getline(f, linea);) {
-        if (linea.rfind(nombre, 0) != 0) continue;
-        std::istringstream resto(linea.substr(nombre.size()));
-        double kb = 0;
-        if (resto >> kb) return kb / 1e6;
-    }
-    return std::nullopt;
-}
-
-// The most memory the process has held, GB (none where the host tells nothing).
-std::optional<double> pico_gb() { return kb_de("/proc/self/status", "VmHWM:"); }
-
 double desde(std::chrono::steady_clock::time_point inicio) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
@@ -208,7 +191,7 @@ R refinar(const Opciones& opciones, const Cotas& cotas, int dimension, Resolver 
         // Subtle: a solve's memory grows with its factor, at least as its elements do, so the
         // next one is foreseen from the most the process has held so far.
         const std::optional<double> memoria = cotas.memoria_gb ? cotas.memoria_gb : memoria_disponible_gb();
-        const std::optional<double> pico = pico_gb();
+        const std::optional<double> pico = memoria_pico_gb();
         const double prevista_gb = pico ? *pico * std::pow(paso, dimension + 1) : 0;
         if (memoria && prevista_gb > *memoria) {
             error.aviso = fmt::format("la malla siguiente necesitaria unos {} GB y hay {} GB: {}{}", numero(prevista_gb),

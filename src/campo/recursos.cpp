@@ -95,6 +95,8 @@ std::optional<double> limite_de_grupos_gb(std::string_view grupos, const std::fi
 
 std::optional<double> memoria_residente_gb() { return kb_de("/proc/self/status", "VmRSS:"); }
 
+std::optional<double> memoria_pico_gb() { return kb_de("/proc/self/status", "VmHWM:"); }
+
 std::optional<double> memoria_disponible_gb() {
     std::optional<double> gb;
     const auto menor = [&gb](double x) { gb = gb ? std::min(*gb, x) : x; };

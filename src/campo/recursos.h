@@ -24,6 +24,9 @@ std::optional<double> memoria_disponible_gb();
 // The memory the process holds now (resident), GB; none where the host tells nothing.
 std::optional<double> memoria_residente_gb();
 
+// The most memory the process has held (resident), GB; none where the host tells nothing.
+std::optional<double> memoria_pico_gb();
+
 // The memory that a control group leaves the process, GB: for each group that the lines of
 // /proc/self/cgroup (`grupos`) name, version 2 ("0::/ruta", raiz/ruta/memory.max) or version 1
 // with its memory controller ("N:memory:/ruta", raiz/memory/ruta/memory.limit_in_bytes), and

@@ -12,28 +12,13 @@
 #include "cadena/fallado.h"
 #include "formatos-campo/axisimetrica.h"
 #include "formatos-campo/campo-corona.h"
+#include "formatos-campo/campo-texto.h"
 #include "formatos-campo/campo-json.h"
+#include "formatos/escritores.h"
 #include "formatos/numeros.h"
 
 namespace formatos {
 namespace {
-
-std::string fijo(double x, int decimales) {
-    std::string s = fmt::format("{:.{}f}", x, decimales);
-    if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
-}
-
-// A field of CSV: quoted, its quotes doubled, when it holds a separator, a quote or a line end.
-std::string campo_csv(const std::string& t) {
-    if (t.find_first_of(";\"\r\n") == std::string::npos) return t;
-    std::string q = "\"";
-    for (char c : t) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
 
 std::size_t ancho_de(const std::string& clave) { return std::max<std::size_t>(clave.size(), 8); }
 

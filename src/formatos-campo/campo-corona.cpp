@@ -7,14 +7,11 @@
 
 #include <fmt/format.h>
 
+#include "formatos-campo/campo-texto.h"
+
 namespace formatos {
 namespace {
 
-std::string fijo(double x, int decimales) {
-    std::string s = fmt::format("{:.{}f}", x, decimales);
-    if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
-}
 
 }  // namespace
 

@@ -12,14 +12,15 @@
 #include "formatos/escritores.h"
 
 namespace formatos {
-namespace {
 
-// A fixed-decimal number that never shows as "-0.000".
 std::string fijo(double x, int decimales) {
     std::string s = fmt::format("{:.{}f}", x, decimales);
     if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return s;
 }
+
+namespace {
+
 
 std::string donde(const campo::Punto& p) { return fijo(p[0], 1) + ", " + fijo(p[1], 1) + ", " + fijo(p[2], 1); }
 

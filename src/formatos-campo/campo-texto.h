@@ -14,4 +14,7 @@ namespace formatos {
 // the largest fields of its parts at the crest of the tension.
 std::string texto_de_campo(const Resolucion& resolucion);
 
+// `x` with `decimales` decimals, never shown as "-0.000": the field's reports' fixed numbers.
+std::string fijo(double x, int decimales);
+
 }  // namespace formatos

@@ -9,11 +9,8 @@
 #include "formatos/escritores.h"
 
 namespace formatos {
-namespace {
 
-// A title as a field: quoted, with its quotes doubled, when it holds a separator, a quote or
-// a line end.
-std::string campo(const std::string& t) {
+std::string campo_csv(const std::string& t) {
     if (t.find_first_of(";\"\r\n") == std::string::npos) return t;
     std::string q = "\"";
     for (char c : t) {
@@ -22,6 +19,8 @@ std::string campo(const std::string& t) {
     }
     return q + "\"";
 }
+
+namespace {
 
 // The names of the parameters the case was swept over.
 std::vector<std::string> nombres(const Resultado& r) {
@@ -56,7 +55,7 @@ std::string csv_cabecera(std::span<const std::string> barridos) {
 
 void csv_filas(std::string& s, const Resultado& r, const Vaciar& vaciar) {
     auto out = std::back_inserter(s);
-    const std::string caso = campo(r.caso.titulo);
+    const std::string caso = campo_csv(r.caso.titulo);
     for (int k = 1; k <= r.caso.aisladores(); ++k) {
         const double v = r.solucion.tension[k - 1];
         fmt::format_to(out, "{};{};{};{};", caso, k, v, r.solucion.potencial[k]);
@@ -75,7 +74,7 @@ std::string resumen_cabecera(std::span<const std::string> barridos) {
 
 void resumen(std::string& s, const Resultado& r) {
     auto out = std::back_inserter(s);
-    s += campo(r.caso.titulo);
+    s += campo_csv(r.caso.titulo);
     for (const auto& [nombre, valor] : r.barrido) fmt::format_to(out, ";{}", valor);
     const cadena::Aislador& a = r.analisis.mas_solicitado;
     fmt::format_to(out, ";{};{};{};", r.analisis.eficiencia, a.aislador, a.tension_pu);

@@ -110,6 +110,10 @@ struct Formato {
     std::optional<std::string> (*no_admite)(std::uint64_t casos) = nullptr;
 };
 
+// A text as a field of CSV: quoted, its quotes doubled, when it holds a separator (;), a quote
+// or a line end.
+std::string campo_csv(const std::string& t);
+
 // The table of csv(), written as csv_cabecera and csv_filas write it.
 extern const Formato tabla_csv;
 // The chart of svg(), of at most 50 cases.
