@@ -2,6 +2,8 @@
 // plovek-estudio and the module read, and the computed case of the direct share.
 #include "formatos-campo/campo-caso.h"
 
+#include <fmt/format.h>
+
 #include "cadena/analisis.h"
 #include "formatos/caso-toml.h"
 
@@ -32,7 +34,8 @@ std::string caso_de_red(const Resolucion& resolucion) {
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
     }
     std::string s = "# La red de capacitancias parciales de la cadena de " + nombre + ", calculada por plovek-campo\n";
-    s += "# en la malla " + std::string(campo::nombre_de_malla(m.finura)) + " de " + std::to_string(m.nodos) + " nodos y " +
+    const std::string refinada = m.refinamiento == 1 ? "" : fmt::format(" refinada x{:.3g}", m.refinamiento);
+    s += "# en la malla " + std::string(campo::nombre_de_malla(m.finura)) + refinada + " de " + std::to_string(m.nodos) + " nodos y " +
          std::to_string(m.elementos) + " elementos de orden " + std::to_string(m.orden) + ".\n";
     const campo::ResultadoCadena& de_cadena = *resolucion.de_cadena;
     return s + toml_de_caso(titulada(resolucion.geometria, de_cadena), de_cadena.acoplamientos);

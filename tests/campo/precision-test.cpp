@@ -60,8 +60,8 @@ std::vector<Caso> casos(bool axisimetrica) {
     return c;
 }
 
-// Every entry of the Maxwell matrix against its row's diagonal (percent), as the contract's
-// figures are stated.
+// Every entry of the Maxwell matrix against its row's diagonal (percent), as the solve states
+// its error.
 double error_pct(const std::vector<std::vector<double>>& c, const Eigen::MatrixXd& referencia) {
     double e = 0;
     for (Eigen::Index i = 0; i < referencia.rows(); ++i)

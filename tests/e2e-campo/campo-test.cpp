@@ -498,6 +498,18 @@ TEST(Campo, TheNetworkOfAStringGivesInPlovekEstudioTheShareOfTheField) {
     EXPECT_NE(caso.find("\ntitulo = \"tres\"\nunidad = \"pF\"\naisladores = 3\ntension_kv = 50\nacoplamientos = [\n"),
               std::string::npos)
         << caso;
+    // A network of a refined mesh names its refinement.
+    const auto f = campo(dir, {"tres.toml", "--malla", "gruesa", "--orden", "1", "--error-max", "0.5", "--json", "--caso", "fina.toml"});
+    ASSERT_EQ(f.status, 0) << f.err;
+    const auto of = nlohmann::json::parse(f.out);
+    ASSERT_TRUE(of["malla"].contains("refinamiento")) << of["malla"];
+    EXPECT_TRUE(leer(dir.file("fina.toml"))
+                    .starts_with("# La red de capacitancias parciales de la cadena de tres.toml, calculada por plovek-campo\n"
+                                 "# en la malla gruesa refinada x" +
+                                 con_formato("%.3g", of["malla"]["refinamiento"]) + " de " + std::to_string(of["malla"]["nodos"].get<int>()) +
+                                 " nodos y " + std::to_string(of["malla"]["elementos"].get<int>()) + " elementos de orden 1.\n"))
+        << leer(dir.file("fina.toml"));
+
     const auto e = ejecutar(dir, PLOVEK_ESTUDIO_EXE, {"red.toml", "--json"});
     ASSERT_EQ(e.status, 0) << e.err;
     const auto red = nlohmann::json::parse(e.out);
