@@ -6,7 +6,6 @@
 #include <complex>
 #include <cstddef>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -106,22 +105,7 @@ public:
             for (std::size_t j = 0; j < K_; ++j) x += escalado * Z_[j * m_ + k] * w[j];
             V[k + 1] = x;
         }
-        const std::size_t n = m_ + 1;
-        s.potencial.resize(n + 1);
-        s.tension.resize(n);
-        if constexpr (std::is_same_v<T, double>) {
-            s.fase.clear();
-            s.potencial = V;
-            for (std::size_t k = 1; k <= n; ++k) s.tension[k - 1] = std::fabs(V[k] - V[k - 1]);
-        } else {
-            s.fase.resize(n);
-            for (std::size_t k = 0; k <= n; ++k) s.potencial[k] = modulo(V[k]);
-            for (std::size_t k = 1; k <= n; ++k) {
-                const T v = V[k] - V[k - 1];
-                s.tension[k - 1] = modulo(v);
-                s.fase[k - 1] = grados(v);
-            }
-        }
+        solucion_de(V, s);
     }
 
 private:

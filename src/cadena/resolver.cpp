@@ -52,19 +52,31 @@ Solucion resolver(const Caso& caso) {
     return s;
 }
 
+void solucion_de(const std::vector<double>& V, Solucion& s) {
+    const std::size_t n = V.size() - 1;
+    s.fase.clear();
+    s.potencial = V;
+    s.tension.resize(n);
+    for (std::size_t k = 1; k <= n; ++k) s.tension[k - 1] = std::fabs(V[k] - V[k - 1]);
+}
+
+void solucion_de(const std::vector<std::complex<double>>& V, Solucion& s) {
+    const std::size_t n = V.size() - 1;
+    s.potencial.resize(n + 1);
+    s.tension.resize(n);
+    s.fase.resize(n);
+    for (std::size_t k = 0; k <= n; ++k) s.potencial[k] = modulo(V[k]);
+    for (std::size_t k = 1; k <= n; ++k) {
+        const std::complex<double> v = V[k] - V[k - 1];
+        s.tension[k - 1] = modulo(v);
+        s.fase[k - 1] = grados(v);
+    }
+}
+
 void resolver(const Caso& caso, Solucion& s) {
     const std::size_t n = caso.C.size();
     if (!caso.G.empty()) {
-        const auto V = potenciales_con_fuga(caso);
-        s.potencial.resize(n + 1);
-        s.tension.resize(n);
-        s.fase.resize(n);
-        for (std::size_t k = 0; k <= n; ++k) s.potencial[k] = modulo(V[k]);
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto v = V[k] - V[k - 1];
-            s.tension[k - 1] = modulo(v);
-            s.fase[k - 1] = grados(v);
-        }
+        solucion_de(potenciales_con_fuga(caso), s);
         return;
     }
     s.fase.clear();

@@ -2,6 +2,7 @@
 // in per unit of the conductor's potential.
 #pragma once
 
+#include <complex>
 #include <vector>
 
 #include "cadena/caso.h"
@@ -25,5 +26,11 @@ struct Solucion {
 Solucion resolver(const Caso& caso);
 // The same into s, whose storage is reused: a sweep solves case after case without allocating.
 void resolver(const Caso& caso, Solucion& s);
+
+// The solution of the joints' potentials V (pu, V[0] = 0 and V[n] = 1) into s: the voltages the
+// differences' magnitudes, and with complex potentials (leakage) the potentials' magnitudes and
+// the voltages' angles.
+void solucion_de(const std::vector<double>& V, Solucion& s);
+void solucion_de(const std::vector<std::complex<double>>& V, Solucion& s);
 
 }  // namespace cadena
